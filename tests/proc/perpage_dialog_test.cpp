@@ -300,6 +300,23 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          IDOK,
          {u"2", u"1"},
          u""},
+        {"a typed insert page becomes the up-down control's position",
+         {u"1"},
+         [](HWND d) {
+             SelectRow(d, 1);
+             Choose(d, 2, 1001);  // a tray of the insert page
+             EXPECT_EQ(Shown(d, kInsertPage), u"1");
+             Type(d, u"2", kInsertPage);
+             // Emptied, the edit holds no number: the control keeps the last one typed.
+             SetDlgItemTextW(d, kInsertPage, u"");
+             BOOL failed = FALSE;
+             EXPECT_EQ(SendDlgItemMessageW(d, kInsertPageUpDown, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)),
+                       12);
+             EXPECT_TRUE(failed);
+         },
+         IDOK,
+         {u"1"},
+         u"from 1 to 20"},
         {"Cancel after edits keeps the lists",
          {u"1", u"2"},
          [](HWND d) {
@@ -1151,5 +1168,208 @@ TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabC
         }
         EXPECT_NE(FindCall(drawn[i], "ExtTextOutW 75 150 ", "\"Text Position\""), "") << listing;
     }
+    CloseSheet(sheet);
+}
+
+namespace {
+
+// Shows the values of setting kind `kind` in the value list, as choosing its setting line does.
+void ShowKind(HWND dialog, LONG kind)
+{
+    HWND lines = GetDlgItem(dialog, kSettingLines);
+    const LRESULT count = SendMessageW(lines, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+        if (SendMessageW(lines, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kind) {
+            SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingLines, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lines));
+            return;
+        }
+    ADD_FAILURE() << "no setting line " << kind;
+}
+
+// The pixels of the icon column (16 x 16 at the left) of item `index` of the value list, drawn by
+// the dialog.
+std::vector<COLORREF> DrawnValueIcon(HWND dialog, int index)
+{
+    HWND combo = GetDlgItem(dialog, kValues);
+    const RECT box{0, 0, 120, 16};
+    auto surface = platform::gdi::MakePixelSurface(box.right, box.bottom, RGB(1, 2, 3));
+    HDC dc = platform::gdi::CreateSurfaceDC(surface, POINT{0, 0}, box);
+    const auto data = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    DRAWITEMSTRUCT draw{
+        ODT_COMBOBOX, static_cast<UINT>(kValues), static_cast<UINT>(index), ODA_DRAWENTIRE, 0, combo, dc, box, data};
+    SendMessageW(dialog, WM_DRAWITEM, kValues, reinterpret_cast<LPARAM>(&draw));
+    std::vector<COLORREF> pixels;
+    for (LONG y = 0; y < 16; ++y)
+        for (LONG x = 0; x < 16; ++x) {
+            const COLORREF raw = platform::gdi::SurfacePixel(*surface, x, y);  // 0x00RRGGBB
+            pixels.push_back(RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF));
+        }
+    platform::gdi::ReleaseSurfaceDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The entry papers offered for an entry are asked of the device for the entry's tray (the
+// document's tray for an entry fed "as the document"): a refused paper is marked and drawn with
+// the warning icon, a paper the tray takes is not.
+TEST_F(PerPageDialogTest, EntryPapersTheTrayRefusesCarryTheWarningIcon)
+{
+    proc_test::DriverFolder folder;
+    folder.device = proc_test::DeviceLibrary::ScriptedRules;
+    Install(folder);
+    auto refuse = reinterpret_cast<void (*)(int, int)>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_RefuseEntryPaper"));
+    ASSERT_NE(refuse, nullptr);
+    refuse(0, 0);
+    refuse(257, 0);  // tray 1 refuses every paper; tray 2 takes them
+    const struct {
+        const char* what;
+        LONG source;
+        SHORT documentTray;
+        LONG marks;
+    } cases[] = {
+        {"the entry's tray refuses", 257, 258, 1},
+        {"the entry's tray takes", 258, 257, 0},
+        {"the document's tray refuses", 0x7FFF, 257, 1},
+        {"the document's tray takes", 0x7FFF, 258, 0},
+    };
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet& sheet = NewSheet({u"1"});
+        Dlg_SheetList(sheet.workArea(), 0)->pages[0].nPaperSource = c.source;
+        sheet.oem().nDefaultSource = c.documentTray;
+        BYTE* papers = sheet.workArea() + sheet_context::kWorkAreaEntryPapers;
+        const LONG count = 2;
+        std::memcpy(papers, &count, sizeof count);
+        EntryPaperRecord* records = Prn_EntryPaperRecords(papers);
+        for (SHORT id = 1; id <= count; ++id) records[id].id = id;
+        Prn_EnableEntryPapers(sheet.oem().abEntryPaperEnable, count);
+        std::vector<COLORREF> icon;
+        LRESULT items = 0;
+        std::vector<std::pair<LONG, LONG>> marks;  // each record's marks and icon while the list shows
+        Run(
+            sheet,
+            [&](HWND d) {
+                SelectRow(d, 1);
+                ShowKind(d, 10);
+                items = SendDlgItemMessageW(d, kValues, CB_GETCOUNT, 0, 0);
+                icon = DrawnValueIcon(d, 1);
+                for (int i = 0; i <= count; ++i) marks.emplace_back(records[i].unavailable, records[i].icon);
+            },
+            IDCANCEL);
+        EXPECT_EQ(items, 3) << "none and the two papers";
+        EXPECT_EQ(marks, (std::vector<std::pair<LONG, LONG>>(count + 1, {c.marks, 32515})));
+        const auto drawn = std::count_if(icon.begin(), icon.end(), [&](COLORREF p) { return p != window; });
+        if (c.marks) EXPECT_GT(drawn, 20) << "the warning icon";
+        else EXPECT_EQ(drawn, 0) << "no icon";
+        CloseSheet(sheet);
+    }
+}
+
+// Help in the per-page dialog and its sub-dialogs runs the text-fit check of the dialog's texts
+// when the printer's "ClipTest" value is set and the left Shift, Ctrl and Alt keys are held, and
+// opens the dialog's help topic otherwise.
+TEST_F(PerPageDialogTest, HelpChecksTheTextsFitInClipTestModeAndOpensTheTopicOtherwise)
+{
+    HANDLE printer = Open();
+    DWORD value = 1;
+    WCHAR name[] = u"ClipTest";
+    ASSERT_EQ(SetPrinterDataW(printer, name, REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value), ERROR_SUCCESS);
+    const struct {
+        const char* what;
+        int button;  // the button of the per-page dialog that opens the dialog; 0 the dialog itself
+        DWORD topic;
+        const char16_t* banner;
+    } cases[] = {
+        {"per-page setting", 0, 3201, u"Per Page Setting Dialog"},
+        {"list name", kListName, 3410, u"List Name Edit Dialog"},
+        {"tab paper", kIndexPaper, 3795, u"Tab Paper Settings Dialog"},
+        {"caption detail", kCaptionDetail, 3600, u"Tab Text Details Dialog"},
+    };
+    for (const auto& c : cases)
+        for (bool keys : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (keys ? " with the keys" : " without the keys"));
+            Sheet& sheet = NewSheet({u"1"});
+            std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+            for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) platform::SetKeyDown(key, keys);
+            platform::TakeDebugOutput();
+            platform::TakeHelpCalls();
+            const auto help = [](HWND d) { Click(d, kHelp); };
+            if (c.button) RunSub(sheet, c.button, help, IDCANCEL, IDCANCEL);
+            else Run(sheet, help, IDCANCEL);
+            for (int key : {VK_LSHIFT, VK_LCONTROL, VK_LMENU}) platform::SetKeyDown(key, false);
+            const std::vector<std::u16string> lines = platform::TakeDebugOutput();
+            const std::vector<platform::HelpCall> calls = platform::TakeHelpCalls();
+            if (keys) {
+                ASSERT_GE(lines.size(), 3u);
+                EXPECT_EQ(lines.front(), u"********** " + std::u16string(c.banner) + u" Start  ********************\n");
+                EXPECT_EQ(lines.back(), u"********** " + std::u16string(c.banner) + u" Finish ********************\n");
+                EXPECT_TRUE(calls.empty());
+            } else {
+                EXPECT_TRUE(lines.empty());
+                ASSERT_EQ(calls.size(), 1u);
+                EXPECT_EQ(calls[0].data, c.topic);
+            }
+            CloseSheet(sheet);
+        }
+}
+
+// The list view's column titles are no buttons: pressing and releasing on one tells the dialog
+// nothing.
+TEST_F(PerPageDialogTest, ColumnTitlesDoNotReactToClicks)
+{
+    Sheet& sheet = NewSheet({u"1"});
+    DWORD style = HDS_BUTTONS;
+    int clicks = 0;
+    Run(
+        sheet,
+        [&](HWND d) {
+            HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(d, kListView, LVM_GETHEADER, 0, 0));
+            ASSERT_NE(header, nullptr);
+            style = static_cast<DWORD>(GetWindowLongW(header, GWL_STYLE));
+            platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+                if (e.message == WM_NOTIFY && e.lParam &&
+                    reinterpret_cast<const NMHDR*>(e.lParam)->code == HDN_ITEMCLICKW)
+                    ++clicks;
+            });
+            SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            platform::SetMessageObserver({});
+        },
+        IDCANCEL);
+    EXPECT_EQ(style & HDS_BUTTONS, 0u);
+    EXPECT_EQ(clicks, 0);
+    CloseSheet(sheet);
+}
+
+// The print type that inserts a blank sheet before the first page is marked as unavailable while
+// the entry's page text is anything but "1", and unmarked again when it is "1".
+TEST_F(PerPageDialogTest, TheBlankFrontPrintTypeIsMarkedUnlessThePageTextIsOne)
+{
+    void* record = Mdl_FindListRecordByKey(g_modelRecord->PerPageListPrintTypeTable, "PPSInsertBlankFront");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Mdl_ListRecordId(record), 4);
+    Sheet& sheet = NewSheet({u"1"});
+    std::vector<LONG> marks;
+    Run(
+        sheet,
+        [&](HWND d) {
+            const auto leave = [&] {
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kPageNumber, EN_KILLFOCUS),
+                             reinterpret_cast<LPARAM>(GetDlgItem(d, kPageNumber)));
+                marks.push_back(Cst_ItemMark(static_cast<const BYTE*>(record)));
+            };
+            SelectRow(d, 1);
+            leave();
+            Type(d, u"0");  // page 10
+            leave();
+            SetDlgItemTextW(d, kPageNumber, u"");
+            Type(d, u"1");
+            leave();
+        },
+        IDCANCEL);
+    EXPECT_EQ(marks, (std::vector<LONG>{0, 1, 0}));
     CloseSheet(sheet);
 }

@@ -135,6 +135,7 @@ LONG Prn_EntryPaperComboBit(int comboId)
     case kFrontCoverEntryCombo: return 2;
     case kBackCoverEntryCombo: return 4;
     case kPbCoverEntryCombo: return 8;
+    case kPerPageValueCombo: return 1;
     default: return 0;
     }
 }
@@ -596,7 +597,10 @@ void Prn_MarkEntryPaperAvailability(HWND, PageContext* context, int tray, int co
         r.icon = kEntryPaperIcon;
         const BOOL refused = Cst_DeviceRefusesEntryPaper(r.weight, tray, comboId, 6, nullptr,
                                                          static_cast<BYTE>(perfectBinding ? 1 : 0), 0);
-        if (refused) r.unavailable |= bit;
+        // The per-page value list marks a record as a whole: the pages recompute their own bits
+        // when the per-page dialog has closed.
+        if (comboId == kPerPageValueCombo) r.unavailable = refused ? 1 : 0;
+        else if (refused) r.unavailable |= bit;
         else r.unavailable &= ~bit;
         // A pre-punched sheet cannot be a perfect-binding cover.
         if (comboId == kPbCoverEntryCombo && r.prePunched) r.unavailable |= bit;

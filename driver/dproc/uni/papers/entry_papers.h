@@ -26,6 +26,8 @@ void Prn_FillEntryPaperCombo(HWND dialog, PageContext* context, int comboId);
 void Prn_SelectEntryPaperCombo(HWND dialog, int comboId, const EntryPaperRef* reference);
 BOOL Prn_GetEntryPaperComboSel(HWND dialog, int comboId, EntryPaperRef* out);
 int Prn_ClearEntryPaperRef(EntryPaperRef* reference);
+// Asks the device whether it takes each record of the sheet's list in `tray` and sets or clears
+// the combo's bit of the record's marks; the per-page value list (1610) sets the marks as a whole.
 void Prn_MarkEntryPaperAvailability(HWND page, PageContext* context, int tray, int comboId, BOOL perfectBinding);
 void Prn_SelectMediaTypeCombo(HWND page, PageContext* context, int comboId);
 BOOL Prn_DrawEntryPaperItem(HWND page, const DRAWITEMSTRUCT* item);

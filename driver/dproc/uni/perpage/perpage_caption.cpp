@@ -25,6 +25,7 @@
 #include "proc/proc_texts.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
+#include "ui/ui_fit_check.h"
 #include "ui/ui_watermarks.h"
 #include "win/commctrl.h"
 #include "win/user32_paint.h"
@@ -39,6 +40,7 @@ constexpr int kHintIcon = 1015;
 constexpr int kTabPositionCombo = 1676;
 constexpr int kItemHeight = 16;
 constexpr size_t kFaceChars = 31;
+constexpr int kIconItemMargin = 20;  // an owner-drawn item's icon column before its text
 
 // clang-format off
 const DWORD kHelpIds[] = {
@@ -293,12 +295,43 @@ BOOL Cancel()
     return TRUE;
 }
 
+// Help: the text-fit check of the dialog's texts while it is switched on, else the dialog's topic.
+void Help()
+{
+    const int report = Ui_GetClipTestMode(Mdl_GetPrinterHandle(g.context));
+    if (!report) {
+        Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3600);
+        return;
+    }
+    static constexpr struct {
+        int label, combo;
+        const char16_t* comboLabel;
+        int margin;
+    } kRows[] = {
+        {1663, kOrientation, u"TabTextOrientation Combo", kIconItemMargin},
+        {1666, kPositionV, u"TabTextPositionV Combo", kIconItemMargin},
+        {1641, kPositionH, u"TabTextPositionH Combo", kIconItemMargin},
+        {1668, kFace, u"TabTextFontName Combo", 0},
+        {1670, kStyle, u"TabTextFontStyle Combo", kIconItemMargin},
+    };
+    Ui_ClipTestBanner(u"Tab Text Details Dialog", 1);
+    Ui_ClipTestControl(g.dialog, 1662, kFitOther, report);
+    for (const auto& row : kRows) {
+        if (row.label == 1668) Ui_ClipTestControl(g.dialog, 1667, kFitOther, report);
+        Ui_ClipTestControl(g.dialog, row.label, kFitStatic, report);
+        Ui_ClipTestComboItems(g.dialog, row.combo, row.comboLabel, row.margin, report);
+    }
+    Ui_ClipTestControl(g.dialog, 1644, kFitStatic, report);
+    for (int id : {IDOK, IDCANCEL, int(kDefault), kHelp}) Ui_ClipTestControl(g.dialog, id, kFitButton, report);
+    Ui_ClipTestBanner(u"Tab Text Details Dialog", 0);
+}
+
 BOOL Command(WORD id, WORD code)
 {
     switch (id) {
     case IDOK: return Ok();
     case IDCANCEL: return Cancel();
-    case kHelp: Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3600); return TRUE;
+    case kHelp: Help(); return TRUE;
     case kDefault: Defaults(); return TRUE;
     case kOrientation:
     case kPositionV:

@@ -15,6 +15,7 @@
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
 #include "cst/cst_perpage.h"
+#include "controls/paper_ids.h"
 #include "cst/cst_tables.h"
 #include "dialog_helpers.h"
 #include "model/model_record.h"
@@ -36,6 +37,7 @@
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
 #include "ui/ui_edit_rules.h"
+#include "ui/ui_fit_check.h"
 #include "ui/ui_modal.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
@@ -49,6 +51,7 @@ namespace {
 constexpr int kDialogNumber = 2297;
 constexpr LONG kInsertPageMin = 1, kInsertPageMax = 20;
 constexpr LONG kNoEntryPaperKind = 10;
+constexpr LONG kDocumentTray = 0x7FFF;                   // an entry fed from the document's own tray
 constexpr int kSettingKinds[] = {1, 6, 2, 10, 3, 4, 5};  // the order of the setting lines
 
 // clang-format off
@@ -71,6 +74,7 @@ struct DialogState {
     bool keyboard = false;
     bool refuseNext = false;
     bool placing = false;         // the dialog itself moves the selection
+    bool insertSpinning = false;  // the up-down control wrote the insert page
     std::vector<LONG> columns;    // the kinds of the shown columns
     HIMAGELIST images = nullptr;  // the rows' images
 };
@@ -416,6 +420,9 @@ void BuildColumns()
         SendMessageW(View(), LVM_INSERTCOLUMNW, g.columns.size(), reinterpret_cast<LPARAM>(&column));
         g.columns.push_back(title->kind);
     }
+    // The titles are labels only: a click on one sorts nothing.
+    if (HWND header = reinterpret_cast<HWND>(SendMessageW(View(), LVM_GETHEADER, 0, 0)))
+        SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~static_cast<LONG>(HDS_BUTTONS));
 }
 
 void FillRows()
@@ -523,6 +530,12 @@ void FillValues()
     HWND combo = GetDlgItem(g.dialog, kValues);
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     if (kind == kNoEntryPaperKind) {
+        // The entry papers the device refuses for the entry's tray carry the warning icon.
+        const OEMDEV* document = Document();
+        const LONG source = Edit().working.nPaperSource;
+        const LONG tray = source == kDocumentTray && document ? document->nDefaultSource : source;
+        Prn_MarkEntryPaperAvailability(g.dialog, g.context, tray, kPerPageValueCombo,
+                                       document ? document->bPerfectBinding : FALSE);
         Prn_FillEntryPaperCombo(g.dialog, g.context, kValues);
         return;
     }
@@ -592,7 +605,7 @@ void ShowEditArea()
 void CheckInsertBlank()
 {
     void* types = ValuesOf(1);
-    void* record = types ? Mdl_FindListRecordById(types, 4) : nullptr;
+    void* record = types ? Mdl_FindListRecordByKey(types, "PPSInsertBlankFront") : nullptr;
     if (record) Cst_SetItemMark(static_cast<BYTE*>(record), ItemText(g.dialog, kPageNumber) != u"1" ? 1 : 0);
 }
 
@@ -868,10 +881,19 @@ void CaptionTyped()
 void InsertPageTyped()
 {
     ISPerPage* e = EntryAt(g.row);
-    if (!e || g.suppress) return;
+    if (!e) return;
     BOOL read = FALSE;
     const UINT value = GetDlgItemInt(g.dialog, kInsertPage, &read, FALSE);
-    if (!read || value < kInsertPageMin || value > kInsertPageMax) {
+    const bool inRange = read && value >= kInsertPageMin && value <= kInsertPageMax;
+    // The up-down control follows a typed number. It writes its position back into the edit, so
+    // only a different position is set: the edit's notice of that write then changes nothing. Out of
+    // range it would write its limit over what was typed; the number is refused below.
+    if (g.insertSpinning) g.insertSpinning = false;
+    else if (inRange &&
+             SendDlgItemMessageW(g.dialog, kInsertPageUpDown, UDM_GETPOS32, 0, 0) != static_cast<LRESULT>(value))
+        SendDlgItemMessageW(g.dialog, kInsertPageUpDown, UDM_SETPOS32, 0, static_cast<LPARAM>(value));
+    if (g.suppress) return;
+    if (!inRange) {
         Ui_MsgBoxNum(g.dialog, 1, 2, 54, MB_ICONWARNING, kInsertPageMin, kInsertPageMax);
         return;
     }
@@ -1075,12 +1097,34 @@ BOOL Cancel()
     return TRUE;
 }
 
+// Help: the text-fit check of the dialog's texts while it is switched on, else the dialog's topic.
+void Help()
+{
+    const int report = Ui_GetClipTestMode(Mdl_GetPrinterHandle(g.context));
+    if (!report) {
+        Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3201);
+        return;
+    }
+    static constexpr struct {
+        int id, kind;
+    } kChecked[] = {
+        {1087, kFitStatic},     {1095, kFitButton},  {1612, kFitButton}, {1105, kFitButton}, {1102, kFitButton},
+        {1098, kFitButton},     {1139, kFitOther},   {1613, kFitStatic}, {1284, kFitStatic}, {2234, kFitOther},
+        {1616, kFitStatic},     {1109, kFitButton},  {1107, kFitButton}, {1100, kFitButton}, {1674, kFitStatic},
+        {1618, kFitStatic},     {1620, kFitButton},  {2299, kFitStatic}, {2302, kFitStatic}, {IDOK, kFitButton},
+        {IDCANCEL, kFitButton}, {kHelp, kFitButton},
+    };
+    Ui_ClipTestBanner(u"Per Page Setting Dialog", 1);
+    for (const auto& c : kChecked) Ui_ClipTestControl(g.dialog, c.id, c.kind, report);
+    Ui_ClipTestBanner(u"Per Page Setting Dialog", 0);
+}
+
 BOOL Command(WORD id, WORD code)
 {
     switch (id) {
     case IDOK: return Ok();
     case IDCANCEL: return Cancel();
-    case kHelp: Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3201); return TRUE;
+    case kHelp: Help(); return TRUE;
     case kListName: SubDialog(138, Dlg_ListNameDlgProc); return TRUE;
     case kPunch: SubDialog(139, Dlg_PunchSettingDlgProc); return TRUE;
     case kStaple: SubDialog(153, Dlg_StapleSettingDlgProc); return TRUE;
@@ -1365,6 +1409,8 @@ BOOL DrawItem(const DRAWITEMSTRUCT* item)
     case kListCombo:
     case kValues:
     case kTabPosition: {
+        if (item->CtlID == kValues && Ui_PerPageSettingKind() == kNoEntryPaperKind)
+            return Prn_DrawEntryPaperItem(g.dialog, item);
         if (item->itemID == static_cast<UINT>(-1)) return TRUE;
         Ui_FillItemBackground(item);
         WCHAR text[kMessageBoxChars] = {};
@@ -1373,8 +1419,7 @@ BOOL DrawItem(const DRAWITEMSTRUCT* item)
         if (item->CtlID == kListCombo) {
             const BYTE* row = Cst_PerPageListItem(static_cast<int>(item->itemData) - 1);
             icon = row && Cst_ItemMark(row) ? 32516 : 0;
-        } else if (item->CtlID == kValues && Ui_PerPageSettingKind() != kNoEntryPaperKind && item->itemData &&
-                   item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
+        } else if (item->CtlID == kValues && item->itemData && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
             icon = Cst_ItemMark(reinterpret_cast<const BYTE*>(item->itemData)) ? 32515 : 0;
         }
         Mdl_DrawIconTextItem(item, icon, text);
@@ -1416,8 +1461,10 @@ INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam
     }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->code == UDN_DELTAPOS && header->idFrom == static_cast<UINT_PTR>(kInsertPageUpDown))
+        if (header && header->code == UDN_DELTAPOS && header->idFrom == static_cast<UINT_PTR>(kInsertPageUpDown)) {
+            g.insertSpinning = true;
             return Dlg_ApplyUpDownDelta(dialog, g.context, reinterpret_cast<const NMUPDOWN*>(lParam));
+        }
         if (!header || header->idFrom != static_cast<UINT_PTR>(kListView)) return FALSE;
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
         if (header->code == LVN_ITEMCHANGING) {

@@ -24,6 +24,7 @@
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
 #include "ui/ui_edit_rules.h"
+#include "ui/ui_fit_check.h"
 
 namespace {
 
@@ -111,6 +112,20 @@ void NameDefault(HWND dialog, PageContext* context)
     Cst_DispHint(dialog, context, 138, 0);
     ShowName(dialog);
     SetFocus(GetDlgItem(dialog, kDefault));
+}
+
+// Help: the text-fit check of the dialog's texts while it is switched on, else the dialog's topic.
+void NameHelp(HWND dialog, const PageContext* context)
+{
+    const int report = Ui_GetClipTestMode(Mdl_GetPrinterHandle(context));
+    if (!report) {
+        Mdl_ShowHelp(dialog, HELP_CONTEXT, 3410);
+        return;
+    }
+    Ui_ClipTestBanner(u"List Name Edit Dialog", 1);
+    Ui_ClipTestControl(dialog, 1623, kFitStatic, report);
+    for (int id : {IDOK, IDCANCEL, kDefault, kHelp}) Ui_ClipTestControl(dialog, id, kFitButton, report);
+    Ui_ClipTestBanner(u"List Name Edit Dialog", 0);
 }
 
 // ---- Punch (139) and staple (153) ----
@@ -329,7 +344,7 @@ INT_PTR CALLBACK Dlg_ListNameDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         case kDefault: NameDefault(dialog, context); return TRUE;
-        case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 3410); return TRUE;
+        case kHelp: NameHelp(dialog, context); return TRUE;
         default: return FALSE;
         }
     default: return FALSE;

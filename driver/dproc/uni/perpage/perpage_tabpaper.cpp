@@ -25,6 +25,7 @@
 #include "proc/proc_texts.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
+#include "ui/ui_fit_check.h"
 #include "win/commctrl.h"
 #include "win/user32_paint.h"
 
@@ -37,6 +38,7 @@ constexpr int kGapLabel = 1653, kGap = 1654, kGapUpDown = 1659, kGapRange = 1655
 constexpr int kTextPosition = 1656, kTextUpDown = 1658, kTextRange = 1660;
 constexpr int kDefault = 1032, kHelp = 9, kHintIcon = 1015;
 constexpr LONG kSpaceMax = 50, kTextMin = -10, kTextMax = 10;
+constexpr int kIconItemMargin = 20;  // an owner-drawn item's icon column before its text
 
 // clang-format off
 const DWORD kHelpIds[] = {
@@ -559,12 +561,34 @@ BOOL Cancel()
     return TRUE;
 }
 
+// Help: the text-fit check of the dialog's texts while it is switched on, else the dialog's topic.
+void Help()
+{
+    const int report = Ui_GetClipTestMode(Mdl_GetPrinterHandle(g.context));
+    if (!report) {
+        Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3795);
+        return;
+    }
+    Ui_ClipTestBanner(u"Tab Paper Settings Dialog", 1);
+    for (int id : {kListName, 1635, 1637})
+        Ui_ClipTestControl(g.dialog, id, id == kListName ? kFitOther : kFitStatic, report);
+    Ui_ClipTestComboItems(g.dialog, kPaper, u"TabPaperPaperSize Combo", kIconItemMargin, report);
+    Ui_ClipTestControl(g.dialog, 1638, kFitStatic, report);
+    Ui_ClipTestComboItems(g.dialog, kTabCount, u"TabPaperNumofTab Combo", kIconItemMargin, report);
+    Ui_ClipTestControl(g.dialog, 1639, kFitOther, report);
+    for (int id :
+         {1642, int(kAboveRange), 1648, int(kBelowRange), int(kGapLabel), int(kGapRange), 1657, int(kTextRange)})
+        Ui_ClipTestControl(g.dialog, id, kFitStatic, report);
+    for (int id : {IDOK, IDCANCEL, kDefault, kHelp}) Ui_ClipTestControl(g.dialog, id, kFitButton, report);
+    Ui_ClipTestBanner(u"Tab Paper Settings Dialog", 0);
+}
+
 BOOL Command(WORD id, WORD code)
 {
     switch (id) {
     case IDOK: return Ok();
     case IDCANCEL: return Cancel();
-    case kHelp: Mdl_ShowHelp(g.dialog, HELP_CONTEXT, 3795); return TRUE;
+    case kHelp: Help(); return TRUE;
     case kDefault: Defaults(); return TRUE;
     case kPaper:
         if (code == CBN_SELENDOK) PaperChosen();
