@@ -380,6 +380,30 @@ TEST_F(ProcTest, ShippedDataGivesEveryMessageTableAndTheSettingsTheirTexts)
     EXPECT_EQ(RecordName(Ui_NupOrderList(2)), u"Left then Down");
 }
 
+// The rows of the caption detail dialog carry the texts of the description data by their keys, each
+// for its control.
+TEST_F(ProcTest, CaptionDetailRowsTakeTheirTextsByTheirKeys)
+{
+    Install({});
+    const struct {
+        const char* key;
+        int control;
+    } rows[] = {
+        {"TabText", 1662},          {"TabTextOrientation", 1663}, {"TabTextPositionV", 1666},
+        {"TabTextPositionH", 1641}, {"TabTextFontSetting", 1667}, {"TabTextFontName", 1668},
+        {"TabTextFontStyle", 1670}, {"TabTextFontSize", 1644},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        const DlgDispStringRow* found = nullptr;
+        for (const DlgDispStringRow* row = Ui_DlgTextTable("Dlg_TabTextDetails"); row && row->key[0]; ++row)
+            if (std::strcmp(row->key, r.key) == 0) found = row;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->ids[0], r.control);
+        EXPECT_FALSE(Text(found->text).empty()) << "the data's text";
+    }
+}
+
 // A dialog with a caption and the view-switch button, OK and Cancel.
 HWND MakeDialog()
 {
