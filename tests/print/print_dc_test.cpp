@@ -355,6 +355,71 @@ TEST_F(PrinterDcTest, RedWatermarkPrintsGreyInMonochrome)
     EXPECT_TRUE(grey76) << listing;
 }
 
+// A model that fills a watermark behind the page with a checker pattern (drawing type 3) sets
+// the page's transform back to scale 1 to define the pattern; the watermark drawn with it then
+// has the page's own scale again: the zoom, the fit to another output paper, the fit of an N-up
+// cell, or the reduction for a binding margin. Scale 1 there would draw it off its page.
+TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScale)
+{
+    const std::string copy = (std::filesystem::path(sandbox_) / "pattern-watermark").string();
+    ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(copy, {{"Watermark_DrawType", "TYPE1", "TYPE3"}}));
+    platform::MountDirectory(platform::kPrinterDriverDirectory, copy);
+    struct Case {
+        const char* what;
+        int pagesPerSheet;
+        std::vector<std::pair<std::string, std::string>> settings;
+        double scale;  // 0: the page's own, whatever it is
+    };
+    const Case cases[] = {
+        {"zoomed to 50 %", 1, {{"bScaleAuto", "0"}, {"nScale", "50"}}, 0.5},
+        {"fitted to A5",
+         1,
+         {{"bScaleAuto", "1"}, {"nOutPaperSize", "11"}, {"sizOutPaper.cx", "1480"}, {"sizOutPaper.cy", "2100"}},
+         0},
+        {"two pages a sheet", 2, {{"bScaleAuto", "1"}}, 0},
+        {"binding margin",
+         1,
+         {{"bScaleAuto", "0"},
+          {"nScale", "100"},
+          {"bBinding", "1"},
+          {"nBindingMode", "1"},
+          {"nBinding", "15"},
+          {"nBindingUp", "20"}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qelprint::JobOptions options = Watermarked("color", false);
+        options.pagesPerSheet = c.pagesPerSheet;
+        options.settings.push_back({"WmkInfo.bBkGrnd", "1"});
+        for (const auto& setting : c.settings) options.settings.push_back(setting);
+        Install(options, copy);
+        const pclxl::Stream stream = pclxl::Decode(Print(options, 1));
+        ClosePrinter(printer_);  // the next case installs and opens the printer again
+        printer_ = nullptr;
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        // The page's scale: the product of its scales up to the reset before the pattern. The
+        // watermark's: the first scale written after the pattern.
+        double scale = 1, page = 0, watermark = 0;
+        bool pattern = false;
+        std::string listing;
+        for (const pclxl::Operation& op : stream.operations) {
+            listing += op.Describe() + "\n";
+            const std::string name = op.Name();
+            if (name == "BeginPage") scale = 1;
+            if (name == "SetPageDefaultCTM" && page == 0) page = scale, scale = 1;
+            if (name == "SetPageScale") scale *= op.Number("PageScale");
+            if (name == "EndRastPattern") pattern = true;
+            if (name == "SetPageScale" && pattern && watermark == 0) watermark = op.Number("PageScale");
+        }
+        ASSERT_TRUE(pattern) << listing;
+        EXPECT_NE(page, 1.0) << listing;
+        EXPECT_NEAR(watermark, page, 1e-6) << listing;
+        if (c.scale != 0) EXPECT_NEAR(watermark, c.scale, 1e-6) << listing;
+    }
+}
+
 TEST_F(PrinterDcTest, CancelledConfirmationLeavesNoJob)
 {
     Install(Options());

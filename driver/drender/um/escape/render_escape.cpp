@@ -70,7 +70,11 @@ ULONG SetFlag(const EscapeCall& call)
     RenderPdev* pdev = call.pdev;
     const DWORD value = InputDword(call);
     switch (call.code) {
-    case DriverEscape::SetWatermarkDraw: pdev->watermarkDraw = value; break;
+    case DriverEscape::SetWatermarkDraw:
+        // The job description's flag and the writer's: drawing reads the writer's.
+        pdev->watermarkDraw = value;
+        pdev->xl.fWatermarkDraw = value != 0 ? TRUE : FALSE;
+        break;
     case DriverEscape::SetTabMode: pdev->tabMode = value; break;
     case DriverEscape::SetTabIndex: pdev->tabIndex = value; break;
     default: pdev->tabFlags[call.code - DriverEscape::SetTabTextPage] = value; break;

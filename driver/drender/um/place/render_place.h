@@ -71,6 +71,9 @@ int Rnd_GetImageShift(RenderPdev* pdev, OEMDEV* dm, LONG* dx, LONG* dy);
 // Millionths.
 LONG Rnd_GetBindingShiftScale(RenderPdev* pdev);
 void Rnd_GetFitScale(RenderPdev* pdev, LONG* sx, LONG* sy);
+// The scale that fits the job's printable area into the output paper's printable area in
+// `orientation` (the smaller of the two ratios), millionths.
+LONG Rnd_FitScaleFor(RenderPdev* pdev, BYTE orientation);
 // Percent.
 LONG Rnd_GetOutPaperZoom(RenderPdev* pdev);
 int Rnd_GetDocPaperSizeAndMargins(RenderPdev* pdev, SHORT paperId, LONG size[2], LONG margins[4]);

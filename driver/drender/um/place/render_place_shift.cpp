@@ -164,15 +164,18 @@ int Rnd_GetImageShift(RenderPdev* pdev, OEMDEV* dm, LONG* dx, LONG* dy)
 
 void Rnd_GetFitScale(RenderPdev* pdev, LONG* sx, LONG* sy)
 {
-    OEMDEV* dm = Oem(pdev);
-    const BYTE sheet = Rnd_GetSheetOrientation(pdev);
+    *sx = *sy = Rnd_FitScaleFor(pdev, Rnd_GetSheetOrientation(pdev));
+}
+
+LONG Rnd_FitScaleFor(RenderPdev* pdev, BYTE orientation)
+{
     PageGeometry g{};
-    Rnd_ComputePageGeometry(&g, dm, sheet);
+    Rnd_ComputePageGeometry(&g, Oem(pdev), orientation);
     const PageGeometry& d = pdev->sheetGeometry;
     LONG x = 1000000, y = 1000000;
     if (d.printableWidthDots > 0) x = g.printableWidthDots * 10000 / d.printableWidthDots * 100;
     if (d.printableLengthDots > 0) y = g.printableLengthDots * 10000 / d.printableLengthDots * 100;
-    *sx = *sy = std::min(x, y);
+    return std::min(x, y);
 }
 
 int Rnd_GetDocPaperSizeAndMargins(RenderPdev* pdev, SHORT paperId, LONG size[2], LONG margins[4])
