@@ -1,7 +1,7 @@
 // The private escapes through DrvEscape, with records built here as QELMAR_C builds them: the
-// size of every record checked (overflowing counts refused), the whole code compared by
-// QUERYESCSUPPORT, records validated before use, the job description handed out without the
-// renderer's heap pointers, and cancelled output.
+// size of every record checked (overflowing counts refused), the code QUERYESCSUPPORT asks about,
+// records validated before use, the job description handed out without the renderer's heap
+// pointers, and cancelled output.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -65,14 +65,15 @@ protected:
     std::vector<BYTE> out_;
 };
 
-TEST_F(EscapeTest, QueryEscSupportComparesTheWholeCode)
+// QUERYESCSUPPORT asks about the code in the input's first 16 bits: 0x20011 is asked as 17.
+TEST_F(EscapeTest, QueryEscSupportAsksAboutTheFirst16Bits)
 {
     struct Case {
         std::vector<BYTE> input;
         ULONG answer;
     };
     const Case cases[] = {
-        {Dword(17), 1}, {Dword(8), 1}, {Dword(0x10001), 0}, {Dword(0x20011), 0},
+        {Dword(17), 1}, {Dword(8), 1}, {Dword(0x10001), 0}, {Dword(0x20011), 1},
         {Dword(19), 0}, {{17, 0}, 1},  {{17}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Escape(DriverEscape::QueryEscSupport, c.input), c.answer) << c.input.size();

@@ -37,10 +37,8 @@ void OutputDword(const EscapeCall& call, DWORD value) { std::memcpy(call.out, &v
 
 ULONG QueryEscSupport(const EscapeCall& call)
 {
-    // The whole code is compared: a private code whose low 16 bits name a standard one is not it.
-    DWORD code = 0;
-    if (call.inSize >= 4) code = InputDword(call);
-    else code = static_cast<DWORD>(call.in[0]) | static_cast<DWORD>(call.in[1]) << 8;
+    // The code asked about is the input's first 16 bits, as callers that pass a 16-bit code expect.
+    const DWORD code = static_cast<DWORD>(call.in[0]) | static_cast<DWORD>(call.in[1]) << 8;
     return code == DriverEscape::QueryEscSupport || code == DriverEscape::SetCopyCount ? 1 : 0;
 }
 
