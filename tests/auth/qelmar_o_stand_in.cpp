@@ -7,7 +7,8 @@
 //   pairs separated by ';'), public_ok, answers_ok, refused_result, refused_error, hf_result,
 //   hf_count, hf_off (1-based entry not registered), overlay_result, overlay_count, stamp_result,
 //   stamp_count, stamps,
-//   encryption, error_name (what DVCXGetErrorDetail answers).
+//   encryption, encryption_key (empty for an empty key), error_name (what DVCXGetErrorDetail
+//   answers).
 // The four functions the driver never calls log "FORBIDDEN". Built without "DVCXGetAbbr" when
 // STAND_IN_WITHOUT_EXPORT is defined.
 #include <algorithm>
@@ -330,7 +331,7 @@ STAND_IN_EXPORT DWORD DVCXGetPrinterEncryptionSetting(void* h, DeviceEncryptionS
     Log("DVCXGetPrinterEncryptionSetting");
     std::memset(out, 0, sizeof *out);
     Put(out->kind, handle->Get("encryption", "FactoryDefault"));
-    Put(out->key, "device-key");
+    Put(out->key, handle->Get("encryption_key", "device-key"));
     return handle->Result("encryption_result");
 }
 

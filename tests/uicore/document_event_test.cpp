@@ -240,6 +240,48 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
     }
 }
 
+// Without QELMAR_U nothing can ask the user or the device: the login and the user-settings
+// confirmation the job asks for are passed over, the document starts with the user's stored
+// login, and the device options still reach the renderer.
+TEST_F(DocumentEventTest, WithoutTheUiLibraryTheDocumentStartsWithTheStoredLogin)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / "noui";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file() && file.path().filename() != "QELMAR_U.DLL")
+            fs::copy_file(file.path(), folder / file.path().filename());
+    Udc_ProcessDetach();
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
+    Udc_ProcessAttach(library_);
+
+    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
+    ASSERT_NE(entry, nullptr);
+    DevOption& devices = renderer_.Block().devDMode.devOption;
+    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
+    devices.PopupAuthenticDlg = 1;
+    devices.PopupUserSettingDlg = 1;
+    renderer_.Oem().nOutputMethod = 3;  // a secure print, which asks for the user-settings dialog
+    int dialogs = 0;
+    platform::SetModalScript([&](HWND, int) {
+        ++dialogs;
+        return false;
+    });
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+    platform::SetModalScript({});
+    EXPECT_EQ(dialogs, 0);
+    const std::vector<int> codes = renderer_.Codes();
+    for (int code : {static_cast<int>(DriverEscape::CancelJobAuth), static_cast<int>(DriverEscape::CancelJobSetting),
+                     static_cast<int>(DriverEscape::SetOemDevAuth), static_cast<int>(DriverEscape::SetOemDevSetting)})
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<int>(DriverEscape::SetDevOption)), codes.end());
+
+    Udc_ProcessDetach();
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    Udc_ProcessAttach(library_);
+}
+
 // The login dialog confirmed at the document's start: the user the person entered reaches the
 // renderer with the job's settings, and the document starts.
 TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
@@ -1077,6 +1119,69 @@ TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
     EXPECT_EQ(+received.EncryptionKey, 1);
     EXPECT_EQ(+received.nDeviceKeyLen, 8);
     EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
+}
+
+// At the document's start the device's key is held in the form of the UI encryption setting even
+// when the device gives an empty one: DES makes its 72-byte form and AES one 16-byte block, each
+// turning back into the empty key, so the key held before does not reach the printer. Only a
+// plain empty key leaves the key held, and the user-defined flag with it cleared.
+TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / "emptykey";
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
+    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
+                  fs::copy_options::overwrite_existing);
+    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
+    std::ofstream(scenario) << "[*]\npublic_ok = 1\nencryption = UserDefined\nencryption_key =\n";
+    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
+    Udc_ProcessDetach();
+    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
+    Udc_ProcessAttach(library_);
+
+    struct Case {
+        const char* mode;
+        SHORT length;  // of the key held afterwards
+        SHORT flag;
+        bool held;  // the old key is still held
+    };
+    const Case cases[] = {{"DES", 72, 1, false}, {"AES", 16, 1, false}, {"None", 8, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        UiEncryptionScope scope(c.mode);
+        DevOption& devices = renderer_.Block().devDMode.devOption;
+        devices.AutoAcquisition = 1;
+        devices.CustomAcquisition = 2;
+        std::memset(devices.IPAddress, 0, sizeof devices.IPAddress);
+        std::memcpy(devices.IPAddress, u"192.0.2.10", sizeof u"192.0.2.10");
+        devices.EncryptionKey = 0;
+        std::memset(devices.abDeviceKey, 0, sizeof devices.abDeviceKey);
+        std::memcpy(devices.abDeviceKey, "held-key", 9);
+        devices.nDeviceKeyLen = 8;
+        devices.PopupUserSettingDlg = 0;
+        renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+        const auto sent = renderer_.payloads.find(DriverEscape::SetDevOption);
+        ASSERT_NE(sent, renderer_.payloads.end());
+        ASSERT_EQ(sent->second.size(), sizeof(DevOption));
+        DevOption received;
+        std::memcpy(&received, sent->second.data(), sizeof received);
+        EXPECT_EQ(+received.nDeviceKeyLen, c.length);
+        EXPECT_EQ(+received.EncryptionKey, c.flag);
+        if (c.held) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
+        } else {
+            char text[74] = {};
+            std::memcpy(text, received.abDeviceKey, sizeof received.abDeviceKey);
+            EXPECT_EQ(Auth_DecryptPassword(printer_, text, static_cast<uint32_t>(received.nDeviceKeyLen), 73), 0u);
+        }
+    }
+    Udc_ProcessDetach();
+    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    Udc_ProcessAttach(library_);
+    unsetenv("QELMAR_O_SCENARIO");
 }
 
 // The printer sheet asks the device for its job-encryption key when it opens, with the user's

@@ -136,13 +136,14 @@ void SendInterSheetList(HANDLE printer, HDC dc)
     if (saved) RestoreDC(dc, saved);
 }
 
-// The user-settings confirmation: 1 confirmed, 2 cancelled, 5 nothing to do. The dialog is
-// QELMAR_U's; without it a confirmation that is needed counts as cancelled. A forced secure print
-// or a missing secure-print ID makes the job a secure print first. What the user confirmed goes to
-// the renderer.
+// The user-settings confirmation: 1 confirmed, 2 cancelled, 5 nothing to do or QELMAR_U not
+// loadable. The dialog is QELMAR_U's; a library without it makes a confirmation that is needed
+// count as cancelled. A forced secure print or a missing secure-print ID makes the job a secure
+// print first. What the user confirmed goes to the renderer.
 int ConfirmUserSettings(HANDLE printer, HDC dc, const JobInfo& job)
 {
     if (!job.Valid()) return -1;
+    if (!Udc_GetUiLibrary()) return 5;
     const DevOption& devices = job.Devices();
     OEMDEV oem = job.Oem();
     const bool popupOn = devices.PopupUserSettingDlg == 1;
@@ -181,17 +182,21 @@ void SendMiddleServerAnswers(HANDLE printer, HDC dc, const DevOption& devices)
 }
 
 // The authentication step: the login, the job's settings sent back after it, then the device
-// options. 1, 2 (cancelled) or -1 without a job description.
+// options. 1, 2 (cancelled), 5 (QELMAR_U not loadable: no dialog and no device query, the job goes
+// on with the user's stored login) or -1 without a job description.
 int AuthenticateForJob(HANDLE printer, HDC dc)
 {
     const JobInfo job = JobInfo::Fetch(dc);
     if (!job.Valid()) return -1;
     OEMDEV oem = job.Oem();
     DevOption devices = job.Devices();
-    Udc_CheckMiddleServerUpdate(printer, oem, devices);
-    const int answer = Udc_RunPrintAuthentication(printer, oem, devices);
-    if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
-        Escape(dc, DriverEscape::SetOemDevAuth, sizeof oem, &oem);
+    int answer = 5;
+    if (Udc_GetUiLibrary()) {
+        Udc_CheckMiddleServerUpdate(printer, oem, devices);
+        answer = Udc_RunPrintAuthentication(printer, oem, devices);
+        if (answer == 1 && std::memcmp(&oem, &job.Oem(), sizeof oem) != 0)
+            Escape(dc, DriverEscape::SetOemDevAuth, sizeof oem, &oem);
+    }
     SendMiddleServerAnswers(printer, dc, devices);
     Escape(dc, DriverEscape::SetDevOption, sizeof devices, &devices);
     Auth_WipeSecret(&oem, sizeof oem);

@@ -141,6 +141,10 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     ExtEscape(dc, DriverEscape::QueryCancelSetting, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled));
     bool settingWritten = false;
     if (!cancelled) {
+        // The job's own output method, box name and box number are saved as they stand: the job
+        // took the user's stored values at its start wherever the user had stored any, and values
+        // read again here would come back empty where the user stored none, turning a box or
+        // secure print the application asked for into a plain print at the first page.
         const std::vector<BYTE> setting = Udc_PackAuthSetting(job.Oem());
         settingWritten = WriteBinary(key, u"UserSettingInfo", setting.data(), setting.size()) == ERROR_SUCCESS;
     }

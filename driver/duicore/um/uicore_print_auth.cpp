@@ -222,11 +222,13 @@ void Udc_StoreDeviceEncryptionKey(HANDLE printer, const char* key, size_t length
     length = std::min(length, kDeviceKeyBufferSize - 1);
     char buffer[kDeviceKeyBufferSize] = {};
     if (length) std::memcpy(buffer, key, strnlen(key, length));
+    // The device's answer is held whatever it is: an empty key encrypts like any other text (the
+    // stored form is never empty), so only a plain empty key leaves the key held before.
     int stored = static_cast<int>(length);
     const UiEncryptionSetting setting = Auth_UiEncryption();
-    if (length && setting.mode == kUiEncryptionDes) {
+    if (setting.mode == kUiEncryptionDes) {
         stored = Auth_DesEncryptPadded(buffer, sizeof buffer);
-    } else if (length && setting.mode == kUiEncryptionAes) {
+    } else if (setting.mode == kUiEncryptionAes) {
         char printerKey[kPrinterKeyStringSize] = {};
         const bool havePrinterKey = Auth_GetPrinterKeyString(printer, printerKey) != FALSE;
         stored = Udc_AesEncryptWithFallbackKey(buffer, sizeof buffer, havePrinterKey ? printerKey : nullptr,
@@ -234,11 +236,11 @@ void Udc_StoreDeviceEncryptionKey(HANDLE printer, const char* key, size_t length
         Auth_WipeSecret(printerKey, sizeof printerKey);
     }
     if (stored > 0 && stored < static_cast<int>(kDeviceKeyBufferSize)) buffer[stored] = 0;
-    if (length && stored > 0) {
+    if (stored > 0) {
         std::memcpy(devOption->abDeviceKey, buffer, sizeof devOption->abDeviceKey);
         devOption->nDeviceKeyLen = static_cast<SHORT>(stored);
     }
-    devOption->EncryptionKey = kind == 2 && length > 0 ? 1 : 0;
+    devOption->EncryptionKey = kind == 2 && stored > 0 ? 1 : 0;
     Auth_WipeSecret(buffer, sizeof buffer);
 }
 
