@@ -406,6 +406,38 @@ TEST_F(ConnectionTest, FailedFormRequestUnderUpdateFlagTwoDropsTheCache)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DVCXGetMiddleServerSetting"), 0);
 }
 
+// A connection that cannot be opened, because QELMAR_O is missing or lacks a function, confirms
+// no form: under the Basics page's refresh request (UpdateFlag 2) the cached form is dropped, as
+// it is when the device is asked and fails; under any other flag the cache stays.
+TEST_F(ConnectionTest, ConnectionNeverOpenedDropsTheCacheUnderUpdateFlagTwo)
+{
+    struct Case {
+        const char* what;
+        const char* standIn;  // null: no QELMAR_O beside QELMAR_U
+        DWORD updateFlag;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no device library", nullptr, 2, false},
+        {"device library lacking a function", "qelmar_o_lacking", 2, false},
+        {"no device library, no refresh asked", nullptr, 1, true},
+    };
+    auto form = std::make_unique<MiddleServerSetting>();
+    std::memset(form.get(), 0, sizeof *form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.standIn) InstallWith(c.standIn);
+        else Install({});
+        Auth_WriteControlInfo(printer_, 5, form.get());
+        Auth_WriteRenewalFlag(printer_, 5);
+        Auth_WriteUpdateFlag(printer_, c.updateFlag);
+        ASSERT_EQ(Auth_ReadControlInfo(printer_, nullptr), TRUE);
+        EXPECT_EQ(DVCX_StartupAndGetAuth(printer_, kAddress), nullptr);
+        EXPECT_EQ(Dvcx_ApiLibraryUseCount(), 0);
+        EXPECT_EQ(Auth_ReadControlInfo(printer_, nullptr), c.kept ? TRUE : FALSE);
+    }
+}
+
 TEST_F(ConnectionTest, SavedAnswersGoToTheLoginAsTexts)
 {
     InstallWith("qelmar_o_all");

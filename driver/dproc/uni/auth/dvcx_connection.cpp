@@ -386,11 +386,18 @@ DvcxSession* DVCX_StartupAndGetAuth(HANDLE printer, const char* deviceAddress)
     Ui_EnsureAttachComplete();
     DWORD updateFlag = 1;
     if (!Auth_ReadMiddleServerValue(printer, u"UpdateFlag", &updateFlag, sizeof updateFlag)) updateFlag = 1;
+    // A refresh the Basics page asked for (flag 2) either confirms the cached form or drops it, on
+    // every path: a stale form must not outlive a connection that could not be opened.
+    auto dropUnconfirmedForm = [&] {
+        if (updateFlag == 2) Auth_DeleteMiddleServerValue(printer, u"ControlInfo");
+    };
     DvcxSession* session = new (std::nothrow) DvcxSession{};
-    if (!session) return nullptr;
-    session->errorName = kNoError;
-    session->library = Dvcx_LoadApiLibrary();
-    if (!session->library) {
+    if (session) {
+        session->errorName = kNoError;
+        session->library = Dvcx_LoadApiLibrary();
+    }
+    if (!session || !session->library) {
+        dropUnconfirmedForm();
         delete session;
         return nullptr;
     }
@@ -421,7 +428,7 @@ DvcxSession* DVCX_StartupAndGetAuth(HANDLE printer, const char* deviceAddress)
             }
         }
     }
-    if (updateFlag == 2 && !confirmed) Auth_DeleteMiddleServerValue(printer, u"ControlInfo");
+    if (!confirmed) dropUnconfirmedForm();
     if (!result) DVCX_Cleanup(session);
     return result;
 }
