@@ -1,16 +1,21 @@
 // The built-in SNMP version 1 client: the encoding vectors, the decoding of answers an agent may
-// send (and some no agent sends), and the exchange with a scripted responder on a loopback port
-// that checks each request byte for byte.
+// send (and some no agent sends), the exchange with a scripted responder on a loopback port that
+// checks each request byte for byte, and the layer taking it where the system has no SNMP
+// libraries.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sandbox_fixture.h"
 #include "snmp_layer.h"
+#include "win/platform_control.h"
 #include "win/errors.h"
 #include "win/winsock2.h"
 
@@ -428,6 +433,42 @@ TEST_F(SnmpExchangeTest, ARefusedPortFailsAtOnce)
     const auto [result, error] = Ask(closedPort, 60000, 3, one);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(error, static_cast<DWORD>(-1));
+}
+
+// The layer asks the system directory for its SNMP manager libraries first. The system answers
+// those names only with its own libraries, of which it has none here, so the built-in client
+// serves all nine operations; files planted under those names in the sandbox never run.
+class SnmpLayerTest : public testing_support::SandboxTest {};
+
+TEST_F(SnmpLayerTest, WithoutTheSystemsLibrariesTheBuiltInClientServesAndPlantedCopiesNeverRun)
+{
+    namespace fs = std::filesystem;
+    const fs::path system = fs::path(sandbox_) / "drive_c" / "Windows" / "System32";
+    fs::create_directories(system);
+    for (const char* name : {"MGMTAPI.DLL", "SNMPAPI.DLL", "mgmtapi.dll", "snmpapi.dll"})
+        fs::copy_file(QELMAR_PLANTED_LIBRARY, system / name, fs::copy_options::overwrite_existing);
+    const fs::path marker = fs::path(sandbox_) / "planted-marker";
+    setenv("QELMAR_PLANTED_MARKER", marker.c_str(), 1);
+    Dev_UnloadSnmpLayer();
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Dev_LoadSnmpLayer(), TRUE);
+    const DWORD loadError = GetLastError();
+    unsetenv("QELMAR_PLANTED_MARKER");
+    EXPECT_EQ(loadError, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));  // the system's libraries were asked for
+    EXPECT_FALSE(fs::exists(marker)) << "a planted library ran";
+    for (const platform::LoadedModule& module : platform::LoadedModules()) {
+        std::u16string path = module.path;
+        for (char16_t& c : path) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        EXPECT_EQ(path.find(u"SNMPAPI"), std::u16string::npos);
+        EXPECT_EQ(path.find(u"MGMTAPI"), std::u16string::npos);
+    }
+    ASSERT_EQ(Dev_IsSnmpReady(), TRUE);
+    const SnmpFunctionTable& t = Dev_SnmpFunctions();
+    EXPECT_EQ(t.strToOid, &Dev_SnmpStrToOid);
+    EXPECT_EQ(t.request, &Dev_SnmpRequest);
+    EXPECT_EQ(t.open, &Dev_SnmpOpen);
+    EXPECT_EQ(t.close, &Dev_SnmpClose);
+    EXPECT_EQ(t.memAlloc, &Dev_SnmpMemAlloc);
 }
 
 }  // namespace

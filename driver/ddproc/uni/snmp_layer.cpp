@@ -1,7 +1,8 @@
 // The nine-slot SNMP table of QELMAR_D and the operations of the built-in client that need no
-// network: text to object identifier, releasing bindings and memory. On this system the table
-// always takes the built-in client.
+// network: text to object identifier, releasing bindings and memory. The table takes the system's
+// SNMP manager libraries where both load, else the built-in client.
 #include <cstring>
+#include <string>
 
 #include "snmp_layer.h"
 
@@ -11,12 +12,73 @@ namespace {
 
 SnmpFunctionTable g_table{};
 int g_ready = 0;
+HMODULE g_managerLibrary = nullptr;  // MGMTAPI.DLL
+HMODULE g_utilityLibrary = nullptr;  // SNMPAPI.DLL
+
+// A library of the system directory, by its full path: only the system's own answers that name.
+HMODULE LoadSystemLibrary(const char16_t* name)
+{
+    WCHAR folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::u16string path = std::u16string(folder, length) + u"\\" + name;
+    return LoadLibraryW(path.c_str());
+}
+
+template <typename Fn>
+bool Bind(HMODULE library, const char* name, Fn& slot)
+{
+    slot = reinterpret_cast<Fn>(GetProcAddress(library, name));
+    return slot != nullptr;
+}
+
+void FreeSystemLibraries()
+{
+    if (g_managerLibrary) FreeLibrary(g_managerLibrary);
+    if (g_utilityLibrary) FreeLibrary(g_utilityLibrary);
+    g_managerLibrary = g_utilityLibrary = nullptr;
+}
+
+// The nine operations from the two system libraries; false (both freed) when one is missing.
+bool BindSystemLibraries(const OSVERSIONINFOW& version)
+{
+    SnmpFunctionTable t{};
+    bool all = Bind(g_utilityLibrary, "SnmpUtilMemAlloc", t.memAlloc) &&
+               Bind(g_utilityLibrary, "SnmpUtilMemFree", t.memFree) &&
+               Bind(g_utilityLibrary, "SnmpUtilOidFree", t.oidFree) &&
+               Bind(g_utilityLibrary, "SnmpUtilVarBindFree", t.varBindFree) &&
+               Bind(g_utilityLibrary, "SnmpUtilVarBindListFree", t.varBindListFree) &&
+               Bind(g_managerLibrary, "SnmpMgrOpen", t.open) && Bind(g_managerLibrary, "SnmpMgrClose", t.close) &&
+               Bind(g_managerLibrary, "SnmpMgrRequest", t.request);
+    // Before version 5 the system's text-to-identifier conversion is not used.
+    if (version.dwMajorVersion < 5) t.strToOid = Dev_SnmpStrToOid;
+    else all = all && Bind(g_managerLibrary, "SnmpMgrStrToOid", t.strToOid);
+    if (!all) {
+        FreeSystemLibraries();
+        return false;
+    }
+    g_table = t;
+    return true;
+}
 
 }  // namespace
 
 BOOL Dev_LoadSnmpLayer()
 {
     if (g_ready) return TRUE;
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+        g_managerLibrary = LoadSystemLibrary(u"MGMTAPI.DLL");
+        g_utilityLibrary = LoadSystemLibrary(u"SNMPAPI.DLL");
+        if (g_managerLibrary && g_utilityLibrary) {
+            // Without one of their operations the layer stays unavailable: no built-in client then.
+            if (!BindSystemLibraries(version)) return FALSE;
+            g_ready = 1;
+            return TRUE;
+        }
+    }
+    // A library that did load stays loaded until the layer is unloaded.
     g_table.strToOid = Dev_SnmpStrToOid;
     g_table.request = Dev_SnmpRequest;
     g_table.close = Dev_SnmpClose;
@@ -39,6 +101,7 @@ BOOL Dev_IsSnmpReady()
 
 void Dev_UnloadSnmpLayer()
 {
+    FreeSystemLibraries();
     g_table = SnmpFunctionTable{};
     g_ready = 0;
 }

@@ -1,6 +1,7 @@
 // The SNMP layer of QELMAR_D: nine operations in the shape of the system's SNMP manager interface,
-// served by the library's own SNMP version 1 client, and the encoding pieces of that client
-// (BER elements, object identifiers, the request message and the decoding of the answer).
+// served by the system's SNMP manager libraries or by the library's own SNMP version 1 client, and
+// the encoding pieces of that client (BER elements, object identifiers, the request message and
+// the decoding of the answer).
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,13 @@ struct SnmpFunctionTable {
     void* (*memAlloc)(UINT bytes);
 };
 
-// Fills the table with the built-in client; 1 once the layer is ready.
+// Fills the table from the system's SNMP manager libraries ("MGMTAPI.DLL" and "SNMPAPI.DLL" of the
+// system directory) when both load, else with the built-in client; 1 once the layer is ready, 0
+// when the system's libraries lack one of the operations (the layer then stays unavailable).
 BOOL Dev_LoadSnmpLayer();
 // TRUE when all nine operations are in place.
 BOOL Dev_IsSnmpReady();
-// Clears the table and its ready counter (process detach).
+// Frees the system's libraries and clears the table and its ready counter (process detach).
 void Dev_UnloadSnmpLayer();
 const SnmpFunctionTable& Dev_SnmpFunctions();
 
