@@ -24,7 +24,7 @@ TEST_F(UicoreTest, PrinterEventAnswers)
         {0, FALSE, ERROR_INVALID_PARAMETER},
         {1, TRUE, 1234},
         {2, TRUE, 1234},
-        {4, TRUE, 1234},
+        {4, FALSE, 1234},  // the printer's deletion: nothing to do, no error code
         {5, TRUE, 1234},
         {6, TRUE, 1234},
         {7, FALSE, ERROR_INVALID_PARAMETER},

@@ -126,9 +126,10 @@ DLLEXPORT BOOL DrvPrinterEvent(LPWSTR printerName, int event, DWORD, LPARAM)
     case PRINTER_EVENT_ADD_CONNECTION:
     case PRINTER_EVENT_DELETE_CONNECTION:
     case PRINTER_EVENT_CACHE_REFRESH:
-    case PRINTER_EVENT_CACHE_DELETE:
-    case PRINTER_EVENT_DELETE:  // nothing to undo: the spooler removes the printer's data itself
-        return TRUE;
+    case PRINTER_EVENT_CACHE_DELETE: return TRUE;
+    // Nothing to undo, the spooler removes the printer's data itself; the answer is FALSE without
+    // an error code.
+    case PRINTER_EVENT_DELETE: return FALSE;
     case PRINTER_EVENT_INITIALIZE: {
         const int result = _UduPrinterEventInitialize(printerName);
         Udc_SetPrinterInitialized(printerName);
