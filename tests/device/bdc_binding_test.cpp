@@ -181,6 +181,25 @@ TEST_F(BdcTest, ASupportedDeviceFillsOptionsAndTraysInTheCallOrder)
     EXPECT_STREQ(reinterpret_cast<const char*>(d + 396), "tamrok");
 }
 
+// Tab papers in a tray are reported by the tray table's keywords: size code 16644 as "A4TAB",
+// 17935 as "8half11TAB".
+TEST_F(BdcTest, TabPapersInTraysAreReportedByTheirKeywords)
+{
+    Install(Bdc::Full);
+    BdcStandInScript s = Device("VARDEN TESSORA norvik 8840");
+    s.trays[0] = {1, 16644, 1, 2, 2, 0, 1, 0, u"Tray 1", ""};
+    s.trays[1] = {2, 17935, 1, 2, 2, 0, 1, 0, u"Tray 2", ""};
+    s.trayCount = 2;
+    Script(s);
+    TrayMediaStatus trays[2] = {};
+    std::strcpy(trays[0].trayKey, "InTray1");
+    std::strcpy(trays[1].trayKey, "InTray2");
+    int model = 0;
+    ASSERT_EQ(Info("192.0.2.7", &model, 0, nullptr, 2, trays), TRUE);
+    EXPECT_STREQ(trays[0].paperSize, "A4TAB");
+    EXPECT_STREQ(trays[1].paperSize, "8half11TAB");
+}
+
 TEST_F(BdcTest, ModelsAndOptionUnitsDecideTheKeywords)
 {
     Install(Bdc::Full);

@@ -261,6 +261,27 @@ TEST_F(AcquireTest, UsbPrinterAnswerThroughTheDeviceLibraryBecomesTheDevOption)
     EXPECT_EQ(changed, 1);
 }
 
+// The device's tray answers name the A4 tab paper "A4TAB", the description data "A4Tab": letter
+// case aside they are one key, so the tray takes the data's A4 tab paper.
+TEST_F(AcquireTest, TabPaperAnswerSelectsTheTabPaperOfTheData)
+{
+    const std::vector<std::string> trays = AskedTrays();
+    ASSERT_FALSE(trays.empty());
+    LONG tabPaper = -1;
+    for (const OptionListItem* item = Udc_MediaListColumns()->sizes; item && item->key[0]; ++item)
+        if (std::strcmp(item->key, "A4Tab") == 0) tabPaper = item->id;
+    ASSERT_NE(tabPaper, -1);
+    AcquireStandInScript script = ReadyDevice();
+    script.trayAnswerCount = 1;
+    std::strcpy(script.trayAnswer[0][0], trays[0].c_str());
+    std::strcpy(script.trayAnswer[0][1], "A4TAB");
+    Script(script);
+    int found = 0;
+    ASSERT_EQ(Acquire(nullptr, &found), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(devOption_.TrayMedia[0].paperId, tabPaper);
+}
+
 // The answers become the DevOption: a known value keyword selects that value (letter case
 // ignored), tray keywords become the media ids of the first trays asked, unknown ones change
 // nothing.
