@@ -106,6 +106,27 @@ TEST_F(FontDownloadTest, EachCharacterIsSentOncePerFont)
     EXPECT_EQ(count("BeginChar"), count("EndChar"));
 }
 
+// One realization used with character codes and then with glyph indexes (the same key and family)
+// needs two fonts, as their codes mean different glyphs; a printer refuses a font name defined a
+// second time, so the two are sent under two names, each defined once.
+TEST_F(FontDownloadTest, CharacterAndGlyphIndexFormsOfOneRealizationGetNamesOfTheirOwn)
+{
+    Download(7, u"ab");
+    const std::u16string text = u"ab";
+    std::vector<WORD> indexes;
+    for (char16_t c : text) indexes.push_back(WORD(font_->GlyphIdForCharacter(c)));
+    std::vector<GLYPHPOS> glyphs(indexes.size());
+    for (size_t i = 0; i < indexes.size(); ++i) glyphs[i].hg = indexes[i];
+    const StringDownload download{nullptr, {7, 0, true, false, "DejaVu Sans"}, &*font_, 0x1F, 0, 600, 600};
+    std::vector<WORD> codes;
+    char name[kDownloadedNameLength];
+    Xl_DownloadString(xl_, list_, download, indexes.data(), glyphs.data(), ULONG(indexes.size()), codes, name);
+    const std::vector<std::string> headers = Named(Operations(), "BeginFontHeader");
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_NE(headers[0], headers[1]);
+    EXPECT_EQ(std::string(name), headers[1]);
+}
+
 TEST_F(FontDownloadTest, The201stFontTakesTheSlotOfTheFirst)
 {
     for (DWORD key = 1; key <= 201; ++key) Download(key, u"x");
