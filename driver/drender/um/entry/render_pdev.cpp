@@ -154,7 +154,9 @@ bool ReadUserValue(const std::u16string& printerKey, LPCWSTR subKey, LPCWSTR val
 }
 
 // The output method and the box name and number the user stored for this printer replace the
-// job's values; a value the user never stored leaves the DEVMODE's own value.
+// job's values; a value the user never stored leaves the DEVMODE's own value. No key is created
+// here: a stored 0 would turn the secure or box print a DEVMODE asks for into a plain print, in
+// this job and in every later one whose document start reads the user's stored values.
 void ReadUserOutputSettings(RenderPdev* pdev)
 {
     WCHAR driverName[260];
