@@ -43,9 +43,7 @@ public:
     virtual const XlDrawSettings& DrawSettings();
     virtual XlImageJob ImageJob() { return {0, 0, 0, 2, 1, 1}; }
     virtual int WatermarkDrawType() { return 0; }  // "Watermark_DrawType" of the model
-    // The page scale (millionths) a type-3 watermark restores after its pattern, and whether the
-    // layout is a poster (no scale change then).
-    virtual LONG WatermarkPageScale() { return 1000000; }
+    // Whether the layout is a poster (a type-3 watermark changes no scale then).
     virtual bool PosterLayout() { return false; }
     // Loads the JPEG encoder for one image (null when it or its entry is missing); FreeJpegEncoder
     // unloads it again. The rendering core keeps the module handle in the PDEV meanwhile.

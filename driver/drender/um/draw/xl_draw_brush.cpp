@@ -336,7 +336,7 @@ int Xl_SelectWatermarkBrush(XlDraw& draw)
     Xl_WriteEndRastPattern(xl);
     if (rescale) {
         Xl_WriteSetPageOrigin(xl);
-        const LONG scale = draw.host.WatermarkPageScale();
+        const LONG scale = xl.host->WatermarkPageScale();
         Xl_WriteSetPageScale(xl, scale, scale);
     }
     Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eTransparent));

@@ -168,6 +168,16 @@ public:
                (size[0] == g.paperLength && size[1] == g.paperWidth);
     }
     int OutPaperZoom() override { return Rnd_GetOutPaperZoom(pdev_); }
+    // The binding margin's reduction, else the zoom, else the fit: the N-up cell's, or the page's
+    // into the output paper.
+    LONG WatermarkPageScale() override
+    {
+        const OEMDEV& oem = Oem();
+        if (oem.nBindingMode == 1) return Rnd_GetBindingShiftScale(pdev_);
+        if (oem.bScaleAuto == 0) return oem.nScale * 100 / Rnd_GetOutPaperZoom(pdev_) * 10000;
+        if (Rnd_GetNupMode(pdev_->currentBlock) != 0) return pdev_->pageScale;
+        return Rnd_FitScaleFor(pdev_, oem.nOrientation);
+    }
     XlPageGeometry JobPageGeometry() override { return Convert(pdev_->sheetGeometry); }
     XlPageGeometry DevmodePageGeometry() override { return Convert(pdev_->documentGeometry); }
     int ModelFlag() override { return Rnd_GetModelFlag(0); }

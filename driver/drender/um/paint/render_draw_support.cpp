@@ -9,8 +9,6 @@
 #include "oemdev_values.h"
 #include "paint/render_drawing.h"
 #include "core/render_page.h"
-#include "place/render_geometry.h"
-#include "place/render_place.h"
 #include "sibling.h"
 #include "win/kernel32.h"
 
@@ -42,17 +40,6 @@ XlImageJob RenderDrawHost::ImageJob()
 }
 
 int RenderDrawHost::WatermarkDrawType() { return Rnd_Model() != nullptr ? Rnd_Model()->Watermark_DrawType : 0; }
-
-// The scale the page's drawing had before the watermark reset it: the binding shift's reduction,
-// else the zoom, else the fit (the N-up cell's, or the page's into the output paper).
-LONG RenderDrawHost::WatermarkPageScale()
-{
-    const OEMDEV& oem = pdev_->currentBlock->oem;
-    if (oem.nBindingMode == 1) return Rnd_GetBindingShiftScale(pdev_);
-    if (oem.bScaleAuto == 0) return oem.nScale * 100 / Rnd_GetOutPaperZoom(pdev_) * 10000;
-    if (Rnd_GetNupMode(pdev_->currentBlock) != 0) return pdev_->pageScale;
-    return Rnd_FitScaleFor(pdev_, oem.nOrientation);
-}
 
 bool RenderDrawHost::PosterLayout()
 {

@@ -16,7 +16,6 @@ public:
     const XlDrawSettings& DrawSettings() override { return settings_; }
     XlImageJob ImageJob() override;
     int WatermarkDrawType() override;
-    LONG WatermarkPageScale() override;
     bool PosterLayout() override;
     XlJpegEncodeProc LoadJpegEncoder() override;
     void FreeJpegEncoder() override;

@@ -108,6 +108,9 @@ public:
     virtual XlPageGeometry DevmodePageGeometry() { return {}; }
     virtual int OutPaperZoom() { return 100; }
     virtual int ModelFlag() { return 0; }
+    // The page scale (millionths) the page's drawing has, which a watermark drawn with a pattern
+    // (drawing type 3) puts back after defining the pattern at scale 1.
+    virtual LONG WatermarkPageScale() { return 1000000; }
 };
 
 // Kinds of the brush, pen, colour-space and dash entries of the cache.
