@@ -358,8 +358,9 @@ TEST_F(PrinterDcTest, RedWatermarkPrintsGreyInMonochrome)
 // A model that fills a watermark behind the page with a checker pattern (drawing type 3) sets
 // the page's transform back to scale 1 to define the pattern; the watermark drawn with it then
 // has the page's own scale again: the zoom, the fit to another output paper, the fit of an N-up
-// cell, or the reduction for a binding margin. Scale 1 there would draw it off its page.
-TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScale)
+// cell, or the reduction for a binding margin. Scale 1 there would draw it off its page. It is
+// drawn in transparent modes, so that the pattern's white squares leave the page as it was.
+TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScaleAndShowsThePageThrough)
 {
     const std::string copy = (std::filesystem::path(sandbox_) / "pattern-watermark").string();
     ASSERT_TRUE(testing_support::CopyDriverWithFeatureValues(copy, {{"Watermark_DrawType", "TYPE1", "TYPE3"}}));
@@ -401,8 +402,10 @@ TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScale)
         EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
         // The page's scale: the product of its scales up to the reset before the pattern. The
         // watermark's: the first scale written after the pattern.
+        // The transfer modes in force when the watermark is drawn with its pattern (1 transparent).
         double scale = 1, page = 0, watermark = 0;
         bool pattern = false;
+        int patternMode = -1, sourceMode = -1, drawnPatternMode = -1, drawnSourceMode = -1;
         std::string listing;
         for (const pclxl::Operation& op : stream.operations) {
             listing += op.Describe() + "\n";
@@ -412,8 +415,14 @@ TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScale)
             if (name == "SetPageScale") scale *= op.Number("PageScale");
             if (name == "EndRastPattern") pattern = true;
             if (name == "SetPageScale" && pattern && watermark == 0) watermark = op.Number("PageScale");
+            if (name == "SetPatternTxMode") patternMode = static_cast<int>(op.Number("TxMode"));
+            if (name == "SetSourceTxMode") sourceMode = static_cast<int>(op.Number("TxMode"));
+            if (pattern && drawnPatternMode < 0 && (name == "Text" || name == "PaintPath"))
+                drawnPatternMode = patternMode, drawnSourceMode = sourceMode;
         }
         ASSERT_TRUE(pattern) << listing;
+        EXPECT_EQ(drawnPatternMode, 1) << listing;
+        EXPECT_EQ(drawnSourceMode, 1) << listing;
         EXPECT_NE(page, 1.0) << listing;
         EXPECT_NEAR(watermark, page, 1e-6) << listing;
         if (c.scale != 0) EXPECT_NEAR(watermark, c.scale, 1e-6) << listing;

@@ -339,8 +339,10 @@ int Xl_SelectWatermarkBrush(XlDraw& draw)
         const LONG scale = xl.host->WatermarkPageScale();
         Xl_WriteSetPageScale(xl, scale, scale);
     }
+    // Transparent, so that the white squares leave the page untouched. The cache does not take
+    // these modes: the raster operation the fill or text selects next keeps them, and the page's
+    // end forgets the cache before anything else is drawn.
     Xl_WriteSetPatternTxMode(xl, XlByte(XlTxMode::eTransparent));
     Xl_WriteSetSourceTxMode(xl, XlByte(XlTxMode::eTransparent));
-    xl.gs.bPatternTxMode = xl.gs.bSourceTxMode = XlByte(XlTxMode::eTransparent);
     return 1;
 }
