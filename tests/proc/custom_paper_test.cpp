@@ -1,15 +1,20 @@
 // The printer's custom paper dialog, opened from the Settings page: the unit conversions and their
-// rounding, the name checks, the nine-paper limit and the order in which the list and the spooler's
-// forms are written.
+// rounding, the name checks, the nine-paper limit, the column of the sizes and the order in which
+// the list and the spooler's forms are written; the device's custom papers as the Settings page
+// reads them.
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cst/cst_tables.h"
 #include "devmode/paper_list.h"
+#include "dialog_picture.h"
+#include "gdi32/surface_dc.h"
 #include "page_fixture.h"
 #include "printer/custom_paper_dialog.h"
 #include "printer/page_settings.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -229,6 +234,49 @@ TEST_F(CustomPaperTest, NinePapersAreTheMostAndTheStopIconSaysSo)
     EXPECT_FALSE(addEnabled);
     EXPECT_TRUE(stopShown);
     EXPECT_EQ(rows, 9);
+}
+
+// The Settings page reads the device's custom papers from the printer's data once for its sheet
+// (a second page of the sheet, or activating the page again, keeps what was read and what was
+// changed since) and forgets that it read them when it goes, so the next sheet reads them again.
+TEST_F(CustomPaperTest, TheSettingsPageReadsTheDevicesPapersOncePerSheet)
+{
+    HANDLE printer = Install(u"Paper Printer H", {}, PRINTER_ALL_ACCESS);
+    auto writeDevicePaper = [&](const char* name) {
+        DeviceCustomPaperData block{};
+        block.count = block.count2 = 1;
+        block.entry[0].used = 1;
+        std::strncpy(block.entry[0].name, name, sizeof block.entry[0].name - 1);
+        block.entry[0].width = 2100;
+        block.entry[0].length = 2970;
+        block.entry[0].paperId = 521;
+        HANDLE full = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        std::u16string text = u"Paper Printer H";
+        ASSERT_TRUE(OpenPrinterW(text.data(), &full, &administer));
+        WCHAR value[] = u"M-CustomPaperData";
+        SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&block), sizeof block);
+        ClosePrinter(full);
+    };
+    auto held = [] { return std::string(Mdl_DeviceCustomPaperData()->entry[0].name); };
+    writeDevicePaper("DEVICE A");
+    Sheet sheet(true);
+    std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
+    HWND page = OpenPage(208, Prc_PrnSettingsProc, sheet);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(held(), "DEVICE A");
+    EXPECT_EQ(Ui_WorkAreaField<LONG>(&sheet.page, sheet_context::kWorkAreaDeviceCustomPapersRead), 1);
+    writeDevicePaper("DEVICE B");
+    Notify(page, PSN_SETACTIVE);
+    HWND second = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(208), frame_, Prc_PrnSettingsProc,
+                                     reinterpret_cast<LPARAM>(&sheet.page));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(held(), "DEVICE A") << "read once for the sheet";
+    Close();
+    EXPECT_EQ(Ui_WorkAreaField<LONG>(&sheet.page, sheet_context::kWorkAreaDeviceCustomPapersRead), 0);
+    ASSERT_NE(OpenPage(208, Prc_PrnSettingsProc, sheet), nullptr);
+    EXPECT_EQ(held(), "DEVICE B");
+    Close();
 }
 
 TEST_F(CustomPaperTest, AnUpDownStepWritesTheNextNumberAndTheEntryTakesIt)

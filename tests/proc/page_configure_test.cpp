@@ -1,13 +1,17 @@
 // The Configure page of the printer sheet: the option list and its values against the constraint
-// engine, the tray media list, the encryption key edit and the device web page address.
+// engine, the tray media list, the encryption key edit and the device web page address; with the
+// Settings page, the printer picture's pane, the stop icons and the focus on activation.
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cst/cst_tables.h"
 #include "page_fixture.h"
 #include "papers/tray_media_list.h"
 #include "printer/page_configure.h"
+#include "printer/page_settings.h"
+#include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
 #include "cipher/key_store.h"
@@ -21,7 +25,7 @@ namespace {
 
 using cst_test::Sheet;
 
-constexpr int kOptionList = 1078, kValueCombo = 1081, kKeyEdit = 2188, kWebPage = 1103;
+constexpr int kOptionList = 1078, kValueCombo = 1081, kKeyEdit = 2188, kWebPage = 1103, kPrinterPicture = 1104;
 
 // A rule that asks before the punch kit goes with the paper feed unit installed.
 constexpr const char* kPunchKitQuestion = R"(
@@ -36,6 +40,26 @@ rule restriction {
 class ConfigureTest : public page_test::PageTest {
 protected:
     HWND Open(Sheet& sheet) { return OpenPage(207, Prc_PrnDeviceOptionProc, sheet); }
+    // A second page of the same sheet in the frame of the first, activated.
+    HWND OpenAlso(WORD templateId, DLGPROC procedure, Sheet& sheet)
+    {
+        HWND page = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(templateId), frame_, procedure,
+                                       reinterpret_cast<LPARAM>(&sheet.page));
+        if (page) Notify(page, PSN_SETACTIVE);
+        return page;
+    }
+    static SCROLLINFO Bar(HWND control)
+    {
+        SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(control, SB_HORZ, &info);
+        return info;
+    }
+    static std::u16string Tip(int number)
+    {
+        WCHAR text[kMessageChars];
+        Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
+        return std::u16string(wstr::View(text));
+    }
     static LONG OptionId(const char* key)
     {
         for (const DeviceOptionEntry* o = g_deviceOptionTable; o && o->key[0]; ++o)
@@ -209,6 +233,172 @@ TEST_F(ConfigureTest, TheWebPageOpensOnlyForALiteralOrAHostNameAsOneArgument)
         }
         Close();
     }
+}
+
+// The printer picture is wider than the pane of either printer page: the pane scrolls over the
+// 600-pixel canvas with a page of its width less 2, centred the first time the sheet shows it,
+// and the sheet keeps one position for both pages, taken up when a page becomes active.
+TEST_F(ConfigureTest, BothPrinterPagesScrollThePictureWithOnePositionForTheSheet)
+{
+    LoadRules("");
+    Sheet sheet(true);
+    HWND configure = Open(sheet);
+    ASSERT_NE(configure, nullptr);
+    HWND settings = OpenAlso(208, Prc_PrnSettingsProc, sheet);
+    ASSERT_NE(settings, nullptr);
+    HWND panes[] = {GetDlgItem(configure, kPrinterPicture), GetDlgItem(settings, kPrinterPicture)};
+    RECT window{};
+    GetWindowRect(panes[0], &window);
+    const LONG page = window.right - window.left - 2;
+    ASSERT_LT(page, 600);
+    for (HWND pane : panes) {
+        EXPECT_TRUE(IsWindowEnabled(pane));
+        const SCROLLINFO bar = Bar(pane);
+        EXPECT_EQ(bar.nMin, 0);
+        EXPECT_EQ(bar.nMax, 600);
+        EXPECT_EQ(bar.nPage, static_cast<UINT>(page));
+        EXPECT_EQ(bar.nPos, (600 - page) / 2) << "centred the first time";
+    }
+    SendMessageW(panes[0], WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(Bar(panes[0]).nPos, 600 - page) << "the right end of the canvas";
+    Notify(settings, PSN_SETACTIVE);
+    EXPECT_EQ(Bar(panes[1]).nPos, 600 - page) << "the sheet's position";
+    SendMessageW(panes[1], WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(Bar(panes[1]).nPos, 0);
+    Notify(configure, PSN_SETACTIVE);
+    EXPECT_EQ(Bar(panes[0]).nPos, 0);
+    Close();
+}
+
+HWND g_tabs = nullptr;
+WNDPROC g_frameProcedure = nullptr;
+// The sheet's frame as far as a page asks it: its tab control.
+LRESULT CALLBACK SheetFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == PSM_GETTABCONTROL) return reinterpret_cast<LRESULT>(g_tabs);
+    return CallWindowProcW(g_frameProcedure, window, message, wParam, lParam);
+}
+
+// A printer page that becomes active posts the focus to the sheet's tab control.
+TEST_F(ConfigureTest, APrinterPageBecomingActivePostsTheFocusToTheSheetsTabs)
+{
+    LoadRules("");
+    const struct {
+        const char* name;
+        WORD templateId;
+        DLGPROC procedure;
+    } pages[] = {{"Configure", 207, Prc_PrnDeviceOptionProc}, {"Settings", 208, Prc_PrnSettingsProc}};
+    for (const auto& p : pages) {
+        Sheet sheet(true);
+        HWND page = OpenPage(p.templateId, p.procedure, sheet);
+        ASSERT_NE(page, nullptr) << p.name;
+        platform::RunUntilIdle();
+        g_tabs = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, frame_, nullptr, nullptr, nullptr);
+        g_frameProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SheetFrameProc)));
+        std::vector<platform::MessageEvent> posted;
+        platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+            if (e.message == WM_NEXTDLGCTL && e.window == frame_) posted.push_back(e);
+        });
+        Notify(page, PSN_SETACTIVE);
+        platform::RunUntilIdle();
+        platform::SetMessageObserver({});
+        ASSERT_EQ(posted.size(), 1u) << p.name;
+        EXPECT_EQ(posted[0].delivery, platform::Delivery::Posted) << p.name;
+        EXPECT_EQ(reinterpret_cast<HWND>(posted[0].wParam), g_tabs) << p.name;
+        EXPECT_EQ(posted[0].lParam, TRUE) << p.name;
+        Close();
+    }
+}
+
+// A stop icon that a rule shows stands where the template puts it, beside the control it guards,
+// enabled and with its tip: on the Configure page the web tool's (web tool 0 and no device
+// address: "ToolChipStr" 282), on the Settings page EMF spooling's (a model with EMF spooling:
+// 316 among its texts).
+TEST_F(ConfigureTest, AStopIconThatARuleShowsStandsAtItsPlaceWithItsTip)
+{
+    LoadRules("");
+    const struct {
+        const char* name;
+        WORD templateId;
+        DLGPROC procedure;
+        int icon;
+        RECT place;  // in dialog units
+        int tip;
+    } cases[] = {{"Configure", 207, Prc_PrnDeviceOptionProc, 2222, {306, 260, 320, 274}, 282},
+                 {"Settings", 208, Prc_PrnSettingsProc, 2503, {204, 4, 218, 18}, 316}};
+    for (const auto& c : cases) {
+        Sheet sheet(true);
+        HWND page = OpenPage(c.templateId, c.procedure, sheet);
+        ASSERT_NE(page, nullptr) << c.name;
+        platform::RunUntilIdle();
+        HWND icon = GetDlgItem(page, c.icon);
+        RECT expected = c.place;
+        MapDialogRect(page, &expected);
+        RECT at{};
+        GetWindowRect(icon, &at);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, expected.left) << c.name;
+        EXPECT_EQ(at.top, expected.top) << c.name;
+        EXPECT_EQ(at.right, expected.right) << c.name;
+        EXPECT_EQ(at.bottom, expected.bottom) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(icon)) << c.name;
+        const StopIconEntry* entry = Cst_FindStopIcon(c.icon);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->tooltip, nullptr) << c.name;
+        WCHAR text[600] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        ASSERT_TRUE(SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) << c.name;
+        tool.lpszText = text;
+        SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
+        ASSERT_FALSE(Tip(c.tip).empty());
+        EXPECT_NE(std::u16string(text).find(Tip(c.tip)), std::u16string::npos) << c.name << ": " << wstr::ToUtf8(text);
+        Close();
+    }
+}
+
+std::vector<RECT> g_rowClips;
+WNDPROC g_pageProcedure = nullptr;
+// The page as the tray list paints through it: the clip box of each row drawn.
+LRESULT CALLBACK RecordingPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM && wParam == static_cast<WPARAM>(kTrayMediaList)) {
+        RECT clip{};
+        GetClipBox(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, &clip);
+        g_rowClips.push_back(clip);
+    }
+    return CallWindowProcW(g_pageProcedure, window, message, wParam, lParam);
+}
+
+// A part of a tray row made invalid repaints the whole row: the clip of its drawing spans the
+// list's client width, with the invalid part's top and bottom.
+TEST_F(ConfigureTest, TheTrayListRepaintsWholeRows)
+{
+    LoadRules("");
+    Sheet sheet(true);
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    platform::RunUntilIdle();
+    HWND list = GetDlgItem(page, kTrayMediaList);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    RECT client{};
+    GetClientRect(list, &client);
+    g_pageProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingPageProc)));
+    g_rowClips.clear();
+    const RECT piece{20, row.top + 2, 30, row.top + 6};
+    InvalidateRect(list, &piece, FALSE);
+    UpdateWindow(list);
+    SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageProcedure));
+    ASSERT_FALSE(g_rowClips.empty());
+    EXPECT_EQ(g_rowClips[0].left, client.left);
+    EXPECT_EQ(g_rowClips[0].right, client.right);
+    EXPECT_EQ(g_rowClips[0].top, piece.top);
+    EXPECT_EQ(g_rowClips[0].bottom, piece.bottom);
+    Close();
 }
 
 }  // namespace

@@ -435,6 +435,13 @@ BYTE Prn_GetAuthTypeCode(const DevOption* devOption)
 
 LONG Prn_DeviceKeyKnown(const PageContext* context) { return GetLong(context, sc::kWorkAreaDeviceKeyKnown); }
 
+void Prn_ReadDeviceCustomPapersOnce(PageContext* context)
+{
+    if (!Mdl_GetPageWorkArea(context) || GetLong(context, sc::kWorkAreaDeviceCustomPapersRead)) return;
+    Mdl_ReadDeviceCustomPaperData(Mdl_GetPrinterHandle(context), Mdl_DeviceCustomPaperData());
+    SetLong(context, sc::kWorkAreaDeviceCustomPapersRead, 1);
+}
+
 BOOL DVCX_GetAuthDevOption(HANDLE printer, char* deviceAddress, DevOption* devOption, int* changed)
 {
     Ui_EnsureAttachComplete();

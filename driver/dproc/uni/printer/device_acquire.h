@@ -62,6 +62,9 @@ void Prn_RefreshConfigurePage(HWND page, PageContext* context);
 
 // Work-area flags of the acquisition.
 LONG Prn_DeviceKeyKnown(const PageContext* context);
+// Reads the device's custom-paper table from the printer's data the first time a page of the
+// sheet asks (the work area's read flag, cleared when the page goes); later calls do nothing.
+void Prn_ReadDeviceCustomPapersOnce(PageContext* context);
 
 extern "C" {
 DLLEXPORT BOOL DVCX_GetAuthDevOption(HANDLE printer, char* deviceAddress, DevOption* devOption, int* changed);

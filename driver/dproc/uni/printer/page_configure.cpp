@@ -14,6 +14,7 @@
 #include "model/option_lists.h"
 #include "pagekit/page_skeleton.h"
 #include "papers/tray_media_list.h"
+#include "preview/preview_pane.h"
 #include "printer/device_acquire.h"
 #include "printer/printer_dialogs.h"
 #include "proc/proc_helpers.h"
@@ -50,10 +51,12 @@ constexpr DWORD kHelpContext = 7000;
 
 // What one Configure page keeps (one exists per process at a time).
 struct ConfigureState {
-    int valueIndex = -1;        // the index of combo 1081 before the last change
-    int cellCount = 0;          // what the tray list fill answered
-    int nameWidth = 0;          // pixels of the widest option name
-    bool middleServer = false;  // middle-server authentication was selected at the last activation
+    int valueIndex = -1;             // the index of combo 1081 before the last change
+    int cellCount = 0;               // what the tray list fill answered
+    int nameWidth = 0;               // pixels of the widest option name
+    bool middleServer = false;       // middle-server authentication was selected at the last activation
+    HWND tooltip = nullptr;          // the page's tooltip window, handed to the constraint checks
+    WNDPROC trayListProc = nullptr;  // list view 1844's own procedure, under the page's subclass
 } g_state;
 
 DevOption* Record(PageContext* context) { return Mdl_GetDevOption(context); }
@@ -142,7 +145,7 @@ void ValueChanged(HWND page, PageContext* context)
     if (data == 0 || data == CB_ERR) return;
     const LONG valueId = reinterpret_cast<const OptionListItem*>(data)->id;
     Prn_StoreOptionValue(record, optionId, valueId);
-    const int result = DoConstraints(0, page, nullptr, kValueCombo, optionId);
+    const int result = DoConstraints(0, page, g_state.tooltip, kValueCombo, optionId);
     if (result == kConstraintQuestionNo || result == kConstraintWarned) {
         *record = before;
         SendDlgItemMessageW(page, kValueCombo, CB_SETCURSEL, static_cast<WPARAM>(g_state.valueIndex), 0);
@@ -157,7 +160,7 @@ void ValueChanged(HWND page, PageContext* context)
 
 void OptionSelected(HWND page, PageContext* context)
 {
-    DoConstraints(0, page, nullptr, kOptionList, SelectedOptionId(page));
+    DoConstraints(0, page, g_state.tooltip, kOptionList, SelectedOptionId(page));
     Cst_DispHint(page, context, kPageKey, FALSE);
     Prn_FillOptionValueCombo(page, context);
     g_state.valueIndex = static_cast<int>(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0));
@@ -189,7 +192,7 @@ void WebToolChanged(HWND page, PageContext* context)
     const BYTE before = record->Veltrisco;
     const LRESULT item = SendDlgItemMessageW(page, kWebTool, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
     record->Veltrisco = static_cast<BYTE>(Mdl_ListRecordId(reinterpret_cast<void*>(item)));
-    const int result = DoConstraints(0, page, nullptr, kWebTool, -1);
+    const int result = DoConstraints(0, page, g_state.tooltip, kWebTool, -1);
     if (result == kConstraintQuestionNo || result == kConstraintWarned) {
         record->Veltrisco = before;
         FillWebTools(page, context);
@@ -295,7 +298,8 @@ void Refresh(HWND page, PageContext* context)
             SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
             Prn_AcquireAuthAndKey(page, context);
             ShowKeyIfKnown(page, context);
-            if (SelectedOptionId(page) >= 0) DoConstraints(0, page, nullptr, kOptionList, SelectedOptionId(page));
+            if (SelectedOptionId(page) >= 0)
+                DoConstraints(0, page, g_state.tooltip, kOptionList, SelectedOptionId(page));
             Prn_UpdateConfigureControls(page, context);
             if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 1);
             Prn_ApplyTrayStatus(page, context, address, 1, &request);
@@ -340,7 +344,7 @@ void AcquisitionSettings(HWND page, PageContext* context)
         SetAreaLong(context, sc::kWorkAreaDeviceKeyKnown, 0);
         Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
     }
-    DoConstraints(0, page, nullptr, kRefresh, -1);
+    DoConstraints(0, page, g_state.tooltip, kRefresh, -1);
     Prn_UpdateConfigureControls(page, context);
     InvalidateRect(page, nullptr, FALSE);
     Prn_FreeDeviceRequest(&request);
@@ -372,11 +376,35 @@ void Apply(HWND page, PageContext* context)
     }
 }
 
+// List view 1844 repaints whole rows: a part of a row made invalid widens to the client's width
+// (same top and bottom, nothing erased), so an owner-drawn row is never drawn cut.
+LRESULT CALLBACK TrayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        RECT invalid{}, client{};
+        if (GetUpdateRect(list, &invalid, FALSE) && GetClientRect(list, &client)) {
+            const RECT rows{client.left, invalid.top, client.right, invalid.bottom};
+            InvalidateRect(list, &rows, FALSE);
+        }
+    }
+    if (!g_state.trayListProc) return DefWindowProcW(list, message, wParam, lParam);
+    return CallWindowProcW(g_state.trayListProc, list, message, wParam, lParam);
+}
+
 LRESULT Init(HWND page, PageContext* context)
 {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     g_state = ConfigureState{};
+    // The printer picture is wider than its pane: the pane scrolls over it.
+    Ui_SubclassPreviewPane(kPageKey, page, context);
+    Ui_SetPreviewScroll(page, context, 1);
+    if (HWND list = GetDlgItem(page, kTrayMediaList))
+        g_state.trayListProc =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayListProc)));
     if (DlgDispStringRow* table = Ui_DlgTextTable("Property_10")) ReplaceDlgDispString(page, table);
+    Cst_CreateStopIconTooltips(page);
+    g_state.tooltip = Cst_CreateTooltipWindow(page);
+    Cst_StoreStopIconRect(page, Cst_StopIcons());
     Cst_DispHint(page, context, kPageKey, FALSE);
     MeasureNames(page);
     Ui_LimitEditText(page, nullptr, kKeyEdit, kKeyChars);
@@ -385,10 +413,7 @@ LRESULT Init(HWND page, PageContext* context)
     Prn_FillOptionValueCombo(page, context);
     g_state.valueIndex = static_cast<int>(SendDlgItemMessageW(page, kValueCombo, CB_GETCURSEL, 0, 0));
     if (DevicePapers()) {
-        if (!AreaLong(context, sc::kWorkAreaDeviceCustomPapersRead)) {
-            Mdl_ReadDeviceCustomPaperData(Mdl_GetPrinterHandle(context), Mdl_DeviceCustomPaperData());
-            SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 1);
-        }
+        Prn_ReadDeviceCustomPapersOnce(context);
         SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersPending, 0);
     }
     Dlg_InitMediaTypeListColumns(page);
@@ -402,6 +427,8 @@ LRESULT Init(HWND page, PageContext* context)
 
 void SetActive(HWND page, PageContext* context)
 {
+    Page_FocusTabControl(page);
+    Ui_SetPreviewScroll(page, context, 1);
     WaitCursor cursor;
     Ui_InitWaitCursor(&cursor);
     cursor.Show();
@@ -414,7 +441,7 @@ void SetActive(HWND page, PageContext* context)
     else Prn_AcquireDeviceConfig(page, context, 0, 0, &request);
     Prn_FillOptionList(page, context);
     Prn_FillOptionValueCombo(page, context);
-    DoConstraints(0, page, nullptr, 0, SelectedOptionId(page));
+    DoConstraints(0, page, g_state.tooltip, 0, SelectedOptionId(page));
     Cst_DispHint(page, context, kPageKey, FALSE);
     const DevOption* record = Record(context);
     const ModelRecord* model = Ui_Model();
@@ -796,6 +823,10 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
             Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaUsbStatus, nullptr);
         }
         if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 0);
+        if (g_state.trayListProc)
+            SetWindowLongPtrW(GetDlgItem(page, kTrayMediaList), GWLP_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(g_state.trayListProc));
+        g_state.trayListProc = nullptr;
         return FALSE;
     default: return FALSE;
     }
@@ -805,7 +836,7 @@ void Prn_RefreshConfigurePage(HWND page, PageContext* context)
 {
     Prn_FillOptionList(page, context);
     Prn_FillOptionValueCombo(page, context);
-    DoConstraints(0, page, nullptr, 0, SelectedOptionId(page));
+    DoConstraints(0, page, g_state.tooltip, 0, SelectedOptionId(page));
     Cst_DispHint(page, context, kPageKey, FALSE);
     Prn_UpdateConfigureControls(page, context);
 }

@@ -2,6 +2,7 @@
 #include "printer/page_settings.h"
 
 #include "printer/custom_paper_dialog.h"
+#include "printer/device_acquire.h"
 
 #include <cstring>
 
@@ -12,9 +13,11 @@
 #include "model/device_options.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
+#include "preview/preview_pane.h"
 #include "printer_facts.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
+#include "sheet_context.h"
 #include "ui/ui_combo_tips.h"
 #include "ui/ui_modal.h"
 #include "win/prsht.h"
@@ -29,6 +32,9 @@ constexpr int kEmfStop = 2503, kConstMsg = 1106, kServerForm = 1238, kFirstSheet
               kFixSecureStop = 2584, kPopupUserStop = 2586, kCustomPaper = 1232, kPrinterPicture = 1104;
 constexpr int kCustomPaperDialog = 210;
 constexpr DWORD kHelpContext = 8000;
+
+// The page's tooltip window, handed to the constraint checks (one Settings page at a time).
+HWND g_tooltip = nullptr;
 
 // A check box and the switch of the printer-wide record it shows.
 struct SwitchRow {
@@ -84,7 +90,7 @@ void SwitchClicked(HWND page, PageContext* context, const SwitchRow& row)
     // A refused change puts the whole record back: a rule may have changed other switches with it.
     const DevOption before = *record;
     record->*row.field = IsDlgButtonChecked(page, row.box) == BST_CHECKED ? 1 : 0;
-    const int result = DoConstraints(0, page, nullptr, static_cast<WORD>(row.box), -1);
+    const int result = DoConstraints(0, page, g_tooltip, static_cast<WORD>(row.box), -1);
     if (result == kConstraintQuestionNo || result == kConstraintWarned) {
         *record = before;
         ShowSwitches(page, context);
@@ -98,7 +104,13 @@ void SwitchClicked(HWND page, PageContext* context, const SwitchRow& row)
 LRESULT Init(HWND page, PageContext* context)
 {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+    // The printer picture is wider than its pane: the pane scrolls over it.
+    Ui_SubclassPreviewPane(kPageKey, page, context);
+    Ui_SetPreviewScroll(page, context, 1);
     if (DlgDispStringRow* table = Ui_DlgTextTable("Property_11")) ReplaceDlgDispString(page, table);
+    Cst_CreateStopIconTooltips(page);
+    g_tooltip = Cst_CreateTooltipWindow(page);
+    Cst_StoreStopIconRect(page, Cst_StopIcons());
     Cst_DispHint(page, context, kPageKey, FALSE);
     const ModelRecord* model = Ui_Model();
     ShowIf(page, kFirstSheetAll, model && model->FirstSheetAll);
@@ -108,12 +120,15 @@ LRESULT Init(HWND page, PageContext* context)
     ShowIf(page, kFixSecureStop, model && model->FixSecurePrint == 1);
     ShowIf(page, kPopupUser, model && model->PopupUserSettingDlg);
     ShowIf(page, kPopupUserStop, model && model->PopupUserSettingDlg);
+    if (model && model->SetCustomPaper_Device) Prn_ReadDeviceCustomPapersOnce(context);
     return TRUE;
 }
 
 void SetActive(HWND page, PageContext* context)
 {
-    DoConstraints(0, page, nullptr, 0, -1);
+    Page_FocusTabControl(page);
+    Ui_SetPreviewScroll(page, context, 1);
+    DoConstraints(0, page, g_tooltip, 0, -1);
     Cst_DispHint(page, context, kPageKey, FALSE);
     ShowSwitches(page, context);
     Prn_UpdateSettingsControls(page, context);
@@ -193,6 +208,11 @@ INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPA
     }
     case WM_HELP:
     case WM_CONTEXTMENU: Mdl_ShowHelp(page, HELP_CONTEXT, kHelpContext); return TRUE;
+    case WM_DESTROY:
+        // The next sheet reads the device's custom papers again.
+        if (Ui_Model() && Ui_Model()->SetCustomPaper_Device)
+            Ui_SetWorkAreaField<LONG>(context, sheet_context::kWorkAreaDeviceCustomPapersRead, 0);
+        return FALSE;
     default: return FALSE;
     }
 }
