@@ -236,6 +236,94 @@ TEST_F(CustomPaperTest, NinePapersAreTheMostAndTheStopIconSaysSo)
     EXPECT_EQ(rows, 9);
 }
 
+// The stop icon of Add stands at its own place, beside Add, as large as the template makes it and
+// with its tip ("ToolChipStr" 292) once nine papers are listed.
+TEST_F(CustomPaperTest, TheStopIconOfNinePapersStandsBesideAddWithItsTip)
+{
+    std::vector<CustomPaperEntry> nine;
+    for (int i = 0; i < 9; ++i) {
+        const std::u16string name = u"Sheet " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        nine.push_back(Paper(name.c_str(), 200000, 300000, static_cast<SHORT>(512 + i)));
+    }
+    HANDLE printer = Install(u"Paper Printer F", nine, PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    RECT icon{}, add{}, size{0, 0, 14, 14};
+    std::u16string tip;
+    RunDialog(sheet, printer, [&](HWND dialog) {
+        platform::RunUntilIdle();
+        GetWindowRect(GetDlgItem(dialog, kStop), &icon);
+        GetWindowRect(GetDlgItem(dialog, kAdd), &add);
+        MapDialogRect(dialog, &size);
+        const StopIconEntry* entry = Cst_FindStopIcon(kStop);
+        if (!entry || !entry->tooltip) return;
+        WCHAR text[600] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        if (!SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return;
+        tool.lpszText = text;
+        SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
+        tip = text;
+    });
+    EXPECT_NEAR(icon.right - icon.left, size.right, 1) << "14 dialog units, as the place rounds";
+    EXPECT_NEAR(icon.bottom - icon.top, size.bottom, 1);
+    EXPECT_LE(icon.right, add.left) << "left of Add";
+    EXPECT_LT(icon.top, add.bottom);
+    EXPECT_GT(icon.bottom, add.top);
+    WCHAR full[kMessageChars];
+    Ui_GetMessageText(MessageTable::ToolTip, 292, full, kMessageChars);
+    ASSERT_TRUE(full[0]);
+    EXPECT_NE(tip.find(wstr::View(full)), std::u16string::npos) << wstr::ToUtf8(tip);
+}
+
+// Every row shows its size from the list's one tab stop of 140 dialog units (quarters of the
+// list font's average character width), whatever the length of the name before it.
+TEST_F(CustomPaperTest, TheSizeOfEveryRowStartsAtTheListsTabStop)
+{
+    HANDLE printer = Install(u"Paper Printer G",
+                             {Paper(u"First", 210000, 297000, 512), Paper(u"Short", 210000, 297000, 513),
+                              Paper(u"Much Longer Name", 210000, 297000, 514)},
+                             PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    std::vector<LONG> ends, expected;
+    RunDialog(sheet, printer, [&](HWND dialog) {
+        platform::RunUntilIdle();
+        const auto picture = qeldialog::ShownWindowPicture(dialog);
+        ASSERT_NE(picture, nullptr);
+        HWND list = GetDlgItem(dialog, 1547);
+        HDC dc = GetDC(list);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        // The size text of a 210 x 297 mm paper in tenths of a millimetre (the model shows them).
+        const std::u16string sizeText = u"(210.0 x 297.0mm)";
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, sizeText.c_str(), static_cast<int>(sizeText.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(list, dc);
+        RECT window{};
+        GetWindowRect(dialog, &window);
+        POINT origin{0, 0};
+        ClientToScreen(list, &origin);
+        for (int row : {1, 2}) {  // row 0 is selected
+            RECT item{};
+            SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            LONG end = -1;
+            for (LONG x = item.right - 1; x >= item.left && end < 0; --x)
+                for (LONG y = item.top; y < item.bottom && end < 0; ++y) {
+                    const COLORREF c =
+                        platform::gdi::SurfacePixel(*picture, origin.x + x - window.left, origin.y + y - window.top);
+                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) end = x;
+                }
+            ends.push_back(end);
+            expected.push_back(item.left + 2 + 140 * metrics.tmAveCharWidth / 4 + extent.cx - 1);
+        }
+    });
+    ASSERT_EQ(ends.size(), 2u);
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_NEAR(ends[i], expected[i], 3) << "row " << i + 1;
+    EXPECT_NEAR(ends[0], ends[1], 1) << "one column for both rows";
+}
+
 // The Settings page reads the device's custom papers from the printer's data once for its sheet
 // (a second page of the sheet, or activating the page again, keeps what was read and what was
 // changed since) and forgets that it read them when it goes, so the next sheet reads them again.

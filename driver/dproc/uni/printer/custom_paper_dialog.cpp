@@ -26,6 +26,7 @@
 #include "ui/ui_common.h"
 #include "ui/ui_edit_rules.h"
 #include "win/commctrl.h"
+#include "win/user32_listbox.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
@@ -40,6 +41,7 @@ constexpr int kList = 1547, kStop = 1548, kAdd = 1549, kDelete = 1550, kName = 1
               kRefresh = 3147, kHelp = 9;
 constexpr int kMaxUserPapers = 9, kMaxEntries = 29;
 constexpr int kNameChars = 16;
+constexpr int kSizeColumn = 140;  // the list's tab stop, in dialog units
 constexpr DWORD kHelpContext = 8090;
 constexpr int kCaptionDriver = 1, kNameTaken = 240, kLengthBelowWidth = 220;
 
@@ -50,7 +52,8 @@ struct CustomPaperState {
     DeviceCustomPaperData deviceBackup{};  // put back on Cancel
     int selected = -1;
     bool switchingUnit = false;
-    bool spun = false;  // the up-down wrote the next text change itself
+    bool spun = false;       // the up-down wrote the next text change itself
+    HWND tooltip = nullptr;  // the dialog's tooltip window, handed to the constraint checks
 } g_state;
 
 const ModelRecord* Model() { return Ui_Model(); }
@@ -306,7 +309,7 @@ void UnitClicked(HWND dialog, int id)
     g_state.switchingUnit = true;
     const SHORT before = entry->flag;
     entry->flag = IsDlgButtonChecked(dialog, kMm) == BST_CHECKED ? 0 : 1;
-    const int result = DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1);
+    const int result = DoConstraints(0, dialog, g_state.tooltip, static_cast<WORD>(id), -1);
     if (result == kConstraintQuestionNo || result == kConstraintWarned) entry->flag = before;
     g_state.switchingUnit = false;
     WriteRow(dialog, g_state.selected);
@@ -364,7 +367,7 @@ void Delete(HWND dialog)
     g_state.selected = rows == 0 ? -1 : (g_state.selected < rows ? g_state.selected : rows - 1);
     if (g_state.selected >= 0)
         SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_state.selected), 0);
-    DoConstraints(0, dialog, nullptr, 0, -1);
+    DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     ShowSelected(dialog);
     SetFocus(GetDlgItem(dialog, rows ? kList : kAdd));
 }
@@ -470,7 +473,7 @@ bool CheckSize(HWND dialog, bool userPapersOnly)
     const LONG width = entry->width, length = entry->length;
     entry->width = width / 100;
     entry->length = length / 100;
-    const int result = DoConstraints(0, dialog, nullptr, kLength, -1);
+    const int result = DoConstraints(0, dialog, g_state.tooltip, kLength, -1);
     if (result == kConstraintQuestionNo) {
         entry->width = width;
         entry->length = length;
@@ -560,9 +563,15 @@ void Init(HWND dialog, PageContext* context)
     g_state = CustomPaperState{};
     g_state.context = context;
     Ui_ShowDialogTexts(dialog, "Dlg_CustomPaper");
+    Cst_CreateStopIconTooltips(dialog);
+    g_state.tooltip = Cst_CreateTooltipWindow(dialog);
+    Cst_StoreStopIconRect(dialog, Cst_StopIcons());
     CustomPaperData data{};
     Prn_ReadCustomPaperData(Mdl_GetPrinterHandle(context), &data);
     g_state.kept = data;
+    // The size text of every row starts at one column, whatever the length of the name.
+    const int sizeColumn = kSizeColumn;
+    SendDlgItemMessageW(dialog, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&sizeColumn));
     Ui_LimitEditText(dialog, nullptr, kName, kNameChars);
     SendDlgItemMessageW(dialog, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kWidth)), 0);
     SendDlgItemMessageW(dialog, kLengthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kLength)), 0);
@@ -576,7 +585,7 @@ void Init(HWND dialog, PageContext* context)
     }
     FillList(dialog, data);
     ShowSelected(dialog);
-    DoConstraints(0, dialog, nullptr, 0, -1);
+    DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     Cst_DispHint(dialog, context, 2225, FALSE);
 }
 
