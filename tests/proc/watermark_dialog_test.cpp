@@ -1,6 +1,7 @@
 // The watermark edit dialog (template 111) opened from the Stamp/Composition page's Edit button
 // and played through its controls: built-in watermarks stay, names stay unique, deleting,
-// moving, the density and angle fields, Cancel, and the lists the sheet keeps after OK.
+// moving, the density and angle fields, the position sliders and the font list, Cancel, and what
+// the sheet keeps after OK.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
 #include "printer_facts.h"
+#include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "ui/ui_watermark_store.h"
@@ -665,4 +667,133 @@ TEST_F(WatermarkDialogTest, TheIconsTellWhyTheSelectedWatermarkCannotBeChanged)
         EXPECT_EQ(seen, expected) << c.what;
         Close();
     }
+}
+
+// OK leaves the watermark as edited to print: the page's stop icon that warned of the resolution
+// the Quality page chose (600 x 600 dpi) is gone; Cancel leaves the warning as it was.
+TEST_F(WatermarkDialogTest, OkClearsTheWatermarkSizeWarningAndCancelKeepsIt)
+{
+    const struct {
+        const char* what;
+        int finish;
+        bool warned;
+    } cases[] = {{"OK", IDOK, false}, {"Cancel", IDCANCEL, true}};
+    for (const auto& c : cases) {
+        HWND page = OpenSheet();
+        ASSERT_NE(page, nullptr) << c.what;
+        Ui_KeepQualityResolution(600, 600);
+        EXPECT_EQ(Run(
+                      page, [](HWND) {}, c.finish),
+                  c.finish)
+            << c.what;
+        EXPECT_EQ(Ui_Model()->QualityResolutionH, c.warned ? 600 : 0) << c.what;
+        EXPECT_EQ(Ui_Model()->QualityResolutionV, c.warned ? 600 : 0) << c.what;
+        DoConstraints(0, page, nullptr, 0, -1);
+        const StopIconEntry* icon = Cst_FindStopIcon(2216);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->shown != 0, c.warned) << c.what;
+        Close();
+    }
+    Ui_KeepQualityResolution(0, 0);
+}
+
+// The font list offers the sheet's faces sorted, whatever order they were found in.
+TEST_F(WatermarkDialogTest, TheFontListIsSorted)
+{
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    FontNameList* fonts = Ui_GetFontNameList(&sheet_->page);
+    ASSERT_NE(fonts, nullptr);
+    for (const char16_t* face : {u"Zulu Test Face", u"Alpha Test Face"}) {
+        LOGFONTW font{};
+        wstr::Copy(font.lfFaceName, 32, face);
+        Wm_AddFontName(fonts, face, &font);
+    }
+    std::vector<std::u16string> items;
+    Run(
+        page,
+        [&](HWND dialog) {
+            const LRESULT count = SendDlgItemMessageW(dialog, kFont, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                WCHAR text[80] = {};
+                if (SendDlgItemMessageW(dialog, kFont, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 80)
+                    SendDlgItemMessageW(dialog, kFont, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                        reinterpret_cast<LPARAM>(text));
+                items.emplace_back(wstr::View(text));
+            }
+        },
+        IDCANCEL);
+    const auto at = [&](const char16_t* face) { return std::find(items.begin(), items.end(), face) - items.begin(); };
+    ASSERT_LT(at(u"Zulu Test Face"), static_cast<std::ptrdiff_t>(items.size()));
+    EXPECT_LT(at(u"Alpha Test Face"), at(u"Zulu Test Face"));
+    for (size_t i = 1; i < items.size(); ++i)
+        EXPECT_LE(wstr::CompareI(items[i - 1], items[i]), 0)
+            << wstr::ToUtf8(items[i - 1]) << " before " << wstr::ToUtf8(items[i]);
+}
+
+// Each position slider runs the way its end labels read: the vertical one (Y, at minus its
+// position) from "+100%" at its top to "-100%" at its bottom, the horizontal one (X) from "-100%"
+// at its left to "+100%" at its right. Pressed at an end until it stops, a slider gives that
+// end's value, and the text of that end's label stands beside the thumb (its centre within a
+// quarter of the slider's length).
+TEST_F(WatermarkDialogTest, EachPositionSliderRunsBetweenTheLabelsOfItsEnds)
+{
+    const struct {
+        const char* what;
+        int slider;
+        bool vertical;
+        bool start;  // the top or left end
+        int field;
+        int value;
+        int label;
+        const char16_t* text;
+    } ends[] = {
+        {"top", 1696, true, true, 1447, 100, 1698, u"+100%"},
+        {"bottom", 1696, true, false, 1447, -100, 1699, u"-100%"},
+        {"left", 1697, false, true, 1443, -100, 1700, u"-100%"},
+        {"right", 1697, false, false, 1443, 100, 1701, u"+100%"},
+    };
+    HWND page = OpenSheet();
+    ASSERT_NE(page, nullptr);
+    Run(
+        page,
+        [&](HWND dialog) {
+            for (const auto& e : ends) {
+                SCOPED_TRACE(e.what);
+                HWND slider = GetDlgItem(dialog, e.slider);
+                EXPECT_EQ((GetWindowLongW(slider, GWL_STYLE) & TBS_VERT) != 0, e.vertical);
+                RECT client{};
+                GetClientRect(slider, &client);
+                const int x = e.vertical ? client.right / 2 : (e.start ? 1 : client.right - 2);
+                const int y = e.vertical ? (e.start ? 1 : client.bottom - 2) : client.bottom / 2;
+                for (int i = 0; i < 30; ++i) platform::ClickWindow(slider, x, y);
+                EXPECT_EQ(static_cast<int>(GetDlgItemInt(dialog, e.field, nullptr, TRUE)), e.value);
+                const auto& position = sheet_->oem().WmkInfo.ptWmkPos;
+                EXPECT_EQ(static_cast<int>(e.vertical ? position.y : position.x), e.value);
+                RECT thumb{};
+                SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+                MapWindowPoints(slider, nullptr, reinterpret_cast<POINT*>(&thumb), 2);
+                HWND label = GetDlgItem(dialog, e.label);
+                WCHAR text[16] = {};
+                GetWindowTextW(label, text, 16);
+                EXPECT_EQ(std::u16string(wstr::View(text)), e.text);
+                HDC dc = GetDC(label);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, text, static_cast<int>(wstr::Length(text)), &extent);
+                SelectObject(dc, old);
+                ReleaseDC(label, dc);
+                RECT box{};
+                GetWindowRect(label, &box);
+                const LONG align = GetWindowLongW(label, GWL_STYLE) & 0x3;
+                const LONG textX = align == SS_RIGHT    ? box.right - extent.cx / 2
+                                   : align == SS_CENTER ? (box.left + box.right) / 2
+                                                        : box.left + extent.cx / 2;
+                const LONG dx = textX - (thumb.left + thumb.right) / 2;
+                const LONG dy = (box.top + box.bottom) / 2 - (thumb.top + thumb.bottom) / 2;
+                const LONG length = e.vertical ? client.bottom : client.right;
+                EXPECT_LE(dx * dx + dy * dy, length * length / 16) << "label " << e.label << " is off its end";
+            }
+        },
+        IDCANCEL);
 }

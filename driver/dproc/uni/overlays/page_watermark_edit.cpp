@@ -823,6 +823,9 @@ void Ok(HWND dialog)
         Ui_MakeWatermarkOrderEntry(&lists.order[lists.orderCount++], &item->record, item->shared);
     }
     Ui_SetSheetWatermarks(context, lists);
+    // The watermark as edited is the one that prints: the size warning of the stop icon on the
+    // page (the resolution the Quality page chose) no longer applies.
+    Ui_KeepQualityResolution(0, 0);
     EndDialog(dialog, IDOK);
 }
 

@@ -14,7 +14,8 @@ struct MediaListColumns;
 // and the Quality page its resolution (below).
 inline const ModelRecord* Ui_Model() { return g_modelRecord; }
 // The one value a page keeps in the model record: the resolution the Quality page chose, which the
-// watermark's stop icon on the Stamp page names. Nothing without a model.
+// watermark's stop icon on the Stamp page names (the watermark dialog's OK clears it with 0, 0).
+// Nothing without a model.
 inline void Ui_KeepQualityResolution(LONG horizontal, LONG vertical)
 {
     if (!g_modelRecord) return;
