@@ -67,34 +67,45 @@ bool VersionAtLeast(DWORD major, DWORD minor)
 
 namespace {
 
-// A URL's authority without its user part: what follows the last "@" ("user:password@host"
-// names a host and the credentials to give it, and the credentials are never part of an
-// address that is looked up, connected to, stored or shown).
-std::u16string_view WithoutUserPart(std::u16string_view authority)
+// The host of "host", "host:port", "[literal]" or "[literal]:port": cut at a ":" outside square
+// brackets and without one pair of enclosing brackets. A bare IPv6 literal, with more than one
+// ":" outside brackets, has no port and stays whole.
+std::u16string_view HostWithoutPort(std::u16string_view text)
 {
-    const size_t at = authority.rfind(u'@');
-    return at == std::u16string_view::npos ? authority : authority.substr(at + 1);
+    size_t colon = std::u16string_view::npos;
+    int colons = 0;
+    bool bracketed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'[') bracketed = true;
+        else if (text[i] == u']') bracketed = false;
+        else if (text[i] == u':' && !bracketed && colons++ == 0) colon = i;
+    }
+    if (colons == 1) text = text.substr(0, colon);
+    if (text.size() >= 2 && text.front() == u'[' && text.back() == u']') text = text.substr(1, text.size() - 2);
+    return text;
 }
 
-// The host of a URL read by hand: after the first "//", up to the next "/", without a user part,
-// without a port (a ":" outside square brackets) and without one pair of enclosing brackets.
-std::u16string HostReadByHand(std::u16string_view url)
+}  // namespace
+
+// The authority runs from after the first "//" (or from the start) to the next "/"; its user part
+// is everything up to its last "@" (a password may hold an "@").
+DeviceAddressParts Prn_SplitDeviceAddress(std::u16string_view address)
 {
-    const size_t scheme = url.find(u"//");
-    std::u16string_view rest = scheme == std::u16string_view::npos ? url : url.substr(scheme + 2);
-    rest = WithoutUserPart(rest.substr(0, rest.find(u'/')));
-    bool bracketed = false;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == u'[') bracketed = true;
-        else if (rest[i] == u']') bracketed = false;
-        else if (rest[i] == u':' && !bracketed) {
-            rest = rest.substr(0, i);
-            break;
-        }
-    }
-    if (rest.size() >= 2 && rest.front() == u'[' && rest.back() == u']') rest = rest.substr(1, rest.size() - 2);
-    return std::u16string(rest);
+    const size_t scheme = address.find(u"//");
+    const size_t start = scheme == std::u16string_view::npos ? 0 : scheme + 2;
+    const size_t end = std::min(address.find(u'/', start), address.size());
+    std::u16string_view authority = address.substr(start, end - start);
+    DeviceAddressParts parts;
+    const size_t at = authority.rfind(u'@');
+    parts.hadUserPart = at != std::u16string_view::npos;
+    if (parts.hadUserPart) authority = authority.substr(at + 1);
+    parts.host = HostWithoutPort(authority);
+    parts.withoutUser.reserve(address.size());
+    parts.withoutUser.append(address.substr(0, start)).append(authority).append(address.substr(end));
+    return parts;
 }
+
+namespace {
 
 // The host of a URL as the internet library of the system directory cracks it (escapes decoded);
 // false when the library, its function or the cracking fails.
@@ -130,7 +141,7 @@ bool HostCrackedBySystem(std::u16string_view url, std::u16string& host)
 std::u16string Prn_HostOfUrl(std::u16string_view url)
 {
     std::u16string host;
-    if (!HostCrackedBySystem(url, host)) host = HostReadByHand(url);
+    if (!HostCrackedBySystem(url, host)) host = Prn_SplitDeviceAddress(url).host;
     if (host.size() > kHostChars) host.resize(kHostChars);
     return host;
 }
@@ -294,7 +305,7 @@ bool Prn_HostOfPortName(std::u16string_view port, std::u16string* address)
         std::u16string_view rest = port.substr(scheme.size());
         const size_t slash = rest.find(u'/');
         if (slash != std::u16string_view::npos && !StartsWithI(rest.substr(slash), u"/ipp")) return false;
-        *address = std::u16string(WithoutUserPart(rest.substr(0, slash)));
+        *address = Prn_SplitDeviceAddress(port).host;
         return !address->empty();
     }
     if (StartsWithI(port, u"\\\\")) {
@@ -495,9 +506,16 @@ void Prn_GetAcquisitionAddress(HANDLE printer, const DevOption* devOption, char 
             return;
         std::memcpy(out, address, static_cast<size_t>(length));
     } else if (devOption->CustomAcquisition == 2) {
-        WCHAR manual[65] = {};
-        std::memcpy(manual, devOption->IPAddress, sizeof devOption->IPAddress);
-        if (WideCharToMultiByte(CP_ACP, 0, manual, -1, out, 259, nullptr, nullptr) <= 0) std::memset(out, 0, 260);
+        const std::u16string host = Prn_HostOfManualAddress(devOption);
+        if (WideCharToMultiByte(CP_ACP, 0, host.c_str(), -1, out, 259, nullptr, nullptr) <= 0) std::memset(out, 0, 260);
         out[259] = 0;
     }
+}
+
+std::u16string Prn_HostOfManualAddress(const DevOption* devOption)
+{
+    if (!devOption) return {};
+    WCHAR manual[65] = {};
+    std::memcpy(manual, devOption->IPAddress, sizeof devOption->IPAddress);
+    return Prn_SplitDeviceAddress(wstr::View(manual)).host;
 }

@@ -32,13 +32,27 @@ BOOL Prn_IsUsbPrintPort(LPCWSTR portName);
 // Status and attributes of the queue, and 1 in *jobsWaiting when it holds a job; any out-pointer
 // may be null. FALSE when the queue cannot be read.
 BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting);
-// The host of a port named by an address: "http://host/ipp..." or "https://..." (a port number
-// stays with the host, a user part "user:password@" is left out, another path gives none) or
-// "\\host\queue". False when the name is neither or gives no host.
+// A device address as a person types it or a port or a location names it: a host name, an IPv4
+// address or an IPv6 literal (bare or in square brackets), alone or inside a URL
+// "scheme://user:password@host:port/path". The user part names credentials, not the device: it
+// is never part of an address that is looked up, connected to or stored.
+struct DeviceAddressParts {
+    std::u16string host;         // without user part, port and enclosing brackets; empty: none named
+    std::u16string withoutUser;  // the address as given with its user part left out
+    bool hadUserPart = false;
+};
+DeviceAddressParts Prn_SplitDeviceAddress(std::u16string_view address);
+// The host of a port named by an address: "http://host/ipp..." or "https://..." (another path
+// gives none; the host as Prn_SplitDeviceAddress takes it) or "\\host\queue". False when the
+// name is neither or gives no host.
 bool Prn_HostOfPortName(std::u16string_view port, std::u16string* address);
 // The host of a URL as read by hand: no scheme, path, port or enclosing square brackets; at most
 // 259 characters.
 std::u16string Prn_HostOfUrl(std::u16string_view url);
+// The host of the record's manual address (the whole field up to its first zero); empty without
+// a record or a host.
+std::u16string Prn_HostOfManualAddress(const DevOption* devOption);
 // The device address by the record's address source: 0 the address of the printer's own port,
-// 2 the record's manual address (ANSI), anything else empty; at most 259 characters in `out`.
+// 2 the host of the record's manual address (ANSI), anything else empty; at most 259 characters
+// in `out`.
 void Prn_GetAcquisitionAddress(HANDLE printer, const DevOption* devOption, char out[260], const void* reserved);

@@ -117,6 +117,9 @@ TEST_F(DeviceLibraryTest, TheManualAddressIsGivenInTheSystemCodePageOrItsSizeIsR
         {"eight characters, four bytes", u"10.0.0.7", 4, FALSE, "", 9},
         {"exactly the size with its end", u"10.0.0.7", 9, TRUE, "10.0.0.7", 0},
         {"empty: the port is not asked", u"", 64, FALSE, "", 0},
+        {"URL: only its host", u"http://bob:s3cretPW2@10.0.0.7:631/ipp", 64, TRUE, "10.0.0.7", 0},
+        {"URL, four bytes: the size of its host", u"https://bob:s3cretPW2@10.0.0.7/", 4, FALSE, "", 9},
+        {"URL without a host", u"http://bob@:631/", 64, FALSE, "", 0},
     };
     auto record = std::make_unique<DevOption>();
     for (const Case& c : cases) {

@@ -129,10 +129,10 @@ DLLEXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption* 
         }
         return TRUE;
     }
-    WCHAR address[65];
-    std::memcpy(address, devOption->IPAddress, sizeof devOption->IPAddress);
-    address[64] = 0;
-    if (address[0] == 0) return FALSE;
+    // Only the host of the manual address is handed on: no user part, port or path.
+    const std::u16string host = Prn_HostOfManualAddress(devOption);
+    if (host.empty()) return FALSE;
+    const LPCWSTR address = host.c_str();
     const UINT codePage = GetACP();
     const int required = WideCharToMultiByte(codePage, 0, address, -1, nullptr, 0, nullptr, nullptr);
     if (required <= 0) return FALSE;

@@ -31,11 +31,11 @@ void Mdl_GetDeviceAddress(void*, HANDLE printer, const DevOption* devOption, cha
         address[kDeviceAddressBytes - 1] = 0;
         std::memcpy(out, address, kDeviceAddressBytes);
     } else if (devOption->CustomAcquisition == kAddressManual) {
-        WCHAR manual[64];
-        std::memcpy(manual, devOption->IPAddress, sizeof manual);
-        manual[63] = 0;
+        // The host of the manual address: no user part, port or path.
+        std::u16string host = Prn_HostOfManualAddress(devOption);
+        if (host.size() > kDeviceAddressBytes - 1) host.resize(kDeviceAddressBytes - 1);
         char address[kDeviceAddressBytes] = {};
-        if (WideCharToMultiByte(CP_ACP, 0, manual, -1, address, kDeviceAddressBytes, nullptr, nullptr) <= 0)
+        if (WideCharToMultiByte(CP_ACP, 0, host.c_str(), -1, address, kDeviceAddressBytes, nullptr, nullptr) <= 0)
             address[0] = 0;
         address[kDeviceAddressBytes - 1] = 0;
         std::memcpy(out, address, kDeviceAddressBytes);
