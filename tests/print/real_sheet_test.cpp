@@ -1,12 +1,19 @@
 // The sheets of the four shipped models as a person meets them: each printer installed as the
 // print command installs it (so every sheet has its My Tab page), the sheet opened through the
 // spooler and played step by step at the idles of its modal loops.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "devmode_block.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
+#include "snmp_agent.h"
+#include "xpd/xpd_file.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
@@ -191,6 +198,194 @@ TEST_F(RealSheetTest, ANewPrinterOpensOnTheDefaultsRestoreDefaultsGives)
             EXPECT_NE(wstr::ToUtf8(SelectedText(page, kEasySet)), "Untitled") << "after Restore Defaults";
         };
         Play(model, false, {ShowPage(kBasicsPage), opened, restored});
+    }
+}
+
+// The Configure page of printer properties asking the device of its printer: a real SNMP agent
+// plays the printer on port 161 of a loopback address of this process's own. The test is skipped
+// where snmpd is not installed or may not open that port.
+class DeviceAddressSheetTest : public RealSheetTest {
+protected:
+    static constexpr int kAcquisitionButton = 1858, kRefresh = 1062, kConsumables = 1101;
+    static constexpr int kManual = 1855, kAddress = 1857;
+
+    void SetUp() override
+    {
+        RealSheetTest::SetUp();
+        agent_ = std::make_unique<testing_support::SnmpAgent>(QELMAR_SNMPD_CONFIG, address_, 161);
+        if (!agent_->Installed())
+            GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
+        if (!agent_->Ready()) GTEST_SKIP() << "snmpd could not listen on port 161 of " << address_;
+    }
+    void TearDown() override
+    {
+        agent_.reset();
+        RealSheetTest::TearDown();
+    }
+    static std::u16string Wide(const std::string& text) { return wstr::FromUtf8(text); }
+    // A "MessageStr" text of the installed description data, up to its first line break.
+    static std::u16string MessageText(int number)
+    {
+        const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
+        XpdFile* file = Xpd_Open(path.c_str(), 0);
+        std::u16string text;
+        char key[16];
+        std::snprintf(key, sizeof key, "MSG%04d", number);
+        Xpd_VisitTextItems(file, "MessageStr", [&](const char* itemKey, const XpdTextItem& item) {
+            if (std::strcmp(itemKey, key) != 0) return true;
+            WCHAR value[300] = {};
+            Xpd_ReadWString(file, item.text, value, 300);
+            text = wstr::View(value);
+            return false;
+        });
+        if (file) Xpd_Close(file);
+        return text.substr(0, text.find(u"\\n"));
+    }
+    // The printer's stored device record: its four printer data values in order.
+    static std::vector<BYTE> StoredDevDMode(const std::string& model)
+    {
+        std::u16string name = qelprint::PrinterName(*qelprint::FindModel(model));
+        HANDLE printer = nullptr;
+        std::vector<BYTE> bytes;
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return bytes;
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::vector<BYTE> value(chunk.size);
+            std::u16string valueName = chunk.name;
+            DWORD type = 0, size = 0;
+            if (GetPrinterDataW(printer, valueName.data(), &type, value.data(), chunk.size, &size) != ERROR_SUCCESS)
+                value.assign(chunk.size, 0);
+            bytes.insert(bytes.end(), value.begin(), value.end());
+        }
+        ClosePrinter(printer);
+        return bytes;
+    }
+    // Puts the model's printer on `port` as a connection to a network printer.
+    void UsePort(const std::string& model, const std::u16string& port)
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(model), testing_support::DriverDirectory(), error)) << error;
+        std::u16string name = qelprint::PrinterName(*qelprint::FindModel(model));
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &administer));
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+        auto* record = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        std::u16string portName = port;
+        record->pPortName = portName.data();
+        record->Attributes |= PRINTER_ATTRIBUTE_NETWORK;
+        record->pDevMode = nullptr;
+        record->pSecurityDescriptor = nullptr;
+        EXPECT_TRUE(SetPrinterW(printer, 2, info.data(), 0)) << GetLastError();
+        ClosePrinter(printer);
+    }
+    // Answers the message box shown with `button`.
+    static Step Answer(int button)
+    {
+        return [button](HWND box) {
+            ASSERT_FALSE(IsSheet(box));
+            SendMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        };
+    }
+    // The Consumables dialog shows the agent's cyan supply, 50 of 200, as a bar at 25: the device
+    // behind the address was asked.
+    static Step SeesTheAgentsSupplies(bool* seen)
+    {
+        return [seen](HWND dialog) {
+            for (int row = 1; row <= 12 && !*seen; ++row) {
+                HWND bar = GetDlgItem(dialog, 1782 + 4 * row);
+                *seen = bar && IsWindowVisible(bar) && SendMessageW(bar, PBM_GETPOS, 0, 0) == 25;
+            }
+            Cancel(dialog);
+        };
+    }
+    const std::string address_ = testing_support::OwnLoopbackAddress();
+    std::unique_ptr<testing_support::SnmpAgent> agent_;
+};
+
+// A manual address typed with a user name and password: OK takes the user part out of the field
+// and says so, and the dialog stays; the next OK keeps the address without it. The device is then
+// asked at the host, and the printer's stored record holds no password.
+TEST_F(DeviceAddressSheetTest, AUserPartOfTheAcquisitionAddressIsToldAndNeitherAskedNorStored)
+{
+    const std::u16string typed = Wide("http://bob:s3cretPW2@" + address_ + "/");
+    const std::u16string kept = Wide("http://" + address_ + "/");
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        platform::TakeMessageBoxes();
+        bool seen = false;
+        Play(model, true,
+             {[](HWND sheet) { Click(Page(sheet), kAcquisitionButton); },
+              [&](HWND dialog) {
+                  ASSERT_FALSE(IsSheet(dialog)) << "the dialog opened";
+                  Click(dialog, kManual);
+                  SetDlgItemTextW(dialog, kAddress, typed.c_str());
+                  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              },
+              Answer(IDOK),
+              [&](HWND dialog) {
+                  const auto boxes = platform::TakeMessageBoxes();
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].caption, MessageText(1));
+                  EXPECT_FALSE(MessageText(151).empty());
+                  EXPECT_EQ(boxes[0].text.rfind(MessageText(151), 0), 0u) << "the user part is not used";
+                  WCHAR shown[64] = {};
+                  GetDlgItemTextW(dialog, kAddress, shown, 64);
+                  EXPECT_EQ(std::u16string(wstr::View(shown)), kept) << "the dialog stays with the address kept";
+                  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              },
+              [](HWND sheet) {
+                  ASSERT_TRUE(IsSheet(sheet)) << "the dialog closed";
+                  Click(Page(sheet), kConsumables);
+              },
+              SeesTheAgentsSupplies(&seen), [](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }});
+        EXPECT_TRUE(seen) << "the device at the address's host was asked";
+        EXPECT_TRUE(platform::TakeMessageBoxes().empty());
+        const std::vector<BYTE> stored = StoredDevDMode(model);
+        ASSERT_EQ(stored.size(), sizeof(DevDMode));
+        const std::u16string password = u"s3cretPW2";
+        const auto* first = reinterpret_cast<const BYTE*>(password.data());
+        EXPECT_EQ(std::search(stored.begin(), stored.end(), first, first + password.size() * 2), stored.end());
+        DevOption devOption;
+        std::memcpy(&devOption, stored.data() + offsetof(DevDMode, devOption), sizeof devOption);
+        EXPECT_EQ(devOption.CustomAcquisition, 2);
+        EXPECT_EQ(std::u16string(wstr::View(devOption.IPAddress)), kept);
+    }
+}
+
+// The printer's port named by a printing URL with a port number (and a user part) leads the
+// device queries to the URL's host; a URL that names no host gives no address, and Refresh says
+// the printer did not answer.
+TEST_F(DeviceAddressSheetTest, APortAddressWithAPortNumberAsksItsHost)
+{
+    const struct {
+        const char* what;
+        std::u16string port;
+        bool asked;
+    } cases[] = {
+        {"port number", Wide("http://" + address_ + ":631/ipp/print"), true},
+        {"user part and port number", Wide("https://bob:s3cretPW2@" + address_ + ":443/ipp"), true},
+        {"no host", u"http://:631/ipp/print", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsePort("8840", c.port);
+        platform::TakeMessageBoxes();
+        bool seen = false;
+        if (c.asked)
+            Play("8840", true, {[](HWND sheet) { Click(Page(sheet), kConsumables); }, SeesTheAgentsSupplies(&seen)});
+        else Play("8840", true, {[](HWND sheet) { Click(Page(sheet), kRefresh); }, Answer(IDYES), Answer(IDOK)});
+        EXPECT_EQ(seen, c.asked);
+        const auto boxes = platform::TakeMessageBoxes();
+        if (c.asked) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 2u) << "the question to read the printer, then the answer";
+            EXPECT_FALSE(MessageText(154).empty());
+            EXPECT_EQ(boxes[1].text.rfind(MessageText(154), 0), 0u) << "the printer did not answer";
+        }
     }
 }
 

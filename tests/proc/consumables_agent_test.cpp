@@ -27,6 +27,7 @@
 namespace {
 
 using cst_test::Sheet;
+using testing_support::OwnLoopbackAddress;
 
 constexpr int kConsumables = 1101, kRefresh = 1782;
 constexpr int kSnmpPort = 161;
@@ -56,14 +57,6 @@ std::u16string TableText(const char* key)
             return std::u16string(wstr::View(text));
         }
     return {};
-}
-
-// A loopback address no other test process uses at the same time.
-std::string OwnLoopbackAddress()
-{
-    const unsigned pid = static_cast<unsigned>(getpid());
-    return "127." + std::to_string(64 + ((pid >> 16) & 63)) + "." + std::to_string((pid >> 8) & 255) + "." +
-           std::to_string(pid & 255);
 }
 
 class ConsumablesAgentTest : public page_test::PageTest {

@@ -189,6 +189,7 @@ TEST_F(AcquireTest, AcquisitionDialogCancelRestoresAndAnEmptyManualAddressStays)
     } cases[] = {
         {"cancel after changes", true, u"10.1.2.3", true},
         {"empty manual address", false, u"", false},
+        {"manual address that names no host", false, u"http://:631/", false},
         {"manual address", false, u"printer.example.test", true},
     };
     for (const Case& c : cases) {

@@ -54,6 +54,13 @@ pid_t RunQuietly(const std::vector<std::string>& arguments, const std::vector<st
 
 }  // namespace
 
+std::string OwnLoopbackAddress()
+{
+    const unsigned pid = static_cast<unsigned>(getpid());
+    return "127." + std::to_string(64 + ((pid >> 16) & 63)) + "." + std::to_string((pid >> 8) & 255) + "." +
+           std::to_string(pid & 255);
+}
+
 SnmpAgent::SnmpAgent(const std::string& configuration, const std::string& address, int port) : address_(address)
 {
     if (!Installed()) return;

@@ -12,6 +12,10 @@
 
 namespace testing_support {
 
+// A loopback address no other test process uses at the same time (taken from the process id), so
+// that an agent may listen on the SNMP port 161 the driver asks.
+std::string OwnLoopbackAddress();
+
 class SnmpAgent {
 public:
     // Port 0: a free port of the host's loopback interface.

@@ -3,6 +3,7 @@
 
 #include "cst/cst_pass.h"
 #include "model/device_options.h"
+#include "port_address.h"
 #include "printer/printer_dialogs.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
@@ -21,7 +22,7 @@ using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* 
 constexpr int kAuto = 1851, kFromPort = 1852, kManual = 1855, kAddress = 1857, kDefault = 1032, kHelp = 9;
 constexpr int kAddressChars = 63;
 constexpr DWORD kHelpContext = 14000;
-constexpr int kCaptionDriver = 1, kAddressMissing = 3, kAddressMissingMore = 150;
+constexpr int kCaptionDriver = 1, kAddressMissing = 3, kAddressMissingMore = 150, kUserPartNotUsed = 151;
 
 // The three fields as they were when the dialog opened (one dialog at a time).
 struct AcquisitionState {
@@ -119,9 +120,21 @@ bool Confirm(HWND dialog)
     if (addressInUse && !Ui_CheckEditOnLeave(dialog, g_state.context, kAddress, 0, 0, 0, kAddressChars)) return false;
     WCHAR address[64] = {};
     GetDlgItemTextW(dialog, kAddress, address, 64);
+    // A user part ("user:password@") names credentials, not the printer: it is taken out of the
+    // field before anything is stored, and the person sees the address that is kept.
+    const DeviceAddressParts parts = Prn_SplitDeviceAddress(wstr::View(address));
+    if (parts.hadUserPart) {
+        SetDlgItemTextW(dialog, kAddress, parts.withoutUser.c_str());
+        Ui_MsgBoxNum(dialog, kCaptionDriver, kUserPartNotUsed, 0, MB_OK | MB_ICONWARNING, 0, 0);
+        SetFocus(GetDlgItem(dialog, kAddress));
+        return false;
+    }
     const BYTE source = IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;
-    if (source == kAddressManual && !address[0]) {
-        Ui_MsgBoxNum(dialog, kCaptionDriver, kAddressMissing, kAddressMissingMore, MB_OK | MB_ICONWARNING, 0, 0);
+    if (source == kAddressManual && parts.host.empty()) {
+        // Nothing typed, or an address that names no host ("http://:631/").
+        const int text = address[0] ? kAddressMissingMore : kAddressMissing;
+        const int more = address[0] ? 0 : kAddressMissingMore;
+        Ui_MsgBoxNum(dialog, kCaptionDriver, text, more, MB_OK | MB_ICONWARNING, 0, 0);
         SetFocus(GetDlgItem(dialog, kAddress));
         return false;
     }
