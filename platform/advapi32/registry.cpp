@@ -430,12 +430,13 @@ bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type
 // transaction already named its cause.
 bool RefusedChange(LONG result)
 {
-    return result == ERROR_CANTWRITE || result == ERROR_WRITE_PROTECT || result == ERROR_DISK_FULL;
+    return result == ERROR_CANTWRITE || result == ERROR_WRITE_PROTECT || result == ERROR_DISK_FULL ||
+           result == ERROR_FILE_TOO_LARGE;
 }
 
 // Runs `work` in one transaction of `kind`; a change the database refused leaves nothing behind
 // and is answered with its cause: ERROR_WRITE_PROTECT (a read-only sandbox), ERROR_DISK_FULL (no
-// room), else ERROR_CANTWRITE.
+// room), ERROR_FILE_TOO_LARGE (the file-size limit), else ERROR_CANTWRITE.
 template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {

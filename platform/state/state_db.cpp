@@ -1,22 +1,15 @@
-// The sandbox's state database: one connection per process and sandbox, opened at first use and
-// closed when the sandbox changes. The file is opened only when no link stands in its place; a
-// file that is not a sound database is set aside and a fresh one made. A process that asked for
-// it keeps the state in its own memory instead (a database no other connection sees).
+// The sandbox's state database: one connection per process and sandbox, opened at first use
+// (state_file.cpp opens the file) and closed when the sandbox changes, its prepared statements and
+// its transactions. A process that asked for it keeps the state in its own memory instead (a
+// database no other connection sees).
 #include "state/state_db.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -25,43 +18,13 @@
 #include <vector>
 
 #include "sandbox/sandbox.h"
+#include "state/state_file.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 
 namespace platform::state {
 namespace {
-
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS reg_keys("
-    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  parent INTEGER NOT NULL,"
-    "  name BLOB NOT NULL,"
-    "  folded BLOB NOT NULL,"
-    "  written INTEGER NOT NULL,"
-    "  session INTEGER NOT NULL DEFAULT 0);"
-    "CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_by_name ON reg_keys(parent, folded, session);"
-    "CREATE TABLE IF NOT EXISTS reg_values("
-    "  key INTEGER NOT NULL,"
-    "  folded BLOB NOT NULL,"
-    "  seq INTEGER NOT NULL,"
-    "  name BLOB NOT NULL,"
-    "  type INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  PRIMARY KEY(key, folded));"
-    "CREATE TABLE IF NOT EXISTS jobs("
-    "  id INTEGER PRIMARY KEY,"
-    "  printer TEXT NOT NULL,"
-    "  document TEXT NOT NULL,"
-    "  user TEXT NOT NULL,"
-    "  file TEXT NOT NULL,"
-    "  status INTEGER NOT NULL,"
-    "  pages INTEGER NOT NULL DEFAULT 0,"
-    "  size INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-
-// How long a process waits for another's transaction before it gives up.
-constexpr int kBusyTimeoutMs = 120000;
 
 // Prepared statements not in use, by their SQL text (looked up without copying the text).
 struct SqlHash {
@@ -91,6 +54,9 @@ struct Connection {
     int64_t sharedVersion = 0;
     int64_t ownChanges = 0;
     bool versionChecked = false;  // in the current outermost reading transaction
+    // The cause every change is refused with (0: what the change meets): a database read as it
+    // stands for want of room to write it.
+    DWORD refusal = 0;
 };
 
 bool g_memoryState = false;  // guarded by Lock()
@@ -133,27 +99,6 @@ void KeepStatement(Connection& c, const char* sql, sqlite3_stmt* statement)
     found->second.push_back(statement);
 }
 
-// The Windows error for what SQLite met (its primary result code and the system's error behind
-// it). A write the file system refused for want of room (the disk, the quota or the file-size
-// limit) is a full disk, whatever SQLite made of it.
-DWORD ErrorOf(int code, int systemError, const std::string& file)
-{
-    bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
-    const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
-    if (io && !noRoom) {
-        // SQLite does not always keep the system's error: a file system without free blocks, or
-        // a file-size limit the process runs under, leaves no room either.
-        struct statvfs room;
-        rlimit limit{};
-        const std::string folder = file.substr(0, file.rfind('/'));
-        noRoom = (statvfs(folder.c_str(), &room) == 0 && room.f_bavail == 0) ||
-                 (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY);
-    }
-    if (code == SQLITE_FULL || (io && noRoom)) return ERROR_DISK_FULL;
-    if (code == SQLITE_READONLY || (io && systemError == EROFS)) return ERROR_WRITE_PROTECT;
-    return ERROR_CANTWRITE;
-}
-
 // Keeps what a failed step, begin or commit of the connection met, for WriteError.
 void NoteFailure(Connection& c, int code)
 {
@@ -171,155 +116,6 @@ int ExecKept(Connection& c, const char* sql)
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {}
     KeepStatement(c, sql, statement);
     return code;
-}
-
-// Waits in short steps: many processes take turns quickly, none is put off for long.
-int WaitBusy(void*, int attempt)
-{
-    return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0;
-}
-
-// A lock race that SQLite answers at once instead of waiting it out through the busy handler:
-// "busy" where waiting inside SQLite could deadlock, "protocol" when the connection lost the race
-// for the write-ahead log's index many times over (processes that begin and commit quickly, one
-// of them held up long on a loaded machine). Another process's transaction ends it, so the step
-// that met it is tried again, as a busy database is waited for.
-bool LockRace(int code) { return code == SQLITE_BUSY || code == SQLITE_PROTOCOL; }
-
-// Runs `step` (an SQLite result code) again in short steps while it meets a lock race and
-// `mayRetry()` holds, within the busy time limit; its last result.
-template <typename Step, typename MayRetry>
-int RetryLockRace(Step&& step, MayRetry&& mayRetry)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-    for (;;) {
-        const int code = step();
-        if (!LockRace(code) || !mayRetry() || std::chrono::steady_clock::now() >= deadline) return code;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-// A file that may be the database or one of its companions: absent or a plain file, no link.
-bool PlainOrAbsent(const std::string& path)
-{
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
-
-bool SafeFiles(const std::string& file)
-{
-    return PlainOrAbsent(file) && PlainOrAbsent(file + "-wal") && PlainOrAbsent(file + "-shm") &&
-           PlainOrAbsent(file + "-journal");
-}
-
-// Databases up to this size get the full check (indexes against their tables) at every open;
-// larger ones the structure check, unless they are opened after a crash.
-constexpr int64_t kFullCheckBytes = 16 << 20;
-
-// One number a query answers; -1 when it cannot be read.
-int64_t QueryNumber(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    int64_t value = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return value;
-}
-
-// SQLITE_CORRUPT, with the first fault in `fault`, unless the database checks out: `full` checks
-// every index against its table (integrity_check), else only the structure (quick_check).
-int CheckDatabase(sqlite3* db, bool full, std::string& fault)
-{
-    sqlite3_stmt* statement = nullptr;
-    int code =
-        sqlite3_prepare_v2(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &statement, nullptr);
-    if (code == SQLITE_OK) {
-        code = sqlite3_step(statement);
-        if (code == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(statement, 0);
-            const std::string answer = text ? reinterpret_cast<const char*>(text) : "";
-            code = answer == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
-            if (code != SQLITE_OK) fault = answer;
-        }
-    }
-    sqlite3_finalize(statement);
-    if (code != SQLITE_OK && code != SQLITE_BUSY && fault.empty()) fault = sqlite3_errstr(code);
-    return code;
-}
-
-// The system's error behind the last open that failed (0: none), taken where the failure was met
-// (a rollback after it may clear what SQLite keeps).
-int g_openErrno = 0;
-
-// The tables (made in the main file before it switches to its write-ahead log, so that the file
-// always holds them) and a check, on a freshly opened connection. A file with pages but without
-// the tables lost them with its write-ahead log. `afterCrash`: a log was left behind.
-int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fault)
-{
-    const auto failed = [db](int code) {
-        g_openErrno = sqlite3_system_errno(db);
-        return code;
-    };
-    int code = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return failed(code);
-    code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return failed(code);
-    const int64_t tables = QueryNumber(db, "SELECT count(*) FROM sqlite_master");
-    const int64_t pages = QueryNumber(db, "PRAGMA page_count");
-    struct stat info;
-    const bool holdsPages = file != ":memory:" && stat(file.c_str(), &info) == 0 && info.st_size > 0;
-    if (tables == 0 && holdsPages) {
-        fault = "its tables are missing: its write-ahead log was lost or cut";
-        code = SQLITE_CORRUPT;
-    }
-    if (code == SQLITE_OK) code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK) {
-        const int64_t bytes = pages * QueryNumber(db, "PRAGMA page_size");
-        code = CheckDatabase(db, afterCrash || bytes <= kFullCheckBytes, fault);
-    }
-    if (code == SQLITE_OK) code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        failed(code);
-        Exec(db, "ROLLBACK");
-        return code;
-    }
-    code = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    return code == SQLITE_OK ? code : failed(code);
-}
-
-sqlite3* OpenFile(const std::string& file, int& code, std::string& fault)
-{
-    g_openErrno = 0;
-    // A write-ahead log left behind by a process that did not close its connection (a crash).
-    const bool afterCrash = file != ":memory:" && access((file + "-wal").c_str(), F_OK) == 0;
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (file == ":memory:" ? 0 : SQLITE_OPEN_NOFOLLOW);
-    code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
-    if (code != SQLITE_OK) {
-        g_openErrno = db ? sqlite3_system_errno(db) : 0;
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_handler(db, WaitBusy, nullptr);
-    sqlite3_extended_result_codes(db, 0);
-    // Processes that open a new database together race to switch it to WAL and to make its
-    // tables, and every set-up reads through the log's index; a lock race SQLite does not wait
-    // out fails the whole set-up, which is then tried again within the same limit as any wait.
-    code = RetryLockRace(
-        [&] {
-            fault.clear();
-            return SetUp(db, file, afterCrash, fault);
-        },
-        [] { return true; });
-    if (code != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
 }
 
 void CloseLocked(Connection& c)
@@ -342,140 +138,6 @@ void CloseLocked(Connection& c)
     c = Connection();
 }
 
-std::vector<std::string> g_reports;  // guarded by Lock()
-
-platform::StateIndexHook g_indexHook = nullptr;  // guarded by Lock()
-void* g_indexHookContext = nullptr;
-
-// A write-ahead log that a process ended without closing (a crash) left behind, then lost or cut:
-// the shared-memory index still counts its frames, and the log file is gone or shorter than they
-// need. Looked at under a shared lock on the index's "in use" byte; when that lock is not to be
-// had, nothing is concluded. A process that closes the database last removes the index first and
-// the log after it, keeping the frame count in the index: an index that is no longer in place
-// when the log is found missing was closed in order while it was read, and nothing was lost. The
-// fault in `fault`.
-bool LogLostOrCut(const std::string& file, std::string& fault)
-{
-    const std::string indexFile = file + "-shm";
-    const int index = open(indexFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (index < 0) return false;
-    struct flock inUse {};
-    inUse.l_type = F_RDLCK;
-    inUse.l_whence = SEEK_SET;
-    inUse.l_start = 128;  // the byte SQLite locks while a connection uses the index
-    inUse.l_len = 1;
-    bool lost = false;
-    unsigned char header[48];
-    if (fcntl(index, F_SETLK, &inUse) == 0 && pread(index, header, sizeof header, 0) == ssize_t(sizeof header) &&
-        header[12] != 0) {
-        uint32_t frames = 0;
-        uint16_t pageSize = 0;
-        std::memcpy(&frames, header + 16, sizeof frames);
-        std::memcpy(&pageSize, header + 14, sizeof pageSize);
-        const uint64_t page = pageSize == 1 ? 65536 : pageSize;
-        if (g_indexHook) g_indexHook(g_indexHookContext);
-        struct stat log;
-        if (frames > 0 && stat((file + "-wal").c_str(), &log) != 0) {
-            fault = "its write-ahead log is missing";
-            lost = true;
-        } else if (frames > 0 && uint64_t(log.st_size) < 32 + uint64_t(frames) * (24 + page)) {
-            fault = "its write-ahead log is cut short";
-            lost = true;
-        }
-        struct stat opened, named;
-        if (lost && (fstat(index, &opened) != 0 || opened.st_nlink == 0 || stat(indexFile.c_str(), &named) != 0 ||
-                     named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)) {
-            fault.clear();
-            lost = false;
-        }
-    }
-    close(index);  // drops the lock
-    return lost;
-}
-
-// Damaged state is not carried on: the file is kept for a look (with its log) and reported, and
-// a new one is begun at the next use.
-void SetAside(const std::string& file, const std::string& fault)
-{
-    std::rename(file.c_str(), (file + ".damaged").c_str());
-    std::rename((file + "-wal").c_str(), (file + ".damaged-wal").c_str());
-    unlink((file + "-shm").c_str());
-    g_reports.push_back("the sandbox's state database " + file + " is damaged (" + fault + "); it was set aside as " +
-                        file + ".damaged and a new one begun: printers, settings and the job list start afresh");
-}
-
-// A database in a sandbox that cannot be written (its folder or file read-only): opened to read
-// only, as a file nobody changes, so that what it holds can still be used and every write fails.
-sqlite3* OpenReadOnly(const std::string& file)
-{
-    std::string uri = "file:";
-    for (char ch : file) {
-        if (ch == '%' || ch == '?' || ch == '#') {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(ch));
-            uri += escaped;
-        } else {
-            uri += ch;
-        }
-    }
-    uri += "?immutable=1";
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-            SQLITE_OK ||
-        QueryNumber(db, "SELECT count(*) FROM sqlite_master") <= 0) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
-}
-
-// Opens the sandbox's database file (made when missing; set aside and made anew when damaged).
-sqlite3* OpenSandboxFile(Connection& c)
-{
-    std::string directory = StateDirectory("");
-    if (directory.empty()) return nullptr;
-    c.file = directory + "/state.db";
-    if (!SafeFiles(c.file)) return nullptr;
-    int code = SQLITE_OK;
-    std::string fault;
-    if (LogLostOrCut(c.file, fault)) SetAside(c.file, fault);
-    // A database is made whole (its tables written) under the lock of "state.db.lock", and a file
-    // found empty under it was no database being made: its contents were lost (a cut or a crash
-    // of the file system). It is set aside and reported as any damaged database is.
-    sqlite3* db = nullptr;
-    bool tried = false;
-    const int making = open((c.file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (making >= 0 && flock(making, LOCK_EX) == 0) {
-        struct stat info;
-        if (lstat(c.file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
-            SetAside(c.file, "the file is empty: its contents were lost");
-        // An existing database is opened without holding up the others.
-        if (access(c.file.c_str(), F_OK) != 0) {
-            db = OpenFile(c.file, code, fault);
-            tried = true;
-        }
-    }
-    if (making >= 0) close(making);
-    if (!tried) db = OpenFile(c.file, code, fault);
-    if (!db && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
-        SetAside(c.file, fault.empty() ? sqlite3_errstr(code) : fault);
-        db = OpenFile(c.file, code, fault);
-    }
-    if (!db && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN) && access(c.file.c_str(), F_OK) == 0)
-        db = OpenReadOnly(c.file);
-    if (!db) {
-        // What kept the database from opening answers every change asked of the state.
-        c.lastFailure = code & 0xFF;
-        c.lastErrno = g_openErrno;
-        const DWORD error = ErrorOf(c.lastFailure, c.lastErrno, c.file);
-        const std::string cause = error == ERROR_DISK_FULL       ? "the disk is full"
-                                  : error == ERROR_WRITE_PROTECT ? "the sandbox is read-only"
-                                                                 : sqlite3_errstr(code);
-        g_reports.push_back("the sandbox's state database " + c.file + " cannot be opened (" + cause + ")");
-    }
-    return db;
-}
-
 sqlite3* DbLocked()
 {
     static std::once_flag once;
@@ -483,20 +145,22 @@ sqlite3* DbLocked()
         OnSandboxReset([] {
             std::lock_guard guard(Lock());
             CloseLocked(Current());
-            g_indexHook = nullptr;
-            g_indexHookContext = nullptr;
+            SetStateIndexHook(nullptr, nullptr);
         });
     });
     Connection& c = Current();
     if (c.db || c.tried) return c.db;
     c.tried = true;
     if (g_memoryState) {
-        int code = SQLITE_OK;
-        std::string fault;
-        c.db = OpenFile(":memory:", code, fault);
+        c.db = OpenMemoryDatabase();
         c.memory = true;
     } else {
-        c.db = OpenSandboxFile(c);
+        OpenedDatabase opened = OpenSandboxDatabase();
+        c.db = opened.db;
+        c.file = std::move(opened.file);
+        c.refusal = opened.refusal;
+        c.lastFailure = opened.failure;
+        c.lastErrno = opened.systemError;
     }
     if (c.db) {
         c.id = ++g_lastConnectionId;
@@ -676,7 +340,7 @@ bool EndOutermost(Connection& c, bool commit)
         if (CheckDatabase(c.db, true, fault) == SQLITE_CORRUPT) {
             const std::string file = c.file;
             CloseLocked(c);
-            SetAside(file, fault);
+            SetAsideDamaged(file, fault);
             done = false;
         }
     }
@@ -742,6 +406,7 @@ DWORD WriteError()
     std::lock_guard guard(Lock());
     Connection& c = Current();
     DbLocked();
+    if (c.db && c.refusal) return c.refusal;
     if (!c.db && c.lastFailure != SQLITE_OK) return ErrorOf(c.lastFailure, c.lastErrno, c.file);
     if (!c.db) {
         // No database to write to: a sandbox whose state folder cannot be written (nor a database
@@ -778,19 +443,6 @@ int64_t SessionId()
 }  // namespace platform::state
 
 namespace platform {
-
-std::vector<std::string> TakeStateReports()
-{
-    std::lock_guard guard(state::Lock());
-    return std::exchange(state::g_reports, {});
-}
-
-void SetStateIndexHook(StateIndexHook hook, void* context)
-{
-    std::lock_guard guard(state::Lock());
-    state::g_indexHook = hook;
-    state::g_indexHookContext = context;
-}
 
 void SetStateInMemory(bool inMemory)
 {

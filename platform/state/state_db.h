@@ -17,6 +17,12 @@ struct sqlite3_stmt;
 
 namespace platform::state {
 
+// The counter (a row of the counters table) that holds the next job id to hand out.
+inline constexpr char kNextJobIdCounter[] = "NextJobId";
+// The jobs listed as spooling and not ended (printed, deleted or failed), with their id and status,
+// read through the job list's index of them: a query as cheap as the list of such jobs is short.
+extern const char* const kUnendedJobsQuery;
+
 // Guards this process's connection; held for the whole of a transaction.
 std::recursive_mutex& Lock();
 
@@ -84,19 +90,25 @@ uint64_t DataVersion();
 
 // The Windows error for a change the database refused: ERROR_WRITE_PROTECT when the sandbox
 // cannot be written (its database opened to read only, or its state folder read-only),
-// ERROR_DISK_FULL when the disk or the database's limit left no room for it, else
-// ERROR_CANTWRITE. Taken from what the last failed step, begin or commit of this process met.
+// ERROR_DISK_FULL when the disk or the database's limit left no room for it,
+// ERROR_FILE_TOO_LARGE when the file-size limit the process runs under did, else
+// ERROR_CANTWRITE. Taken from what the last failed step, begin or commit of this process met, or
+// from what kept the database from being opened for writing.
 DWORD WriteError();
 
 // The host path of the database file of the current sandbox (empty while the state is kept in
 // memory).
 std::string DatabaseFile();
 // True when the database could be opened (made when missing; set aside as "<file>.damaged" and
-// made anew when it is not a sound database, reported through TakeStateReports). A database is
-// not sound when a check finds a fault (the full check at an open after a crash and for a small
-// file, and after any constraint error) or when its file has pages but no tables (they were in a
-// write-ahead log that was lost or cut). The connection is closed at process end, so the file
-// alone holds the state after a clean end.
+// made anew when it is not a sound database of this system, reported through TakeStateReports).
+// A database is not sound when a check finds a fault (the full check at an open after a crash and
+// for a small file, and after any constraint error) or when its file has pages but no tables (they
+// were in a write-ahead log that was lost or cut); it is not this system's when it holds a table,
+// index, trigger or view the schema does not make as it stands, or when a folder stands in its
+// place. A new database is made whole beside its place and then moved there; its job ids go on
+// above those the set-aside database shows. A database that cannot be written (a read-only
+// sandbox, no room for its log) is opened to read only. The connection is closed at process end,
+// so the file alone holds the state after a clean end.
 bool Available();
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();
