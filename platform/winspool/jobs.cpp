@@ -7,8 +7,10 @@
 // Jobs are remembered for the rest of the run (finished ones too, so GetJob and the host can
 // still find them). Ids come from the sandbox's state database, one transaction each, and are
 // never handed out twice while in use: every process using the sandbox draws from the same
-// counter, a counter that was lost starts above every job file present, and past the last id the
-// smallest id that no listed job and no job file uses comes next. The database also lists the jobs.
+// counter, a counter that was lost starts above every job file present (and a database begun anew
+// above every id the one set aside shows), and past the last id the smallest id that no listed job
+// and no job file uses comes next. The database also lists the jobs; those left spooling by a
+// writer that is gone are ended as failed when the process first opens a printer.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -64,6 +66,7 @@ struct JobState {
     WritePrinterFault fault;
     DWORD writesSeen = 0;
     HostOutput nextOutput;
+    bool abandonedEnded = false;  // the jobs of writers that are gone were ended at the first open
 };
 
 JobState& State()
@@ -189,8 +192,9 @@ DWORD TakeJobId(Job& job, const std::string& spool)
     state::Transaction transaction(state::Transaction::Kind::Write);
     if (!transaction.Ok()) return 0;
     uint64_t next = 1;
-    state::Statement counter("SELECT value FROM counters WHERE name = 'NextJobId'");
-    if (counter.Step()) next = std::max<uint64_t>(next, static_cast<uint64_t>(counter.Int(0)));
+    state::Statement counter("SELECT value FROM counters WHERE name = ?");
+    if (counter.BindText(1, state::kNextJobIdCounter).Step())
+        next = std::max<uint64_t>(next, static_cast<uint64_t>(counter.Int(0)));
     state::Statement listed("SELECT COALESCE(MAX(id), 0) FROM jobs");
     if (listed.Step()) next = std::max<uint64_t>(next, static_cast<uint64_t>(listed.Int(0)) + 1);
     next = std::max<uint64_t>(next, HighestJobFile(spool) + 1);
@@ -199,9 +203,9 @@ DWORD TakeJobId(Job& job, const std::string& spool)
     // The lock is held before the job is listed, so no reader sees it listed without its writer.
     job.writerLock = TakeWriterLock(static_cast<DWORD>(next));
     if (job.writerLock < 0) return 0;
-    state::Statement store("INSERT INTO counters(name, value) VALUES ('NextJobId', ?) "
+    state::Statement store("INSERT INTO counters(name, value) VALUES (?, ?) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
-    store.Bind(1, static_cast<int64_t>(next + 1));
+    store.BindText(1, state::kNextJobIdCounter).Bind(2, static_cast<int64_t>(next + 1));
     state::Statement list("INSERT INTO jobs(id, printer, document, user, file, status) VALUES (?, ?, ?, ?, '', ?)");
     list.Bind(1, static_cast<int64_t>(next))
         .BindText(2, wstr::ToUtf8(job.printer))
@@ -342,14 +346,21 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     return ERROR_SUCCESS;
 }
 
+// The error of a write the file did not take: no room left for it on the disk or in the quota, or
+// under the file-size limit the process runs under, else a fault.
+DWORD WriteErrorOf(int systemError)
+{
+    if (systemError == ENOSPC || systemError == EDQUOT) return ERROR_DISK_FULL;
+    return systemError == EFBIG ? ERROR_FILE_TOO_LARGE : ERROR_WRITE_FAULT;
+}
+
 DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
 {
     written = 0;
     while (written < size) {
         ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
-        // No room left for the file, on the disk, in the quota or under the file-size limit.
-        if (n <= 0) return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        if (n <= 0) return WriteErrorOf(n < 0 ? errno : 0);
         written += static_cast<DWORD>(n);
     }
     return ERROR_SUCCESS;
@@ -429,17 +440,14 @@ BOOL PackJob(const Job& job, DWORD level, LPBYTE buffer, DWORD size, LPDWORD nee
 // still listed as it was read, so a job its writer ended meanwhile keeps its end.
 void MarkAbandonedJobsFailed()
 {
-    constexpr DWORD kEnded = JOB_STATUS_PRINTED | JOB_STATUS_DELETED | JOB_STATUS_ERROR;
     std::vector<std::pair<DWORD, DWORD>> abandoned;  // id and status as listed
     {
         state::Transaction transaction(state::Transaction::Kind::Read);
         if (!transaction.Ok()) return;
-        state::Statement listed("SELECT id, status FROM jobs");
+        state::Statement listed(state::kUnendedJobsQuery);
         while (listed.Step()) {
             const auto id = static_cast<DWORD>(listed.Int(0));
-            const auto status = static_cast<DWORD>(listed.Int(1));
-            if (!(status & JOB_STATUS_SPOOLING) || (status & kEnded) || FindJob(id)) continue;
-            if (WriterGone(id)) abandoned.emplace_back(id, status);
+            if (!FindJob(id) && WriterGone(id)) abandoned.emplace_back(id, static_cast<DWORD>(listed.Int(1)));
         }
     }
     for (const auto& [id, status] : abandoned) {
@@ -552,6 +560,13 @@ DWORD JobWriteError(DWORD jobId)
     std::lock_guard guard(Lock());
     auto job = FindJob(jobId);
     return job ? job->writeError : 0;
+}
+
+void EndAbandonedJobsOnce()
+{
+    RegisterReset();
+    if (std::exchange(State().abandonedEnded, true)) return;
+    MarkAbandonedJobsFailed();
 }
 
 DWORD UnfinishedJobs(std::u16string_view printerName)

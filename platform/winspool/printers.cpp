@@ -419,6 +419,7 @@ BOOL OpenPrinterW(LPWSTR printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaul
         DWORD allowed = spool::ReadNumber(key.get(), u"Allowed Access", PRINTER_ALL_ACCESS);
         handle->access = spool::RequestedAccess(desired, allowed);
         if (handle->access & ~allowed & spool::kSpecificRights) return spool::Fail(ERROR_ACCESS_DENIED);
+        spool::EndAbandonedJobsOnce();
     }
     *printer = platform::AddHandle(handle);
     return TRUE;

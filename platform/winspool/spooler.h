@@ -192,6 +192,11 @@ void CountPrintedPage(DWORD jobId);
 // The error of the first write a job's file did not take (a full disk); 0 while every write went in.
 DWORD JobWriteError(DWORD jobId);
 DWORD UnfinishedJobs(std::u16string_view printerName);
+// Ends, once for the process in a sandbox, the jobs still listed as spooling whose writer is gone
+// (a print killed while it spooled): they are marked failed. One indexed read of the job list when
+// there are none. Called as a printer is first opened, so that a sandbox only printed into never
+// keeps them; reading the job list ends them too.
+void EndAbandonedJobsOnce();
 // Ends the handle's document, if any: its gathered bytes go to the file, which closes. When they
 // do not all go in, the job ends failed, as an aborted one, and the error is returned; else 0.
 DWORD EndOpenDocument(PrinterHandle& handle);

@@ -47,11 +47,13 @@ struct DcReport {
     DWORD jobId = 0;
 };
 
-// The last error as the command reports it; a full disk or a read-only sandbox is named, as it
-// is the user's to mend.
+// The last error as the command reports it; a full disk, a read-only sandbox or the file-size
+// limit the command runs under is named, as it is the user's to mend.
 std::string LastErrorText()
 {
     const DWORD error = GetLastError();
+    if (error == ERROR_FILE_TOO_LARGE)
+        return ": the command's file-size limit (ulimit -f) is reached (error " + std::to_string(error) + ")";
     return ErrorText(error);
 }
 
