@@ -1,12 +1,16 @@
 // The print command and its sheets where the sandbox works against them: a library planted where
 // a system library would be, driver files that stored data names outside the driver folder, a
-// read-only sandbox, a full disk, an oversized gradient and a job list holding the last ids. No
-// code the sandbox holds runs, and each fault gets an answer that names it.
+// read-only sandbox, a full disk, a file-size limit, damaged or foreign state, an oversized
+// gradient and a job list holding the last ids. No code the sandbox holds runs, and each fault
+// gets an answer that names it.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +80,7 @@ public:
     }
     void TearDown() override
     {
+        for (const fs::path& disk : disks_) umount2(disk.c_str(), MNT_DETACH);
         unsetenv("QELMAR_PLANTED_MARKER");
         std::error_code ec;
         for (const auto& entry : fs::recursive_directory_iterator(sandbox_, ec))
@@ -260,6 +265,30 @@ public:
         return values;
     }
 
+    // Makes `where` a disk of `kilobytes` in memory holding a copy of the files of `from` (when
+    // given), with the rest of its room taken but `roomKilobytes`, so that a write that needs more
+    // meets a full disk. The disk is mounted in a mount namespace of this test process's own: it
+    // shows nowhere else and goes with the process. False where the process may not mount one.
+    bool FullDisk(const fs::path& where, size_t kilobytes, const fs::path& from = {}, size_t roomKilobytes = 0)
+    {
+        static const bool ownMounts =
+            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        fs::create_directories(where);
+        const std::string size = "size=" + std::to_string(kilobytes) + "k";
+        if (!ownMounts || mount("tmpfs", where.c_str(), "tmpfs", 0, size.c_str()) != 0) return false;
+        disks_.push_back(where);
+        if (!from.empty()) fs::copy(from, where, fs::copy_options::recursive);
+        const int fill = open((where / "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        static const char block[4096] = {};
+        const auto room = [&] {
+            struct statvfs disk {};
+            return statvfs(where.c_str(), &disk) == 0 ? disk.f_bavail * disk.f_frsize : 0;
+        };
+        while (fill >= 0 && room() > roomKilobytes * 1024 && write(fill, block, sizeof block) > 0) {}
+        if (fill >= 0) close(fill);
+        return true;
+    }
+
     static DWORD JobIdOf(const std::string& text)
     {
         std::smatch match;
@@ -267,6 +296,7 @@ public:
     }
 
     fs::path marker_;
+    std::vector<fs::path> disks_;  // mounted by FullDisk
 };
 
 TEST_F(SandboxFaultTest, LibraryPlantedAsASystemLibraryNeverRuns)
@@ -361,32 +391,41 @@ TEST_F(SandboxFaultTest, SettingsThatCannotBeStoredInAReadOnlySandboxAreAnError)
 
 TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
 {
+    const fs::path installed = fs::path(sandbox_) / "installed";
+    Install(installed);
+    // The sandbox and the job's file on a disk with room for the state but not for the sample
+    // document's job, which is above 2 MB.
     const fs::path root = fs::path(sandbox_) / "full";
-    Install(root);
-    const fs::path output = fs::path(sandbox_) / "full.prn";
+    if (!FullDisk(root, 1024, installed, 512)) GTEST_SKIP() << "no disk in memory can be mounted here";
+    const fs::path output = root / "full.prn";
     const auto spooledBefore = Snapshot(root / "state/spool");
 
-    // The sample document's job is above 2 MB; the disk takes 1 MB of any one file.
-    RunLimits limits;
-    limits.fileSize = 1 << 20;
-    const Outcome full = Run(root, {"--output", output.string()}, limits);
+    const Outcome full = Run(root, {"--output", output.string()});
     EXPECT_EQ(full.status, 1) << full.text;
     EXPECT_NE(full.text.find("the disk is full (error 112)"), std::string::npos) << full.text;
+    EXPECT_EQ(full.text.find("cannot install"), std::string::npos) << full.text;
     EXPECT_FALSE(fs::exists(output));
     EXPECT_EQ(Snapshot(root / "state/spool"), spooledBefore) << "a partial job file stayed";
-    const auto jobs = JobStatuses(root);
-    ASSERT_EQ(jobs.size(), 2u);
-    const int64_t failedStatus = jobs.rbegin()->second;
-    EXPECT_EQ(failedStatus & JOB_STATUS_ERROR, JOB_STATUS_ERROR) << failedStatus;
-    EXPECT_EQ(failedStatus & JOB_STATUS_PRINTED, 0) << failedStatus;
+    const auto failed = JobStatuses(root);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed.rbegin()->second & JOB_STATUS_PRINTED, 0) << failed.rbegin()->second;
 
-    const Outcome freed = Run(root, {"--output", output.string()});
-    EXPECT_EQ(freed.status, 0) << freed.text;
-    EXPECT_TRUE(fs::exists(output));
+    // The job's file where there is room. The full disk may have left no room to record the failed
+    // job's end: then the next command, as it opens the printer, finds its writer gone and ends it.
+    const fs::path freed = fs::path(sandbox_) / "freed.prn";
+    const Outcome printed = Run(root, {"--output", freed.string()});
+    EXPECT_EQ(printed.status, 0) << printed.text;
+    EXPECT_TRUE(fs::exists(freed));
+    auto jobs = JobStatuses(root);
+    ASSERT_EQ(jobs.size(), 3u);
+    const int64_t failedStatus = jobs[failed.rbegin()->first];
+    EXPECT_EQ(failedStatus & JOB_STATUS_ERROR, JOB_STATUS_ERROR) << failedStatus;
+    EXPECT_EQ(failedStatus & (JOB_STATUS_PRINTED | JOB_STATUS_SPOOLING), 0) << failedStatus;
 }
 
 // Under a shell's file-size limit the command is not ended by the limit's signal mid-job: the write
-// fails as on a full disk, no half-written job file stays and the job is marked failed.
+// fails as on a full disk, naming the limit, no half-written job file stays and the job is marked
+// failed.
 TEST_F(SandboxFaultTest, FileSizeLimitFailsTheWriteAsAFullDiskDoes)
 {
     const fs::path root = fs::path(sandbox_) / "limit";
@@ -397,7 +436,9 @@ TEST_F(SandboxFaultTest, FileSizeLimitFailsTheWriteAsAFullDiskDoes)
     limits.fileSizeSignal = true;
     const Outcome limited = Run(root, {"--output", output.string()}, limits);
     EXPECT_EQ(limited.status, 1) << limited.text;
-    EXPECT_NE(limited.text.find("the disk is full (error 112)"), std::string::npos) << limited.text;
+    EXPECT_NE(limited.text.find("the command's file-size limit (ulimit -f) is reached (error 223)"), std::string::npos)
+        << limited.text;
+    EXPECT_EQ(limited.text.find("the disk is full"), std::string::npos) << limited.text;
     EXPECT_FALSE(fs::exists(output));
     const auto jobs = JobStatuses(root);
     ASSERT_EQ(jobs.size(), 2u);
@@ -593,14 +634,18 @@ TEST_F(SandboxFaultTest, StateDatabaseFileAloneHoldsTheStateAfterTheCommandsEnd)
     sqlite3_close(db);
 }
 
-// Each kind of damage is found when the next command opens the database: the file is set aside
-// with a message and the command goes on with a fresh one that is sound.
+// Each kind of damage, and a database of another system or a folder in its place, is found when
+// the next command opens the database: the file is set aside with a message and the command goes on
+// with a fresh one that is sound.
 TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
 {
+    constexpr const char* kDamaged = "is damaged (";
+    constexpr const char* kForeign = "is not this system's (";
     struct Case {
         const char* what;
         std::function<void(SandboxFaultTest& test, const fs::path& root)> damage;
-        const char* fault;  // in the message
+        const char* fault;               // in the message
+        const char* finding = kDamaged;  // what the message says of the database
     } cases[] = {
         {"header",
          [](SandboxFaultTest&, const fs::path& root) {
@@ -644,6 +689,23 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
              fs::remove(root / "state/state.db-shm");
          },
          "the file is empty"},
+        {"job list of other columns",
+         [](SandboxFaultTest&, const fs::path& root) {
+             Sql(root, "DROP TABLE jobs; CREATE TABLE jobs(id INTEGER PRIMARY KEY, title TEXT)");
+         },
+         "its table \"jobs\" is not defined as this system defines it", kForeign},
+        {"a trigger of another system",
+         [](SandboxFaultTest&, const fs::path& root) {
+             Sql(root, "CREATE TRIGGER refuse BEFORE INSERT ON jobs BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         },
+         "it holds a trigger \"refuse\" of another system", kForeign},
+        {"a folder in its place",
+         [](SandboxFaultTest&, const fs::path& root) {
+             fs::remove(root / "state/state.db");
+             fs::create_directories(root / "state/state.db");
+             std::ofstream(root / "state/state.db/kept") << "x";
+         },
+         "is a folder, not a database", "is a folder"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -653,7 +715,7 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
         c.damage(*this, root);
         const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "damaged.prn").string()});
         EXPECT_EQ(outcome.status, 0) << outcome.text;
-        EXPECT_NE(outcome.text.find("state database " + (root / "state/state.db").string() + " is damaged ("),
+        EXPECT_NE(outcome.text.find("state database " + (root / "state/state.db").string() + " " + c.finding),
                   std::string::npos)
             << outcome.text;
         EXPECT_NE(outcome.text.find(c.fault), std::string::npos) << outcome.text;
@@ -672,44 +734,148 @@ TEST_F(SandboxFaultTest, DamagedDatabasesAreSetAsideWithAMessage)
     }
 }
 
-// A read-only sandbox and a full disk: the command fails, naming the cause and the step that met
-// it, and writes no job.
-TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
+// What a command killed while it made a sandbox's first database leaves is no state that was lost:
+// the next command begins the database without a word of damage and prints job 1.
+TEST_F(SandboxFaultTest, ADatabaseThatNeverHeldStateIsSimplyBegun)
+{
+    // The header of the rollback journal of a first transaction on an empty database file: its
+    // mark, no records, a nonce, the database's size before it (0 pages), sector and page size.
+    const unsigned char firstJournal[28] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7, 0, 0, 0, 0, 0x18, 0x6f,
+                                            0x5e, 0xed, 0,    0,    0,    0,    0,    0,    2, 0, 0, 0, 0x10, 0};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& state)> leave;
+    } cases[] = {
+        {"an empty file beside its first transaction's journal",
+         [&](const fs::path& state) {
+             std::ofstream(state / "state.db");
+             std::string journal(512, '\0');
+             std::memcpy(journal.data(), firstJournal, sizeof firstJournal);
+             std::ofstream(state / "state.db-journal", std::ios::binary) << journal;
+         }},
+        {"a half-made database beside its place",
+         [](const fs::path& state) {
+             std::ofstream(state / "state.db.new") << "SQLite format 3 cut short";
+             std::ofstream(state / "state.db.new-journal") << "cut short";
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("begun-" + std::to_string(index++));
+        fs::create_directories(root / "state");
+        c.leave(root / "state");
+        const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "begun.prn").string()});
+        ASSERT_EQ(outcome.status, 0) << outcome.text;
+        EXPECT_EQ(outcome.text.find("state database"), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(root / "state/state.db.damaged"));
+        EXPECT_EQ(JobIdOf(outcome.text), 1u) << outcome.text;
+    }
+}
+
+// A new database begun after one was set aside hands out no job id the set-aside one still shows
+// (its counter, its listed jobs) nor one of a job file present: ids go on above them.
+TEST_F(SandboxFaultTest, JobIdsGoOnAboveTheSetAsideDatabaseAndTheJobFiles)
 {
     struct Case {
         const char* what;
+        const char* before;             // run on the database before it is set aside
+        bool readable;                  // the set-aside file can still be read, else its header is lost
+        std::vector<int64_t> jobFiles;  // left in the spool folder
+        DWORD expected;
+    } cases[] = {
+        {"listed jobs",
+         "INSERT INTO jobs(id, printer, document, user, file, status) VALUES (40, 'x', 'd', 'u', '', 128)",
+         true,
+         {},
+         41},
+        {"counter", "UPDATE counters SET value = 90 WHERE name = 'NextJobId'", true, {}, 90},
+        {"unreadable, job file present", "", false, {57}, 58},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("above-" + std::to_string(index++));
+        Install(root);
+        if (*c.before) Sql(root, c.before);
+        if (c.readable) {
+            // A database of another system: set aside whole, as it stands.
+            Sql(root, "CREATE TRIGGER refuse BEFORE INSERT ON jobs BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        } else {
+            std::fstream file(root / "state/state.db", std::ios::in | std::ios::out | std::ios::binary);
+            file.write("not a database!!", 16);
+        }
+        for (int64_t id : c.jobFiles)
+            std::ofstream(root / "state/spool" / ("job-" + std::to_string(id) + ".prn")) << "x";
+        for (DWORD next : {c.expected, c.expected + 1}) {
+            const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "above.prn").string()});
+            ASSERT_EQ(outcome.status, 0) << outcome.text;
+            EXPECT_EQ(JobIdOf(outcome.text), next) << outcome.text;
+        }
+        EXPECT_TRUE(fs::exists(root / "state/state.db.damaged"));
+    }
+}
+
+// A read-only sandbox, a full disk and a file-size limit: the command fails, naming the cause and
+// the step that met it (not another cause, not an install of a printer that is there), and writes
+// no job.
+TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
+{
+    enum class Fault { ReadOnly, FileSizeLimit, FullDisk };
+    struct Case {
+        const char* what;
         bool installed;
-        bool readOnly;
-        std::optional<rlim_t> fileSize;
+        Fault fault;
         std::vector<std::string> expected;  // lines of the message; "<root>" stands for the sandbox's folder
+        std::vector<std::string> wrong;     // a wrong cause or step, which the message must not name
     } cases[] = {
         {"read-only, printer installed",
          true,
+         Fault::ReadOnly,
+         {"StartDocW: the document was not started: the sandbox <root> is read-only (error 19)"},
+         {"cannot install"}},
+        {"file-size limit, printer installed",
          true,
-         std::nullopt,
-         {"StartDocW: the document was not started: the sandbox <root> is read-only (error 19)"}},
+         Fault::FileSizeLimit,
+         {"StartDocW: the document was not started: the command's file-size limit (ulimit -f) is reached (error 223)"},
+         {"cannot install", "the disk is full"}},
+        {"file-size limit, no printer yet",
+         false,
+         Fault::FileSizeLimit,
+         {"the sandbox's state database <root>/state/state.db cannot be opened (the file-size limit of the process is "
+          "reached)",
+          "cannot install the printer (error 223)"},
+         {"the disk is full"}},
         {"full disk, printer installed",
          true,
-         false,
-         4096,
-         {"the sandbox's state database <root>/state/state.db cannot be opened (the disk is full)",
-          "the disk is full (error 112)"}},
+         Fault::FullDisk,
+         {"StartDocW: the document was not started: the disk is full (error 112)"},
+         {"cannot install", "file-size limit"}},
         {"full disk, no printer yet",
          false,
-         false,
-         4096,
+         Fault::FullDisk,
          {"the sandbox's state database <root>/state/state.db cannot be opened (the disk is full)",
-          "cannot install the printer: the disk is full (error 112)"}},
+          "cannot install the printer: the disk is full (error 112)"},
+         {"file-size limit"}},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path root = fs::path(sandbox_) / ("faulty-" + std::to_string(index++));
-        if (c.installed) Install(root);
-        fs::create_directories(root);
+        const fs::path installed = root.string() + "-installed";
+        if (c.installed) Install(installed);
+        fs::create_directories(installed);
         RunLimits limits;
-        limits.fileSize = c.fileSize;
-        if (c.readOnly) {
+        if (c.fault == Fault::FullDisk) {
+            if (!FullDisk(root, 512, installed)) {
+                std::printf("skipped: no disk in memory can be mounted here\n");
+                continue;
+            }
+        } else {
+            fs::copy(installed, root, fs::copy_options::recursive);
+        }
+        if (c.fault == Fault::FileSizeLimit) limits.fileSize = 4096;
+        if (c.fault == Fault::ReadOnly) {
             limits.unprivileged = true;
             fs::permissions(sandbox_, fs::perms::all);
             for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -726,15 +892,17 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
                 expected.replace(at, 6, root.string());
             EXPECT_NE(outcome.text.find(expected), std::string::npos) << outcome.text;
         }
+        for (const std::string& wrong : c.wrong) EXPECT_EQ(outcome.text.find(wrong), std::string::npos) << outcome.text;
         EXPECT_EQ(outcome.text.find("error 1013"), std::string::npos) << outcome.text;
         EXPECT_FALSE(fs::exists(output));
     }
 }
 
 // A print killed while it spools leaves its job listed as spooling; the next reading of the job
-// list finds its writer gone and marks it failed. A job whose writer still lives (here stopped)
-// stays spooling, and prints when it goes on.
-TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedWhenTheJobListIsRead)
+// list, or the next command as it opens the printer, finds its writer gone and marks it failed, so
+// that a sandbox only printed into keeps no job spooling for good. A job whose writer still lives
+// (here stopped) stays spooling, and prints when it goes on.
+TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCommand)
 {
     const fs::path root = fs::path(sandbox_) / "killed";
     Install(root);
@@ -764,11 +932,22 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedWhenTheJobListIsRead)
         for (int i = 0; i < 20000 && !(fs::exists(output, error) && fs::file_size(output, error) > 0); ++i) usleep(500);
         return pid;
     };
+    // The next print, into a file of its own.
+    const auto nextPrint = [&] {
+        const Outcome next = Run(root, {"--output", (fs::path(sandbox_) / "next.prn").string()});
+        EXPECT_EQ(next.status, 0) << next.text;
+    };
     const struct {
         const char* what;
-        int signal;  // what the writer gets while the list is read
+        int signal;      // what the writer gets while the list is read
+        bool byCommand;  // the next print reads the list, else this process
         bool failed;
-    } cases[] = {{"stopped writer", SIGSTOP, false}, {"killed writer", SIGKILL, true}};
+    } cases[] = {
+        {"stopped writer, job list read", SIGSTOP, false, false},
+        {"killed writer, job list read", SIGKILL, false, true},
+        {"stopped writer, next print", SIGSTOP, true, false},
+        {"killed writer, next print", SIGKILL, true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const pid_t pid = startPrint();
@@ -777,7 +956,8 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedWhenTheJobListIsRead)
         if (c.signal == SIGKILL) waitpid(pid, nullptr, 0);
         const int64_t job = spoolingJob();
         ASSERT_NE(job, 0) << "the job is listed as spooling";
-        readJobList();
+        if (c.byCommand) nextPrint();
+        else readJobList();
         const int64_t status = JobStatuses(root)[job];
         EXPECT_EQ((status & JOB_STATUS_ERROR) != 0, c.failed) << status;
         EXPECT_EQ((status & JOB_STATUS_SPOOLING) != 0, !c.failed) << status;
