@@ -5,8 +5,9 @@
 // "SOFTWARE\Classes". The 32-bit view (KEY_WOW64_32KEY) of HKEY_LOCAL_MACHINE\SOFTWARE is its
 // "Wow6432Node" subkey; the other keys look the same in both views.
 // Every call is one transaction: a change is stored before the call returns, and other processes
-// using the sandbox see it at their next call. Volatile keys belong to this process's connection
-// and go with it.
+// using the sandbox see it at their next call; calls made while the thread holds a kernel
+// transaction (ktmw32.h) run inside it instead, and a key opened in one works only while it is
+// active. Volatile keys belong to this process's connection and go with it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,10 +20,12 @@
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
 #include "kernel32/handles.h"
+#include "ktmw32/transaction.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/ktmw32.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
 
@@ -275,9 +278,12 @@ struct Location {
 
 class KeyHandle : public KernelObject {
 public:
-    KeyHandle(Location location, uint64_t made) : location(std::move(location)), generation(made) {}
+    KeyHandle(Location location, uint64_t made, uint64_t transaction)
+        : location(std::move(location)), generation(made), transaction(transaction)
+    {}
     Location location;
     uint64_t generation;
+    uint64_t transaction;  // the kernel transaction the key was opened in (0: none)
 };
 
 bool IsPredefined(HKEY key, uint32_t value)
@@ -322,6 +328,7 @@ LONG Resolve(HKEY key, Location& out, bool writing)
         auto handle = FindHandleAs<KeyHandle>(key);
         if (!handle) return ERROR_INVALID_HANDLE;
         if (handle->generation != generation) return ERROR_KEY_DELETED;
+        if (handle->transaction != 0 && !ktm::IsActive(handle->transaction)) return ERROR_TRANSACTION_NOT_ACTIVE;
         out = handle->location;
         if (out.key == 0 && !out.IsUsersRoot()) out.key = HiveRoot(out.hive, false);
         if (out.key != 0 && !KeyExists(out.key)) return ERROR_KEY_DELETED;
@@ -462,10 +469,16 @@ LONG InTransaction(Transaction::Kind kind, Work&& work)
 // ---- Entry points, in namespace so that they share the state above ----
 
 LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, bool isVolatile, PHKEY result,
-             LPDWORD disposition)
+             LPDWORD disposition, HANDLE transactionHandle = nullptr)
 {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    uint64_t transaction = 0;
+    if (transactionHandle) {
+        DWORD error = ERROR_SUCCESS;
+        transaction = ktm::ActiveTransaction(transactionHandle, error);
+        if (transaction == 0) return static_cast<LONG>(error);
+    }
     std::vector<std::u16string_view> parts;
     if (LONG error = SplitPath(subKey, parts)) return error;
     // The 32-bit view of the machine's software key: a path below it that does not name the
@@ -484,7 +497,7 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
     if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
-    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found, generation.load())));
+    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found, generation.load(), transaction)));
     return ERROR_SUCCESS;
 }
 
@@ -641,6 +654,23 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
     if (!subKey) return ERROR_INVALID_PARAMETER;
     return reg::OpenKey(key, platform::AnsiToWide(subKey), desired, true, (options & REG_OPTION_VOLATILE) != 0, result,
                         disposition);
+}
+
+LSTATUS RegOpenKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result, HANDLE transaction,
+                              PVOID extendedParameter)
+{
+    if (!transaction || transaction == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    return reg::OpenKey(key, wstr::View(subKey), desired, false, false, result, nullptr, transaction);
+}
+
+LSTATUS RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition,
+                                HANDLE transaction, PVOID extendedParameter)
+{
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    if (!transaction || transaction == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+    return reg::OpenKey(key, wstr::View(subKey), desired, true, (options & REG_OPTION_VOLATILE) != 0, result,
+                        disposition, transaction);
 }
 
 LSTATUS RegCloseKey(HKEY key) { return reg::CloseKey(key); }

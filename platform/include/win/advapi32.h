@@ -82,6 +82,14 @@ WINBASEAPI LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPW
 WINBASEAPI LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
                                    REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result,
                                    LPDWORD disposition);
+// Open or create a key inside a kernel transaction (ktmw32.h): what is read and changed through it
+// belongs to that transaction, and the key works only while the transaction is active on the
+// calling thread (ERROR_TRANSACTION_NOT_ACTIVE after it ended). The extended parameter is not used.
+WINBASEAPI LSTATUS RegOpenKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result,
+                                         HANDLE transaction, PVOID extendedParameter);
+WINBASEAPI LSTATUS RegCreateKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                           REGSAM desired, const SECURITY_ATTRIBUTES* security, PHKEY result,
+                                           LPDWORD disposition, HANDLE transaction, PVOID extendedParameter);
 WINBASEAPI LSTATUS RegCloseKey(HKEY key);
 WINBASEAPI LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                     LPDWORD dataSize);

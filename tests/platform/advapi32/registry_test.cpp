@@ -1,6 +1,6 @@
 // The registry: value types and the size protocol of the queries, case-insensitive names, keys
 // that persist in the sandbox, a state database that was damaged or changed by another process,
-// and state kept in memory.
+// state kept in memory, and changes grouped in a kernel transaction.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -12,6 +12,7 @@
 
 #include "sandbox_fixture.h"
 #include "win/advapi32.h"
+#include "win/ktmw32.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -655,6 +656,73 @@ TEST_F(RegistryTest, StateInMemoryLeavesTheDatabaseFileAlone)
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\InMemory", u"V", value), ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\OnFile", u"V", value), ERROR_SUCCESS);
     EXPECT_EQ(value, 1u);
+}
+
+// Changes made through keys opened in a kernel transaction reach other processes all at once at
+// its commit, or never when it is rolled back or its handle closed first; meanwhile another process
+// reads the state as it was and cannot begin a change of its own. A key opened in a transaction
+// works no longer than it.
+TEST_F(RegistryTest, TransactedChangesAreSeenAllAtOnceOrNever)
+{
+    enum class End { Commit, Rollback, Close };
+    const struct {
+        const char* what;
+        End end;
+        bool kept;
+    } cases[] = {
+        {"committed", End::Commit, true}, {"rolled back", End::Rollback, false}, {"closed", End::Close, false}};
+    // The values another process finds in the state database (names as the database keeps them).
+    auto valuesSeenElsewhere = [&] {
+        sqlite3* other = OpenAsAnotherProcess();
+        EXPECT_NE(other, nullptr);
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(
+            sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM reg_values WHERE name IN (?1, ?2)", -1, &query, nullptr),
+            SQLITE_OK);
+        const std::u16string first = u"First", second = u"Second";
+        sqlite3_bind_blob(query, 1, first.data(), static_cast<int>(first.size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(query, 2, second.data(), static_cast<int>(second.size() * 2), SQLITE_TRANSIENT);
+        const int seen = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : -1;
+        sqlite3_finalize(query);
+        // A change of its own would have to wait for the transaction.
+        sqlite3_busy_timeout(other, 0);
+        const int begun = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (begun == SQLITE_OK) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return std::make_pair(seen, begun);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Grouped"));
+        HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+        ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr), INVALID_HANDLE_VALUE);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyTransactedW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Grouped", 0, KEY_ALL_ACCESS, &key, transaction,
+                                        nullptr),
+                  ERROR_SUCCESS);
+        SetDword(key, u"First", 1);
+        SetDword(key, u"Second", 2);
+        DWORD value = 0;
+        ASSERT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Grouped", u"Second", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 2u);
+        EXPECT_EQ(valuesSeenElsewhere(), std::make_pair(0, SQLITE_BUSY));
+
+        if (c.end == End::Commit) EXPECT_TRUE(CommitTransaction(transaction));
+        if (c.end == End::Rollback) EXPECT_TRUE(RollbackTransaction(transaction));
+        EXPECT_TRUE(CloseHandle(transaction));
+        EXPECT_EQ(valuesSeenElsewhere(), std::make_pair(c.kept ? 2 : 0, SQLITE_OK));
+        for (const char16_t* name : {u"First", u"Second"})
+            EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Grouped", name, value),
+                      c.kept ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        DWORD size = sizeof value;
+        EXPECT_EQ(RegQueryValueExW(key, u"First", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+                  static_cast<LONG>(ERROR_TRANSACTION_NOT_ACTIVE));
+        RegCloseKey(key);
+        HKEY software = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE");
+        RegDeleteKeyW(software, u"Grouped");
+        RegCloseKey(software);
+    }
 }
 
 }  // namespace
