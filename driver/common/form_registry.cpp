@@ -3,11 +3,33 @@
 #include <algorithm>
 #include <string>
 
+#include "win/ktmw32.h"
 #include "win/wstr.h"
 
 namespace {
 constexpr DWORD kPathBytes = 520;
+// Numbers beyond this are not looked at: no list of forms is that long.
+constexpr DWORD kNumberMax = 0xFFFF;
+
+// The registered path of form `number`; empty when there is none.
+std::u16string PathOf(HKEY key, DWORD number)
+{
+    WCHAR value[kPathBytes / 2 + 1] = {};
+    DWORD type = 0, size = kPathBytes;
+    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return std::u16string(wstr::View(value));
 }
+
+bool WriteNumber(HKEY key, const char16_t* name, DWORD number)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) ==
+           ERROR_SUCCESS;
+}
+
+}  // namespace
 
 std::u16string Frm_ValueName(DWORD number) { return u"Form" + wstr::FromAscii(std::to_string(number)); }
 
@@ -33,30 +55,48 @@ bool Frm_WriteEntry(HKEY key, DWORD number, const std::u16string& text, size_t l
 
 bool Frm_FinishList(HKEY key, DWORD count, DWORD old)
 {
-    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
-        ERROR_SUCCESS)
-        return false;
-    for (DWORD n = count + 1; n <= old && n <= 0xFFFF; ++n) RegDeleteValueW(key, Frm_ValueName(n).c_str());
+    if (!WriteNumber(key, u"FormCount", count)) return false;
+    for (DWORD n = count + 1; n <= old && n <= kNumberMax; ++n) RegDeleteValueW(key, Frm_ValueName(n).c_str());
     return true;
+}
+
+DWORD Frm_FindPath(HKEY key, const std::u16string& path)
+{
+    DWORD count = 0;
+    if (Frm_ReadCount(key, &count) != ERROR_SUCCESS) return 0;
+    for (DWORD n = 1; n <= count && n <= kNumberMax; ++n)
+        if (wstr::EqualI(PathOf(key, n), path)) return n;
+    return 0;
+}
+
+bool Frm_ChangeInTransaction(HKEY key, const std::function<bool(HKEY key)>& change)
+{
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    if (transaction == INVALID_HANDLE_VALUE) return false;
+    HKEY joined = nullptr;
+    bool changed = RegOpenKeyTransactedW(key, u"", 0, KEY_ALL_ACCESS, &joined, transaction, nullptr) == ERROR_SUCCESS;
+    if (changed) {
+        changed = change(joined);
+        RegCloseKey(joined);
+    }
+    changed = changed && CommitTransaction(transaction);
+    CloseHandle(transaction);  // rolls back what was not committed
+    return changed;
 }
 
 DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
 {
-    DWORD count = 0;
-    const LONG read = Frm_ReadCount(key, &count);
-    if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) return 0;
-    for (DWORD n = 1; n <= count && n <= 0xFFFF; ++n) {
-        WCHAR value[kPathBytes / 2 + 1] = {};
-        DWORD type = 0, size = kPathBytes;
-        if (RegQueryValueExW(key, Frm_ValueName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_SZ && wstr::EqualI(wstr::View(value), path))
-            return n;
-    }
-    const DWORD number = count + 1;
-    if (!Frm_WriteEntry(key, number, path)) return 0;
-    if (RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) !=
-        ERROR_SUCCESS)
-        return 0;
-    return number;
+    DWORD number = 0;
+    const bool registered = Frm_ChangeInTransaction(key, [&](HKEY joined) {
+        DWORD count = 0;
+        const LONG read = Frm_ReadCount(joined, &count);
+        if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) return false;
+        number = Frm_FindPath(joined, path);
+        if (number == 0) {
+            number = count + 1;
+            if (!Frm_WriteEntry(joined, number, path) || !WriteNumber(joined, u"FormCount", number)) return false;
+        }
+        return WriteNumber(joined, u"FormLastAccessed", number);
+    });
+    return registered ? number : 0;
 }

@@ -1,9 +1,11 @@
 // The registered overlay forms of a user and printer as they are stored under the user's key of
-// the printer: "FormCount" (REG_DWORD) and one REG_SZ value "Form%d" per form, numbered from 1.
-// The document sheet rewrites the whole list; a print job that records a new form file appends
-// its path. Both go through these functions, so that both write the same values.
+// the printer: "FormCount" (REG_DWORD) and one REG_SZ value "Form%d" per form, numbered from 1,
+// with "FormLastAccessed" (REG_DWORD) naming the form a job records. The document sheet rewrites
+// the whole list; a print job that records a new form file appends its path. Both go through
+// these functions, so that both write the same values.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win/advapi32.h"
@@ -18,7 +20,14 @@ LONG Frm_ReadCount(HKEY key, DWORD* count);
 bool Frm_WriteEntry(HKEY key, DWORD number, const std::u16string& text, size_t limit = 259);
 // "FormCount" = count, then the values numbered count + 1 to `old` are removed.
 bool Frm_FinishList(HKEY key, DWORD count, DWORD old);
-// The number under which `path` is registered (letter case ignored), appended as the next one and
-// counted when it is not; 0 when the count cannot be read (a missing count is none) or a write
-// fails.
+// The number under which `path` is registered (letter case ignored); 0 when it is not or the count
+// cannot be read.
+DWORD Frm_FindPath(HKEY key, const std::u16string& path);
+// Runs `change` on `key` inside one registry transaction: other processes see all of what it
+// changed, or nothing when it answers false or a write fails. False then.
+bool Frm_ChangeInTransaction(HKEY key, const std::function<bool(HKEY key)>& change);
+// Registers `path` in one transaction, so that jobs recording forms at once neither lose a form nor
+// share a number: the number it is registered under (letter case ignored), appended as the next one
+// and counted when it is not, which also becomes "FormLastAccessed". 0, with nothing changed, when
+// the count cannot be read (a missing count is none) or a write fails.
 DWORD Frm_RegisterPath(HKEY key, const std::u16string& path);

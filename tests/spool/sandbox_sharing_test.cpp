@@ -1,7 +1,7 @@
 // Print commands run at once into one sandbox: each that reports success has its own job id, its
 // own document in its own output file and its job file in the spool, and the state database stays
-// sound, also while printers are installed and settings change around them. A lost database does
-// not bring job ids back.
+// sound, also while printers are installed and settings change around them. Forms recorded at once
+// each get a number of their own. A lost database does not bring job ids back.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "win/advapi32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
+#include "win/wstr.h"
 
 extern char** environ;
 
@@ -280,6 +282,56 @@ TEST_F(SandboxSharingTest, InstallsAndSettingsChangesMixedIn)
         formFiles += entry.path().extension() == ".zlf" && fs::file_size(entry.path()) > 0 ? 1 : 0;
     EXPECT_EQ(formFiles, formsRecorded);
     ExpectSoundDatabase(ids);
+}
+
+// Commands recording forms at once: every one succeeds and reports a number no other got, the
+// user's forms hold each path once under the number its command reported, and each form file
+// holds its own form's name and a page.
+TEST_F(SandboxSharingTest, FormsRecordedAtOnceEachGetANumberOfTheirOwn)
+{
+    std::map<DWORD, std::string> reported;  // number -> the command's document (its form's name)
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Command> commands;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "Form-" + std::to_string(round) + "-" + std::to_string(i);
+            commands.push_back(Start(name, "8840", {"--create-form", "C:\\Forms\\" + name + ".zlf"}));
+        }
+        Finish(commands);
+        for (const Command& command : commands) {
+            SCOPED_TRACE(command.document);
+            const std::string log = ReadAll(command.log);
+            EXPECT_EQ(command.status, 0) << log;
+            std::smatch match;
+            if (!std::regex_search(log, match, std::regex("recorded form ([0-9]+) of "))) {
+                ADD_FAILURE() << log;
+                continue;
+            }
+            const DWORD number = std::stoul(match[1]);
+            EXPECT_TRUE(reported.emplace(number, command.document).second) << "form " << number << " reported twice";
+            // The form's name sits at byte 16 of its header; its page follows the 224-byte header.
+            const std::string file = ReadAll(fs::path(shared_) / "drive_c/Forms" / (command.document + ".zlf"));
+            EXPECT_GT(file.size(), 224u);
+            EXPECT_EQ(std::string(file.size() > 16 ? file.c_str() + 16 : ""), command.document);
+        }
+    }
+    ASSERT_TRUE(platform::SetSandboxRoot(shared_));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VARDEN TESSORA\\VARDEN TESSORA norvik PCL XL\\norvik 8840",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD count = 0, size = sizeof count;
+    EXPECT_EQ(RegQueryValueExW(key, u"FormCount", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(count, 16u);
+    for (const auto& [number, document] : reported) {
+        WCHAR path[MAX_PATH] = {};
+        size = sizeof path;
+        const std::u16string name = u"Form" + std::u16string(wstr::FromAscii(std::to_string(number)));
+        EXPECT_EQ(RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(wstr::ToUtf8(wstr::View(path)), "C:\\Forms\\" + document + ".zlf") << "form " << number;
+    }
+    RegCloseKey(key);
 }
 
 // After the database is lost, the next job id is above every job file still in the spool.

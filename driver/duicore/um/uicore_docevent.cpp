@@ -365,7 +365,10 @@ int Udc_HandleDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, voi
     case DOCUMENTEVENT_STARTDOCPRE: return StartDocPre(printer, dc);
     case DOCUMENTEVENT_STARTPAGE: StartPageEvent(printer, dc); break;
     case DOCUMENTEVENT_ENDPAGE: EndPageEvent(printer, dc); break;
-    case DOCUMENTEVENT_DELETEDC: Escape(dc, DriverEscape::FreeInterSheetList); break;
+    case DOCUMENTEVENT_DELETEDC:
+        Escape(dc, DriverEscape::FreeInterSheetList);
+        Udc_ForgetFormFile(dc);
+        break;
     case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc, inSize, in);
     default: break;
     }

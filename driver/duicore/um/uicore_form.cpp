@@ -1,9 +1,11 @@
 // Overlay form jobs at print time: at the document start the new form file asked for, created
 // with its 224-byte header and registered; at every page start of a job that records a form, the
-// user's last chosen form file opened and handed to the renderer, which appends the recorded
-// pages behind the header and owns the handle from then on.
+// form file that job created opened and handed to the renderer, which appends the recorded pages
+// behind the header and owns the handle from then on.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "form_file_request.h"
@@ -22,7 +24,6 @@ constexpr WORD kFormVersion = 2;
 constexpr size_t kFormNameAnsi = 16;
 constexpr size_t kFormNameWide = 96;
 constexpr size_t kFormNameUnits = 63;
-constexpr DWORD kFormPathBytes = 520;
 
 void Put16(std::vector<BYTE>& bytes, size_t at, DWORD value)
 {
@@ -35,23 +36,44 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
 }
 
-// The number under which `path` is registered among the user's forms (added as the next one when
-// it is not), which also becomes the last accessed form; 0 when the registry cannot be read or
-// written.
-DWORD RegisterForm(HKEY key, const std::u16string& path)
+// The form file the job of each device context records into, from its document start to the
+// device context's end. A page start opens the file its own job created: the user's last accessed
+// form may meanwhile be one that another job, printing at the same time, registered.
+struct JobFormFiles {
+    std::mutex lock;
+    std::map<HDC, std::u16string> paths;
+};
+
+JobFormFiles& FormFiles()
 {
-    const DWORD number = Frm_RegisterPath(key, path);
-    if (!number || RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                  sizeof number) != ERROR_SUCCESS)
-        return 0;
-    return number;
+    static JobFormFiles* files = new JobFormFiles;
+    return *files;
+}
+
+void SetJobFormFile(HDC dc, const std::u16string& path)
+{
+    JobFormFiles& files = FormFiles();
+    std::lock_guard guard(files.lock);
+    if (path.empty()) files.paths.erase(dc);
+    else files.paths[dc] = path;
+}
+
+std::u16string JobFormFile(HDC dc)
+{
+    JobFormFiles& files = FormFiles();
+    std::lock_guard guard(files.lock);
+    const auto found = files.paths.find(dc);
+    return found == files.paths.end() ? std::u16string() : found->second;
 }
 
 }  // namespace
 
+void Udc_ForgetFormFile(HDC dc) { SetJobFormFile(dc, {}); }
+
 bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
 {
     // The form a former job recorded into is never the one this job records into.
+    SetJobFormFile(dc, {});
     if (HKEY key = Udc_OpenUserPrinterKey(printer)) {
         RegDeleteValueW(key, u"FormLastAccessed");
         RegCloseKey(key);
@@ -81,18 +103,24 @@ bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return cancel();
-    HKEY key = Udc_OpenUserPrinterKey(printer);
-    const DWORD number = key ? RegisterForm(key, path) : 0;
-    if (key) RegCloseKey(key);
-    bool written = false;
-    if (number) {
-        const std::vector<BYTE> header = Udc_BuildFormHeader(request.formName, job.Oem());
-        DWORD count = 0;
-        written = WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &count, nullptr) &&
-                  count == header.size();
-    }
+    // The header is written before the form is registered: a form list read meanwhile (a sheet
+    // opened by another program) would take a registered file without one for a damaged form and
+    // drop it at its next save.
+    const std::vector<BYTE> header = Udc_BuildFormHeader(request.formName, job.Oem());
+    DWORD count = 0;
+    const bool written =
+        WriteFile(file, header.data(), static_cast<DWORD>(header.size()), &count, nullptr) && count == header.size();
     CloseHandle(file);
-    if (written) return true;
+    DWORD number = 0;
+    if (written) {
+        HKEY key = Udc_OpenUserPrinterKey(printer);
+        number = key ? Frm_RegisterPath(key, path) : 0;
+        if (key) RegCloseKey(key);
+    }
+    if (number) {
+        SetJobFormFile(dc, path);
+        return true;
+    }
     // A file this job made and could not register or fill is not left behind.
     if (!existed) DeleteFileW(path.c_str());
     return cancel();
@@ -162,23 +190,10 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
                   reinterpret_cast<LPSTR>(&cancelled)) > 0 &&
         cancelled)
         return;
-    HKEY key = Udc_OpenUserPrinterKey(printer);
-    if (!key) return;
-    DWORD number = 0, size = sizeof number, type = 0;
-    WCHAR path[kFormPathBytes / 2 + 1] = {};
-    bool found = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) ==
-                     ERROR_SUCCESS &&
-                 type == REG_DWORD;
-    if (found) {
-        size = kFormPathBytes;
-        found = RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(path),
-                                 &size) == ERROR_SUCCESS &&
-                type == REG_SZ;
-    }
-    RegCloseKey(key);
-    if (!found) return;
+    const std::u16string path = JobFormFile(dc);
+    if (path.empty()) return;
     // Opened as the user who prints (this thread), with no more rights than reading and writing.
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     SetFilePointer(file, static_cast<LONG>(kFormHeaderBytes), nullptr, FILE_BEGIN);

@@ -231,11 +231,13 @@ FormList* Ovl_OpenFormList(LPCWSTR printerName, LPCWSTR driverName)
     return list;
 }
 
-BOOL Ovl_SaveFormList(FormList* list)
+namespace {
+
+// Writes the list's forms into `key` (joined to the save's transaction), followed by the forms
+// registered since the list was read.
+bool SaveRegisteredForms(const FormList& list, HKEY key)
 {
-    if (list && list->iniMode) return list->iniPath[0] && list->iniSection[0] ? SaveFileFormList(list) : FALSE;
-    if (!list || !list->key) return FALSE;
-    const DWORD old = ReadCount(list->key);
+    const DWORD old = ReadCount(key);
     // Forms registered since the list was read, by a job recording one while the sheet is open,
     // follow the list's own: writing the list alone would unregister a form no one removed. The
     // form such a job records into is found by its number, which follows the entry.
@@ -248,30 +250,41 @@ BOOL Ovl_SaveFormList(FormList* list)
         return std::any_of(paths.begin(), paths.end(), [&](const std::u16string& p) { return wstr::EqualI(p, path); });
     };
     for (DWORD n = 1; n <= old && n <= 0xFFFF; ++n) {
-        std::u16string path = ReadFormPath(list->key, n);
-        if (!path.empty() && !known(list->registeredAtOpen, path)) added.push_back({n, std::move(path)});
+        std::u16string path = ReadFormPath(key, n);
+        if (!path.empty() && !known(list.registeredAtOpen, path)) added.push_back({n, std::move(path)});
     }
     DWORD count = 0;
-    for (const FormListNode* node = list->first; node; node = node->next) {
+    for (const FormListNode* node = list.first; node; node = node->next) {
         size_t length = 0;
         while (length < 259 && node->path[length]) ++length;
-        if (!Frm_WriteEntry(list->key, ++count, std::u16string(node->path, length))) return FALSE;
+        if (!Frm_WriteEntry(key, ++count, std::u16string(node->path, length))) return false;
     }
     DWORD lastAccessed = 0, type = 0, size = sizeof lastAccessed;
-    const bool hasLast = RegQueryValueExW(list->key, u"FormLastAccessed", nullptr, &type,
+    const bool hasLast = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type,
                                           reinterpret_cast<BYTE*>(&lastAccessed), &size) == ERROR_SUCCESS &&
                          type == REG_DWORD;
     for (const Added& form : added) {
-        if (!Frm_WriteEntry(list->key, ++count, form.path)) return FALSE;
+        if (!Frm_WriteEntry(key, ++count, form.path)) return false;
         if (hasLast && lastAccessed == form.number && count != form.number)
-            RegSetValueExW(list->key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
-                           sizeof count);
+            RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
     }
+    return Frm_FinishList(key, count, old);
+}
+
+}  // namespace
+
+BOOL Ovl_SaveFormList(FormList* list)
+{
+    if (list && list->iniMode) return list->iniPath[0] && list->iniSection[0] ? SaveFileFormList(list) : FALSE;
+    if (!list || !list->key) return FALSE;
+    // One transaction from reading the stored forms to the last write: a job that registers a form
+    // meanwhile waits, and its form is neither lost nor given a number twice.
+    if (!Frm_ChangeInTransaction(list->key, [&](HKEY key) { return SaveRegisteredForms(*list, key); })) return FALSE;
     // What the list now holds is what it registered; the others' forms stay others' at the next save.
     list->registeredAtOpen.clear();
     for (const FormListNode* node = list->first; node; node = node->next)
         list->registeredAtOpen.emplace_back(wstr::View(node->path));
-    return Frm_FinishList(list->key, count, old) ? TRUE : FALSE;
+    return TRUE;
 }
 
 BOOL Ovl_CloseFormList(FormList* list)

@@ -1,0 +1,151 @@
+// Overlay form jobs of the print command: checking the registered form a job prints over and
+// reading what a job that records a form registered. The driver itself creates, registers and
+// fills the form file; this is the command's side of it.
+#include "print_form.h"
+
+#include <cstring>
+#include <string>
+
+#include "devmode/user_registry.h"
+#include "form_registry.h"
+#include "win/advapi32.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+
+namespace qelprint {
+
+namespace {
+
+// The printing user's key of the printer, where the registered forms are kept; null when it
+// cannot be opened.
+HKEY OpenUserFormsKey(const std::u16string& printerName)
+{
+    WCHAR keyPath[kKeyPathChars] = {};
+    if (Mdl_PrinterNameToKeyPath(printerName.c_str(), nullptr, keyPath, kKeyPathChars) != ERROR_SUCCESS) return nullptr;
+    const std::u16string subKey = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + kDriverName + u"\\" +
+                                  std::u16string(wstr::View(keyPath));
+    HKEY key = nullptr;
+    return Mdl_CreateUserRegKey(nullptr, 0, subKey.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
+}
+
+// The path registered as form `number`; empty when there is none.
+std::u16string RegisteredFormPath(HKEY key, DWORD number)
+{
+    WCHAR value[MAX_PATH + 1] = {};
+    DWORD type = 0, size = MAX_PATH * sizeof(WCHAR);
+    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return std::u16string(wstr::View(value));
+}
+
+}  // namespace
+
+std::u16string FormNameOf(std::u16string_view path)
+{
+    const size_t slash = path.find_last_of(u"\\/:");
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+    if (const size_t dot = name.find_last_of(u'.'); dot != std::u16string_view::npos && dot > 0)
+        name = name.substr(0, dot);
+    return std::u16string(name);
+}
+
+bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error)
+{
+    const std::string form = "form " + std::to_string(number);
+    DWORD count = 0;
+    std::u16string path;
+    if (HKEY key = OpenUserFormsKey(printerName)) {
+        Frm_ReadCount(key, &count);
+        if (static_cast<DWORD>(number) <= count) path = RegisteredFormPath(key, static_cast<DWORD>(number));
+        RegCloseKey(key);
+    }
+    if (path.empty()) {
+        error = "no " + form + " is registered for " + wstr::ToUtf8(printerName) +
+                (count ? " (forms 1 to " + std::to_string(count) + ")" : " (none is; record one with --create-form)") +
+                "; no job was written";
+        return false;
+    }
+    const std::string shown = wstr::ToUtf8(path);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = form + "'s file " + shown +
+                (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                     ? " does not exist"
+                     : " cannot be read (error " + std::to_string(code) + ")") +
+                "; no job was written";
+        return false;
+    }
+    BYTE head[8] = {};
+    DWORD got = 0;
+    const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+    const DWORD size = GetFileSize(file, nullptr);
+    CloseHandle(file);
+    const WORD version = static_cast<WORD>(head[4] | head[5] << 8);
+    const WORD headSize = static_cast<WORD>(head[6] | head[7] << 8);
+    if (!read || std::memcmp(head, "ZLF1", 4) != 0 ||
+        !((version == 1 && headSize == 96) || (version == 2 && headSize == 224)) || size < headSize) {
+        error = form + "'s file " + shown + " is not a form file; no job was written";
+        return false;
+    }
+    return true;
+}
+
+std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog)
+{
+    std::string why;
+    if (dialog.refused) {
+        // The dialog's box repeats the path on its first line; the reason follows.
+        std::string text = wstr::ToUtf8(dialog.refusal);
+        if (const size_t line = text.find('\n'); line != std::string::npos) text = text.substr(line + 1);
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        why = text.empty() ? "the file dialog did not take it" : "the file dialog refused it (\"" + text + "\")";
+    } else if (dialog.answered) {
+        const std::u16string windowsPath = wstr::FromUtf8(path);
+        HANDLE probe = CreateFileW(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const DWORD code = probe == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+        switch (code) {
+        case ERROR_ACCESS_DENIED: why = "the folder cannot be written (access denied)"; break;
+        case ERROR_PATH_NOT_FOUND: why = "the folder does not exist"; break;
+        case ERROR_DISK_FULL: why = "the disk is full"; break;
+        case 0: why = "the driver did not create or register the file"; break;
+        default: why = "the file cannot be created (error " + std::to_string(code) + ")"; break;
+        }
+    } else {
+        why = "the driver asked for no form file";
+    }
+    return "the form was not recorded into " + path + ": " + why + "; nothing was stored";
+}
+
+bool ReadRecordedForm(const std::u16string& printerName, const std::string& path, PrintSummary& summary,
+                      std::string& error)
+{
+    const std::u16string windowsPath = wstr::FromUtf8(path);
+    DWORD number = 0;
+    // Found by its path: the user's last accessed form may meanwhile be one another command
+    // recorded.
+    if (HKEY key = OpenUserFormsKey(printerName)) {
+        number = Frm_FindPath(key, windowsPath);
+        RegCloseKey(key);
+    }
+    HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD bytes = file == INVALID_HANDLE_VALUE ? 0 : GetFileSize(file, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (number == 0 || bytes <= 224) {
+        error = "the form was not recorded into " + path +
+                (number == 0 ? ": it was not registered" : ": the file holds no page");
+        return false;
+    }
+    summary.formNumber = number;
+    summary.formBytes = bytes;
+    return true;
+}
+
+}  // namespace qelprint
