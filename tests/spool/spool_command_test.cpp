@@ -1,5 +1,6 @@
 // The print command's layout options on the sample document: posters, N-up,
-// recording an overlay form and printing over it, and refused values.
+// recording an overlay form and printing over it (a damaged form is refused before the job), and
+// refused values.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -201,6 +202,112 @@ TEST_F(SpoolCommandTest, PrintingOverAFormThatIsNotThereIsAnError)
     ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
     const auto [status, text] = Run("--form 1", output);
     EXPECT_EQ(status, 0) << text;
+}
+
+// A form's page data that the protocol reads whole: a rectangle painted, then a 16 x 16 grey image
+// sent in two blocks of eight rows. Its bytes, by offset: 0 NewPath, 1 a uint16 box and 10 its
+// BoundingBox, 12 RectanglePath, 13 PaintPath, 14 SetColorSpace with its attribute, 19 the image's
+// attributes, 44 BeginImage, then at 45 and 190 a block's StartLine, BlockHeight and CompressMode,
+// ReadImage (+14), its data length (+15, +16) and 128 bytes of rows; 335 EndImage.
+std::vector<uint8_t> FormPageData()
+{
+    std::vector<uint8_t> page = {
+        0x85,                                                              // NewPath
+        0xE1, 0x64, 0x00, 0x64, 0x00, 0xC8, 0x00, 0xC8, 0x00, 0xF8, 0x42,  // BoundingBox 100 100 200 200
+        0xA1,                                                              // RectanglePath
+        0x86,                                                              // PaintPath
+        0xC0, 0x01, 0xF8, 0x03, 0x6A,                                      // SetColorSpace ColorSpace eGray
+        0xC0, 0x00, 0xF8, 0x64,                                            // ColorMapping eDirectPixel
+        0xC0, 0x02, 0xF8, 0x62,                                            // ColorDepth e8Bit
+        0xC1, 0x10, 0x00, 0xF8, 0x6C,                                      // SourceWidth 16
+        0xC1, 0x10, 0x00, 0xF8, 0x6B,                                      // SourceHeight 16
+        0xD1, 0x40, 0x00, 0x40, 0x00, 0xF8, 0x67,                          // DestinationSize 64 x 64
+        0xB0,                                                              // BeginImage
+    };
+    for (const uint8_t startLine : {0, 8}) {
+        const uint8_t block[] = {
+            0xC1, startLine, 0x00, 0xF8, 0x6D,  // StartLine
+            0xC1, 0x08,      0x00, 0xF8, 0x63,  // BlockHeight 8
+            0xC0, 0x00,      0xF8, 0x65,        // CompressMode eNoCompression
+            0xB1, 0xFB,      0x80,              // ReadImage, then 128 bytes of data
+        };
+        page.insert(page.end(), std::begin(block), std::end(block));
+        page.insert(page.end(), 128, startLine == 0 ? 0x40 : 0xC0);
+    }
+    page.push_back(0xB2);  // EndImage
+    return page;
+}
+
+// A form file cut short or holding a record its page cannot hold is refused as a missing one is,
+// before any byte of the job is written: a cut form would print as part of itself.
+TEST_F(SpoolCommandTest, DamagedFormFilesAreRefusedBeforeTheJob)
+{
+    const std::vector<uint8_t> page = FormPageData();
+    const pclxl::Stream fragment = pclxl::DecodeFragment(page);
+    ASSERT_TRUE(fragment.ok()) << fragment.errors.front();
+    ASSERT_EQ(pclxl::CheckPageFragment(fragment), std::vector<std::string>{});
+
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path file = sandbox_ + "/command/drive_c/Users/Public/logo.zlf";
+    ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
+    std::vector<uint8_t> form;
+    {
+        std::ifstream in(file, std::ios::binary);
+        form.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(form.size(), 224u);
+    const size_t data = 224;
+    form.resize(data);  // the header the command recorded, then the page above
+    form.insert(form.end(), page.begin(), page.end());
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+
+    // The whole form prints under every page, defined as it stands.
+    write(form);
+    std::filesystem::remove(output);
+    auto [status, text] = Run("--form 1", output);
+    ASSERT_EQ(status, 0) << text;
+    const pclxl::Stream job = Read(output);
+    ASSERT_TRUE(job.ok()) << job.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(job), std::vector<std::string>{});
+    EXPECT_EQ(Count(job, "BeginStream"), 1u);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    auto cutAt = [](size_t size) { return [size](std::vector<uint8_t>& bytes) { bytes.resize(size); }; };
+    auto put = [](size_t at, uint8_t value) { return [at, value](std::vector<uint8_t>& bytes) { bytes[at] = value; }; };
+    const Case cases[] = {
+        {"cut in half", cutAt(form.size() / 2)},
+        {"cut inside the header", cutAt(100)},
+        {"the header alone", cutAt(data)},
+        {"cut inside a value", cutAt(data + 5)},
+        {"cut between the attributes and their operator", cutAt(data + 12)},
+        {"cut before the path is painted", cutAt(data + 13)},
+        {"cut inside a block of image rows", cutAt(data + 100)},
+        {"cut between two blocks of the image", cutAt(data + 190)},
+        {"cut before the image ends", cutAt(form.size() - 1)},
+        {"a tag the protocol does not have", put(data + 13, 0xFF)},
+        {"rows longer than the file", put(data + 190 + 16, 0xFF)},
+        {"attributes without their values", put(data + 19, 0xF8)},
+        {"image rows outside an image", put(data + 44, 0xB1)},
+        {"an operator of the page frame", put(data, 0x44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = form;
+        c.damage(damaged);
+        write(damaged);
+        std::filesystem::remove(output);
+        std::tie(status, text) = Run("--form 1", output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find("form 1's file C:\\Users\\Public\\logo.zlf is damaged ("), std::string::npos) << text;
+        EXPECT_NE(text.find("; no job was written"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 // The settings the options build pass the printer's constraint rules as the printing preferences'

@@ -3,10 +3,12 @@
 // fills the form file; this is the command's side of it.
 #include "print_form.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "devmode/user_registry.h"
+#include "form_file_check.h"
 #include "form_registry.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
@@ -15,6 +17,10 @@
 namespace qelprint {
 
 namespace {
+
+// A form file's bytes at most: its header and the most page data a form holds, and one byte more
+// so that a larger file shows as one.
+constexpr DWORD kFormFileBytesMax = static_cast<DWORD>(kFormHeaderV2Bytes + kFormDataBytesMax + 1);
 
 // The printing user's key of the printer, where the registered forms are kept; null when it
 // cannot be opened.
@@ -38,6 +44,22 @@ std::u16string RegisteredFormPath(HKEY key, DWORD number)
         type != REG_SZ)
         return {};
     return std::u16string(wstr::View(value));
+}
+
+// Up to `limit` bytes of an open file from its start; false when a read fails.
+bool ReadStart(HANDLE file, DWORD limit, std::vector<BYTE>& bytes)
+{
+    const DWORD size = GetFileSize(file, nullptr);
+    bytes.assign(std::min(size, limit), 0);
+    DWORD done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size()) - done, &got, nullptr)) return false;
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return true;
 }
 
 }  // namespace
@@ -79,19 +101,23 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
                 "; no job was written";
         return false;
     }
-    BYTE head[8] = {};
-    DWORD got = 0;
-    const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
-    const DWORD size = GetFileSize(file, nullptr);
+    std::vector<BYTE> bytes;
+    const bool read = ReadStart(file, kFormFileBytesMax, bytes);
+    const DWORD code = read ? ERROR_SUCCESS : GetLastError();
     CloseHandle(file);
-    const WORD version = static_cast<WORD>(head[4] | head[5] << 8);
-    const WORD headSize = static_cast<WORD>(head[6] | head[7] << 8);
-    if (!read || std::memcmp(head, "ZLF1", 4) != 0 ||
-        !((version == 1 && headSize == 96) || (version == 2 && headSize == 224)) || size < headSize) {
-        error = form + "'s file " + shown + " is not a form file; no job was written";
+    if (!read) {
+        error = form + "'s file " + shown + " cannot be read (error " + std::to_string(code) + "); no job was written";
         return false;
     }
-    return true;
+    std::string reason;
+    switch (Frm_CheckFormFile(bytes.data(), bytes.size(), reason)) {
+    case FormFileCheck::Sound: return true;
+    case FormFileCheck::NotAForm: error = form + "'s file " + shown + " is not a form file; no job was written"; break;
+    case FormFileCheck::Damaged:
+        error = form + "'s file " + shown + " is damaged (" + reason + "); no job was written";
+        break;
+    }
+    return false;
 }
 
 std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog)
@@ -138,7 +164,7 @@ bool ReadRecordedForm(const std::u16string& printerName, const std::string& path
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD bytes = file == INVALID_HANDLE_VALUE ? 0 : GetFileSize(file, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    if (number == 0 || bytes <= 224) {
+    if (number == 0 || bytes <= kFormHeaderV2Bytes) {
         error = "the form was not recorded into " + path +
                 (number == 0 ? ": it was not registered" : ": the file holds no page");
         return false;

@@ -1,5 +1,5 @@
-// Overlay form jobs of the print command: the registered form a job prints over, checked before
-// the job starts; and the form a job records, found by its own path.
+// Overlay form jobs of the print command: the registered form a job prints over, checked whole
+// before the job starts; and the form a job records, found by its own path.
 #pragma once
 
 #include <string>
@@ -22,8 +22,9 @@ struct FormDialogRecord {
 };
 
 // Whether the user's registered form `number` of the printer is there to print under the pages:
-// registered, its file present and a form file (the head the renderer reads). False with what is
-// missing in `error`: the renderer leaves out a form it cannot read without a word.
+// registered, its file present, a form file and sound as a whole. False with what is missing or
+// damaged in `error`: the renderer leaves out a form it cannot read without a word, and would
+// define one cut short as it stands.
 bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error);
 
 // Why a form job ended before it recorded anything: the reason the file dialog gave, else why the

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "core/render_spool.h"
+#include "form_file_check.h"
 #include "job/render_job.h"
 
-constexpr DWORD kFormHeaderV1Size = 96;
-constexpr DWORD kFormHeaderV2Size = 224;
-// The page data of a form is one page's operators; anything beyond this is not a form.
-constexpr ULONGLONG kMaxFormDataBytes = 64ull << 20;
+constexpr DWORD kFormHeaderV1Size = kFormHeaderV1Bytes;
+constexpr DWORD kFormHeaderV2Size = kFormHeaderV2Bytes;
+constexpr ULONGLONG kMaxFormDataBytes = kFormDataBytesMax;
 constexpr size_t kFormKeyPathChars = 520;
 
 // The registered path made canonical: terminated within `capacity`, a drive-absolute path with
