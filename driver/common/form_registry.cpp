@@ -100,3 +100,14 @@ DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
     });
     return registered ? number : 0;
 }
+
+bool Frm_UnregisterPath(HKEY key, DWORD number, const std::u16string& path, bool hadCount)
+{
+    if (number == 0 || !wstr::EqualI(PathOf(key, number), path)) return true;
+    if (RegDeleteValueW(key, Frm_ValueName(number).c_str()) != ERROR_SUCCESS) return false;
+    DWORD count = 0;
+    if (Frm_ReadCount(key, &count) != ERROR_SUCCESS || count != number) return true;
+    const DWORD lowered = number - 1;
+    if (lowered == 0 && !hadCount) return RegDeleteValueW(key, u"FormCount") == ERROR_SUCCESS;
+    return WriteNumber(key, u"FormCount", lowered);
+}

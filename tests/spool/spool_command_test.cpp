@@ -1,6 +1,6 @@
 // The print command's layout options on the sample document: posters, N-up,
-// recording an overlay form and printing over it (a damaged form is refused before the job), and
-// refused values.
+// recording an overlay form and printing over it (a damaged form is refused before the job, a
+// refused form leaves the user's forms as they were), and refused values.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,16 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "render_fixture.h"
+#include "win/advapi32.h"
 
 namespace {
 
 class SpoolCommandTest : public testing_support::SandboxTest {
 protected:
-    // Runs the print command on the sample document; its exit status and output.
-    std::pair<int, std::string> Run(const std::string& options, const std::filesystem::path& output)
+    // Runs the print command on the sample document (or `document`); its exit status and output.
+    std::pair<int, std::string> Run(const std::string& options, const std::filesystem::path& output,
+                                    const std::string& document = QELMAR_SAMPLE_DOCUMENT)
     {
         // A command that never ends is killed, so that the test reports it rather than hanging.
         // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
@@ -27,7 +30,7 @@ protected:
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
                                     " --sandbox " + sandbox_ + "/command --driver-dir " +
                                     testing_support::DriverDirectory() + " --output " + output.string() + " " +
-                                    options + " " + QELMAR_SAMPLE_DOCUMENT + " 2>&1";
+                                    options + " " + document + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return {-1, ""};
         std::string text;
@@ -307,6 +310,76 @@ TEST_F(SpoolCommandTest, DamagedFormFilesAreRefusedBeforeTheJob)
         EXPECT_NE(text.find("form 1's file C:\\Users\\Public\\logo.zlf is damaged ("), std::string::npos) << text;
         EXPECT_NE(text.find("; no job was written"), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// The user's form values of the command's printer ("FormCount", "Form<n>", "FormLastAccessed",
+// "FormInitialDir") with their types and bytes, read from the sandbox `root`.
+std::map<std::u16string, std::pair<DWORD, std::vector<BYTE>>> FormValues(const std::string& root)
+{
+    std::map<std::u16string, std::pair<DWORD, std::vector<BYTE>>> values;
+    EXPECT_TRUE(platform::SetSandboxRoot(root));
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VARDEN TESSORA\\VARDEN TESSORA norvik PCL XL\\norvik 8840", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD i = 0;; ++i) {
+        WCHAR name[256] = {};
+        DWORD nameLength = 256, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        const std::u16string text(name, nameLength);
+        std::vector<BYTE> data(size);
+        if (text.rfind(u"Form", 0) == 0 &&
+            RegQueryValueExW(key, text.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
+            values[text] = {type, data};
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+// A form job that is refused, by the file dialog, by the folder or by a fault in the document after
+// the driver registered the form, says "nothing was stored" and leaves the user's form values,
+// the files and the form it would have replaced as they were.
+TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path drive = sandbox_ + "/command/drive_c";
+    ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
+    std::filesystem::create_directories(drive / "Forms");
+    // A document whose second page holds a statement the format does not have.
+    const std::string faulty = sandbox_ + "/faulty.qdoc";
+    std::ofstream(faulty) << "qdoc 1\ndocument \"Faulty\"\npage 612 792\n  move 72 72\n  line 300 300\n"
+                          << "  stroke #000000 2\nend\npage 612 792\n  scribble 1 2\nend\n";
+    struct Case {
+        const char* path;
+        std::string document;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"C:\\NoSuchFolder\\x.zlf", QELMAR_SAMPLE_DOCUMENT, "Path does not exist"},
+        {"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\x.zlf", QELMAR_SAMPLE_DOCUMENT, "access denied"},
+        {"C:\\Forms\\new.zlf", faulty, "faulty.qdoc:9: "},
+        {"C:\\Users\\Public\\logo.zlf", faulty, "faulty.qdoc:9: "},
+    };
+    auto bytesOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto values = FormValues(sandbox_ + "/command");
+        ASSERT_EQ(values.count(u"FormLastAccessed"), 1u);
+        ASSERT_EQ(values.count(u"FormInitialDir"), 1u);
+        const std::vector<std::string> files = DriveFiles(drive);
+        const std::string logo = bytesOf(drive / "Users/Public/logo.zlf");
+        const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", output, c.document);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path + ": "), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
+        EXPECT_TRUE(FormValues(sandbox_ + "/command") == values);
+        EXPECT_EQ(DriveFiles(drive), files);
+        EXPECT_EQ(bytesOf(drive / "Users/Public/logo.zlf"), logo);
     }
 }
 

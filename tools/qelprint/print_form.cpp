@@ -1,6 +1,7 @@
-// Overlay form jobs of the print command: checking the registered form a job prints over and
-// reading what a job that records a form registered. The driver itself creates, registers and
-// fills the form file; this is the command's side of it.
+// Overlay form jobs of the print command: checking the registered form a job prints over,
+// reading what a job that records a form registered, and taking back what such a job stored when
+// it fails. The driver itself creates, registers and fills the form file; this is the command's
+// side of it.
 #include "print_form.h"
 
 #include <algorithm>
@@ -62,6 +63,57 @@ bool ReadStart(HANDLE file, DWORD limit, std::vector<BYTE>& bytes)
     return true;
 }
 
+StoredValue ReadStoredValue(HKEY key, const char16_t* name)
+{
+    StoredValue value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return value;
+    value.data.resize(size);
+    value.present = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
+    value.data.resize(size);
+    return value;
+}
+
+bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
+{
+    if (!value.present) {
+        const LONG removed = RegDeleteValueW(key, name);
+        return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+    }
+    return RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())) ==
+           ERROR_SUCCESS;
+}
+
+StoredValue NumberValue(DWORD number)
+{
+    StoredValue value{true, REG_DWORD, std::vector<BYTE>(sizeof number)};
+    for (size_t i = 0; i < sizeof number; ++i) value.data[i] = static_cast<BYTE>(number >> (8 * i));
+    return value;
+}
+
+// The text of a REG_SZ value without its terminator; empty for any other value.
+std::u16string TextOf(const StoredValue& value)
+{
+    if (!value.present || value.type != REG_SZ) return {};
+    std::u16string text(value.data.size() / sizeof(WCHAR), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(value.data[2 * i] | value.data[2 * i + 1] << 8);
+    return std::u16string(wstr::View(text.c_str()));
+}
+
+// The folder of a Windows path with its last backslash, as the form file dialog remembers it.
+std::u16string FolderOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+bool IsRegularFile(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 std::u16string FormNameOf(std::u16string_view path)
@@ -120,7 +172,71 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
     return false;
 }
 
-std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog)
+FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::string& path)
+{
+    FormStateBefore before;
+    const std::u16string windowsPath = wstr::FromUtf8(path);
+    if (HKEY key = OpenUserFormsKey(printerName)) {
+        before.keyOpened = true;
+        before.count = ReadStoredValue(key, u"FormCount");
+        before.lastAccessed = ReadStoredValue(key, u"FormLastAccessed");
+        before.initialDir = ReadStoredValue(key, u"FormInitialDir");
+        before.number = Frm_FindPath(key, windowsPath);
+        RegCloseKey(key);
+    }
+    before.fileExisted = IsRegularFile(windowsPath);
+    if (!before.fileExisted) return before;
+    HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return before;
+    std::vector<BYTE> bytes;
+    if (ReadStart(file, kFormFileBytesMax, bytes) && bytes.size() < kFormFileBytesMax &&
+        bytes.size() == GetFileSize(file, nullptr))
+        before.file = std::move(bytes);
+    CloseHandle(file);
+    return before;
+}
+
+void PutBackFormState(const std::u16string& printerName, const std::string& path, const FormStateBefore& before)
+{
+    const std::u16string windowsPath = wstr::FromUtf8(path);
+    if (HKEY key = before.keyOpened ? OpenUserFormsKey(printerName) : nullptr) {
+        Frm_ChangeInTransaction(key, [&](HKEY joined) {
+            const DWORD number = Frm_FindPath(joined, windowsPath);
+            if (before.number == 0 && !Frm_UnregisterPath(joined, number, windowsPath, before.count.present))
+                return false;
+            // The job forgets the user's last form at its start and names its own once registered.
+            const DWORD own = number ? number : before.number;
+            const StoredValue last = ReadStoredValue(joined, u"FormLastAccessed");
+            if (last != before.lastAccessed && (!last.present || (own && last == NumberValue(own))) &&
+                !WriteStoredValue(joined, u"FormLastAccessed", before.lastAccessed))
+                return false;
+            const StoredValue folder = ReadStoredValue(joined, u"FormInitialDir");
+            if (folder != before.initialDir && wstr::EqualI(TextOf(folder), FolderOf(windowsPath)))
+                return WriteStoredValue(joined, u"FormInitialDir", before.initialDir);
+            return true;
+        });
+        RegCloseKey(key);
+    }
+    if (!before.fileExisted) {
+        if (IsRegularFile(windowsPath)) DeleteFileW(windowsPath.c_str());
+        return;
+    }
+    if (!before.file) return;
+    HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    std::vector<BYTE> now;
+    if (ReadStart(file, kFormFileBytesMax, now) && now != *before.file &&
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
+        DWORD written = 0;
+        if (WriteFile(file, before.file->data(), static_cast<DWORD>(before.file->size()), &written, nullptr))
+            SetEndOfFile(file);
+    }
+    CloseHandle(file);
+}
+
+std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure)
 {
     std::string why;
     if (dialog.refused) {
@@ -130,6 +246,8 @@ std::string FormNotRecordedText(const std::string& path, const FormDialogRecord&
         for (char& c : text)
             if (c == '\n') c = ' ';
         why = text.empty() ? "the file dialog did not take it" : "the file dialog refused it (\"" + text + "\")";
+    } else if (dialog.answered && !jobFailure.empty()) {
+        why = jobFailure;
     } else if (dialog.answered) {
         const std::u16string windowsPath = wstr::FromUtf8(path);
         HANDLE probe = CreateFileW(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -1,9 +1,12 @@
 // Overlay form jobs of the print command: the registered form a job prints over, checked whole
-// before the job starts; and the form a job records, found by its own path.
+// before the job starts; the form a job records, found by its own path; and what a job that
+// records a form and fails had stored, taken back.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "print_setup.h"
 #include "win/types.h"
@@ -27,9 +30,34 @@ struct FormDialogRecord {
 // define one cut short as it stands.
 bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error);
 
-// Why a form job ended before it recorded anything: the reason the file dialog gave, else why the
-// file cannot be created where it was asked for (tried without leaving a file behind).
-std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog);
+// A registry value as it was: its type and bytes, or none.
+struct StoredValue {
+    bool present = false;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    bool operator==(const StoredValue&) const = default;
+};
+
+// The user's form values and the form file as they were before a job that records a form into
+// `path` (a Windows path).
+struct FormStateBefore {
+    bool keyOpened = false;
+    StoredValue count, lastAccessed, initialDir;
+    DWORD number = 0;                       // the number `path` was registered under (0: none)
+    bool fileExisted = false;               // a regular file was at `path`
+    std::optional<std::vector<BYTE>> file;  // its bytes, when it is no larger than a form can be
+};
+FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::string& path);
+// Takes back what a form job that failed stored, in one registry transaction, leaving what other
+// jobs changed meanwhile: the registration of `path` it made, "FormLastAccessed" while it is
+// missing or names that form, "FormInitialDir" while it names the folder of `path`; then the file
+// it created is removed, or the one it replaced gets its former bytes back.
+void PutBackFormState(const std::u16string& printerName, const std::string& path, const FormStateBefore& before);
+
+// Why a form job ended before it recorded its form into `path`: the reason the file dialog gave;
+// else, when the job had started (`jobFailure` says how it failed), that failure; else why the
+// file cannot be created there (tried without leaving a file behind).
+std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure);
 
 // What a form job recorded into `path`: the number the path is registered under and the size of
 // its file. False with `error` when it is not registered or the file holds no page after its head,

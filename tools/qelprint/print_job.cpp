@@ -230,7 +230,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
     } scriptReset;
     const auto formDialog = std::make_shared<FormDialogRecord>();
+    FormStateBefore formBefore;
     if (options.overlay == "create") {
+        formBefore = ReadFormStateBefore(printerName, options.formPath);
         const std::u16string formPath = wstr::FromUtf8(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
         scriptReset.active = true;
@@ -296,7 +298,16 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             error = DriverLibraryFault(options);
             if (!error.empty()) error += "; no job was written";
         }
-        if (error.empty() && options.overlay == "create") error = FormNotRecordedText(options.formPath, *formDialog);
+        if (options.overlay == "create") {
+            // A job that started had its form file created and registered by the driver: what
+            // ended it is why. What it stored is taken back.
+            PutBackFormState(printerName, options.formPath, formBefore);
+            const std::string jobFailure =
+                report.jobId == 0
+                    ? ""
+                    : (report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error);
+            if (error.empty()) error = FormNotRecordedText(options.formPath, *formDialog, jobFailure);
+        }
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
