@@ -103,10 +103,11 @@ bool Udc_IsOverlayFormJob(const OEMDEV& oem);
 std::vector<BYTE> Udc_BuildFormHeader(LPCWSTR formName, const OEMDEV& oem);
 // At the document start of a form job (after the spooler job `jobId` exists): the user's last
 // form forgotten, QELMAR_U's GetFormFileName asked for a new form file, the file created with
-// its header and registered as the user's last form (in one registry transaction), and kept as
-// the file the job's page starts hand to the renderer. false only when the user cancelled: the
-// renderer's output and the spooler job are then cancelled. Without GetFormFileName, or when
-// the file cannot be created or registered, the job goes on without a form file.
+// its header, then registered as the user's last form (in one registry transaction), and kept as
+// the file the job's page starts hand to the renderer. false when the user cancelled or the file
+// cannot be created, written or registered (a file the job made is removed again): the
+// renderer's output and the spooler job are then cancelled. Without GetFormFileName the job goes
+// on without a form file.
 bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId);
 // At a page start of a form job, while the renderer holds no form file and its output is not
 // cancelled: the form file the job's document start created, opened and placed after its header,
