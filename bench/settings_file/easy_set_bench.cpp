@@ -68,7 +68,7 @@ void BM_LoadFiftySetsAndFindTheCurrent(benchmark::State& state)
 {
     HANDLE printer = PrinterWithFiftySets();
     auto current = std::make_unique<OEMDEV>(Oem_BuiltInOEMDev());
-    current->byEasySetState = 2;
+    current->byEasySetKind = 2;
     std::memcpy(current->szEasySetName, u"Set X1", 14);  // the 50th set, private
     auto working = std::make_unique<OEMDEV>(*current);
     auto table = std::make_unique<EasySetOrderTable>();

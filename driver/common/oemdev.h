@@ -564,7 +564,7 @@ struct OEMDEV {
     SizeI16 sizServerPaper;
     BYTE bRotate270;
     BYTE byDeviceFontCount;
-    BYTE byEasySetState;
+    BYTE byEasySetKind;
     BYTE reserved_7219;
     WCHAR szEasySetName[32];
     WCHAR szHostApp[16];

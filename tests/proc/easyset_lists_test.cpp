@@ -116,7 +116,7 @@ TEST_F(EasySetListTest, CurrentSetHoldsOnlyWhileTheSettingsStillMatchIt)
         OEMDEV* working = Mdl_GetOEMDev(&sheet.page);
         *working = Mdl_DefaultOEMDev();
         working->nCopies = c.copies;
-        working->byEasySetState = 1;
+        working->byEasySetKind = 1;
         std::memcpy(working->szEasySetName, u"Office", 14);
         List list(Es_BuildList(&sheet.page, Mdl_VendorWord()));
         ASSERT_NE(list, nullptr);
@@ -148,7 +148,7 @@ TEST_F(EasySetListTest, ApplyingASetTakesItsListsOnlyWithTheirFlagAndNamesTheSet
         *working = Mdl_DefaultOEMDev();
         Es_ApplySet(stored.first, &sheet.page);
         EXPECT_EQ(working->nCopies, 6);
-        EXPECT_EQ(working->byEasySetState, 1);
+        EXPECT_EQ(working->byEasySetKind, 1);
         EXPECT_EQ(std::u16string(wstr::View(working->szEasySetName)), u"Lists");
         InterSheetList* list3 = nullptr;
         std::memcpy(&list3, sheet.bytes.data() + sc::kPageWorkArea + sc::kWorkAreaSheetLists + 2 * sizeof(void*),

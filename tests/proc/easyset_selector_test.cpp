@@ -115,7 +115,7 @@ TEST_F(EasySetSelectorTest, AChangeShowsUntitledAndPickingASetRestoresIt)
     sheet.oem().nCopies = 5;
     Es_MarkSettingsUntitled(page, &sheet.oem());
     EXPECT_EQ(Shown(page), u"Untitled");
-    EXPECT_EQ(sheet.oem().byEasySetState, 3);
+    EXPECT_EQ(sheet.oem().byEasySetKind, 3);
     EXPECT_TRUE(Enabled(page, kEasySetSave));
 
     Pick(page, u"Untitled");
@@ -124,7 +124,7 @@ TEST_F(EasySetSelectorTest, AChangeShowsUntitledAndPickingASetRestoresIt)
 
     Pick(page, u"Office");
     EXPECT_EQ(sheet.oem().nCopies, 3);
-    EXPECT_EQ(sheet.oem().byEasySetState, 1) << "a shared set";
+    EXPECT_EQ(sheet.oem().byEasySetKind, 1) << "a shared set";
     EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), u"Office");
     EXPECT_EQ(Shown(page), u"Office");
     EXPECT_FALSE(Enabled(page, kEasySetSave));
@@ -227,7 +227,7 @@ TEST_F(EasySetSelectorTest, OpeningOverASetKeepsTheEntryPapersTheUsersCacheStill
     Sheet& sheet = NewSheet();
     sheet.oem().nCopies = 3;
     sheet.oem().TrayEntryNameSetInfo.FCTaryEntryName = heavy;
-    sheet.oem().byEasySetState = 1;
+    sheet.oem().byEasySetKind = 1;
     std::memcpy(sheet.oem().szEasySetName, u"Covers", 14);
     HWND page = Basics(sheet);
     ASSERT_NE(page, nullptr);
@@ -506,7 +506,7 @@ TEST_F(EasySetSaveTest, OkStoresTheSetAndANameInUseOfTheSameKindIsRefused)
         EXPECT_EQ(boxes.empty(), c.saved);
         if (c.saved) {
             EXPECT_EQ(Shown(page), c.typed);
-            EXPECT_EQ(sheet.oem().byEasySetState, c.share ? 1 : 2);
+            EXPECT_EQ(sheet.oem().byEasySetKind, c.share ? 1 : 2);
             EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.typed);
         }
     }
@@ -778,7 +778,7 @@ TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
         HWND page = Basics(sheet);
         ASSERT_NE(page, nullptr);
         Pick(page, u"Office");
-        ASSERT_EQ(sheet.oem().byEasySetState, 1);
+        ASSERT_EQ(sheet.oem().byEasySetKind, 1);
         const std::vector<BYTE> before = StoredBytes();
         ASSERT_TRUE(RunEdit(
             page,
@@ -787,7 +787,7 @@ TEST_F(EasySetEditTest, RenameDeleteAndCancelOnTheSetInUse)
             },
             c.ok));
         EXPECT_EQ(Shown(page), c.shown);
-        EXPECT_EQ(sheet.oem().byEasySetState, c.kind);
+        EXPECT_EQ(sheet.oem().byEasySetKind, c.kind);
         EXPECT_EQ(std::u16string(wstr::View(sheet.oem().szEasySetName)), c.kind == 3 ? u"" : c.shown);
         if (!c.ok) {
             EXPECT_EQ(StoredBytes(), before);

@@ -351,7 +351,7 @@ TEST_F(WatermarkDialogTest, WatermarksAddedAfterAnEasySetRestoredTheListsJoinThe
         HANDLE handle = Open();
         std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &handle, sizeof handle);
         if (c.openedOnTheSet) {
-            sheet.oem().byEasySetState = 2;  // a private set
+            sheet.oem().byEasySetKind = 2;  // a private set
             std::memcpy(sheet.oem().szEasySetName, u"Mine", 4 * sizeof(WCHAR));
         }
         sheet_ = &sheet;

@@ -158,7 +158,7 @@ TEST(OemSettingKeysTest, FieldsKeptOutOfSettingsFiles)
         "szAccessNumber",
         "bRotate270",
         "byDeviceFontCount",
-        "byEasySetState",
+        "byEasySetKind",
         "szEasySetName",
         "szHostApp",
         "dwHostAppVersion",

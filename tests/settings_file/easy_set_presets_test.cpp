@@ -200,7 +200,7 @@ TEST_F(EasySetPresetTest, PresetsBecomeSharedSetsAndTheDefaultOneTheFirstSetting
     // copies are not among what it restores.
     EXPECT_EQ(first.bPassthruOff, 1u);
     EXPECT_NE(first.nCopies, 2);
-    EXPECT_EQ(first.byEasySetState, 1);
+    EXPECT_EQ(first.byEasySetKind, 1);
     EXPECT_EQ(std::u16string(wstr::View(first.szEasySetName)), u"Office Default");
     EXPECT_EQ(first.dwChecksum, Es_OEMDevChecksum(first));
 }

@@ -256,7 +256,7 @@ TEST_F(EasySetStoreTest, SetOfTheSettingsFollowsKindAndName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         OEMDEV record{};
-        record.byEasySetState = c.kind;
+        record.byEasySetKind = c.kind;
         std::memcpy(record.szEasySetName, c.name, (std::char_traits<char16_t>::length(c.name) + 1) * 2);
         const EasySetRecord* want = nullptr;
         if (c.index >= 0) {

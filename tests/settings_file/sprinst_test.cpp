@@ -265,7 +265,7 @@ TEST_F(SprinstTest, DefaultSettingStoresTheAdministratorsDefaultsOnly)
     OEMDEV defaults;
     std::memcpy(&defaults, stored.data(), sizeof defaults);
     EXPECT_EQ(defaults.nCopies, 5);
-    EXPECT_EQ(defaults.byEasySetState, 0);
+    EXPECT_EQ(defaults.byEasySetKind, 0);
     EXPECT_EQ(defaults.dwChecksum, Es_OEMDevChecksum(defaults));
     EXPECT_EQ(Value(u"DefaultDevOption").size(), 3556u);
     const std::vector<BYTE> text = Value(u"DefaultEasySet");

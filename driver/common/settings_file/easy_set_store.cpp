@@ -549,14 +549,14 @@ void Es_ApplyOrder(EasySetList* list, const EasySetOrderTable* table)
 EasySetRecord* Es_FindSetOfSettings(const EasySetList* list, const OEMDEV* oemdev, LPCWSTR defaultName)
 {
     if (!list || !oemdev) return nullptr;
-    switch (oemdev->byEasySetState) {
+    switch (oemdev->byEasySetKind) {
     case 0: return defaultName && defaultName[0] ? Es_FindSet(list, defaultName, 0) : nullptr;
     case 1:
     case 2: {
         WCHAR name[32];
         std::memcpy(name, oemdev->szEasySetName, sizeof name);
         name[31] = 0;
-        return name[0] ? Es_FindSet(list, name, oemdev->byEasySetState == 2) : nullptr;
+        return name[0] ? Es_FindSet(list, name, oemdev->byEasySetKind == 2) : nullptr;
     }
     default: return nullptr;
     }

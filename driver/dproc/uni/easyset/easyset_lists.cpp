@@ -298,7 +298,7 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
     if (flags[5]) RestoreWatermarks(context, *image, flags[6] && Ui_CanAdministerPrinter(printerName));
     std::memset(working->szEasySetName, 0, sizeof working->szEasySetName);
     if (record->isDefault) {
-        working->byEasySetState = 0;
+        working->byEasySetKind = 0;
         const FixSettingList* fixed =
             area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
         const OEMDEV* defaults = Mdl_GetDefaultOEMDev(context);
@@ -306,7 +306,7 @@ void Es_ApplySet(const EasySetRecord* record, const PageContext* context)
             working->nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
         else if (defaults) working->nOutputMethod = defaults->nOutputMethod;
     } else {
-        working->byEasySetState = record->isPrivate ? 2 : 1;
+        working->byEasySetKind = record->isPrivate ? 2 : 1;
         std::memcpy(working->szEasySetName, record->header.name, 31 * sizeof(WCHAR));
     }
     if (Ui_Model() && Ui_Model()->EntryPaperName) Es_ValidateEntryPaperRefs(context, working);

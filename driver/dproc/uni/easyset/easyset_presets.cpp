@@ -250,7 +250,7 @@ BOOL Es_StoreFirstPresetSettings(HANDLE printer, const EasySetRecord* record)
     Document body(Es_ParseSettingsText(record->body, record->header.bodyLength / sizeof(WCHAR)));
     if (!body) return FALSE;
     Es_SerializeOEMDev(0, body.get(), 0, settings.get(), record->header.restoreFlags, nullptr, Ui_Model());
-    settings->byEasySetState = 1;
+    settings->byEasySetKind = 1;
     std::memset(settings->szEasySetName, 0, sizeof settings->szEasySetName);
     std::memcpy(settings->szEasySetName, record->header.name, 31 * sizeof(WCHAR));
     Oem_StoreChecksum(*settings);

@@ -396,12 +396,12 @@ void Es_SyncSetKind(HWND page, const EasySetList* list, OEMDEV* record)
         const BYTE kind = current->isDefault ? 0 : current->isPrivate ? 2 : 1;
         WCHAR name[32] = {};
         if (kind != 0) wstr::Copy(name, 32, wstr::View(current->header.name));
-        if (record->byEasySetState == kind && std::memcmp(record->szEasySetName, name, sizeof name) == 0) return;
-        record->byEasySetState = kind;
+        if (record->byEasySetKind == kind && std::memcmp(record->szEasySetName, name, sizeof name) == 0) return;
+        record->byEasySetKind = kind;
         std::memcpy(record->szEasySetName, name, sizeof name);
     } else {
-        if (record->byEasySetState == 3) return;
-        record->byEasySetState = 3;
+        if (record->byEasySetKind == 3) return;
+        record->byEasySetKind = 3;
         std::memset(record->szEasySetName, 0, sizeof record->szEasySetName);
     }
     SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
@@ -550,7 +550,7 @@ void Es_MarkSettingsUntitled(HWND page, OEMDEV* record)
     EasySetList* list = Es_SheetList(context);
     if (!list) return;
     if (record) {
-        record->byEasySetState = 3;
+        record->byEasySetKind = 3;
         std::memset(record->szEasySetName, 0, sizeof record->szEasySetName);
     }
     list->current = nullptr;

@@ -596,7 +596,7 @@ int SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR path)
     image->devOption = *Mdl_DefaultDevOption();
     Document document;
     if (const int read = ReadFile(session.printer, file.c_str(), image.get(), &document)) return read;
-    record->byEasySetState = 0;
+    record->byEasySetKind = 0;
     std::memset(record->szEasySetName, 0, sizeof record->szEasySetName);
     Oem_StoreChecksum(*record);
     DWORD bytes = 0;
