@@ -1460,4 +1460,95 @@ TEST_F(EasySetSummaryTest, GroupRowsFollowTheModelAndTheSettings)
     EXPECT_FALSE(has("ES_BorderLine"));
 }
 
+// A value is the display name of its setting's own list: the border kind, the cover modes of the
+// list the model makes covers with (the shipped model's printer makes them), the per-page lists
+// by their own names or the names of their numbers, the edge type and the numbering type.
+TEST_F(EasySetSummaryTest, ValuesAreNamedByTheListsOfTheirSettings)
+{
+    ModelRecord& m = *g_modelRecord;
+    m.EntryPaperName = m.PICover = m.OHP_Interleave = 0;
+    m.PerPageSetting = 1;
+    m.EdgeType = m.EdgeType_op = 1;
+    m.Overlay = m.CopyProtect = m.DateTimePage = 0;
+    m.HeaderFooterNumberIsNumber = m.NumberDlg_Type = 1;
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OEMDEV& s = *settings;
+    s.nNup = 2;
+    s.bNupBorder_ui = 1;
+    s.bPageBorder = 2;
+    s.bFrontCover = 1;
+    s.nFrontCoverMode = 5;
+    s.bBackCover = 0;
+    s.nBackCoverMode = 2;  // a cover the driver makes: not in the printer's list
+    CoverInsertion covers = s.CoverMFP;
+    covers.bUsePerPageSet = 1;
+    covers.nPerPageList = 2;
+    s.CoverMFP = covers;
+    s.bEdgeType = 1;
+    s.nEdgeType = 1;
+    s.bWmk = 0;
+    s.bNumbering = 1;
+    s.nNumberingType = 1;
+    InterSheetList mine{};
+    wstr::Copy(mine.name, 17, u"Mine");
+    mine.pageCount = 2;
+    SettingsImage image{};
+    image.oemdev = settings.get();
+    image.interSheet[1] = &mine;
+
+    auto rowOf = [&](const char* key) {
+        for (const std::u16string& row : Shown())
+            if (row.rfind(Name(key) + u"|", 0) == 0) return row;
+        return std::u16string(u"(no row ") + wstr::FromUtf8(key) + u")";
+    };
+    Es_ShowLayoutGroup(&sheets_.emplace_back().page, list_, &image);
+    EXPECT_EQ(rowOf("ES_BorderLine"), Row("ES_BorderLine", 2, 1, u"Line"));
+    Es_ShowQualityGroup(nullptr, list_, &image);
+    EXPECT_EQ(rowOf("ES_EdgeType_op"), Row("ES_EdgeType_op", 0, 0, u"Sharp"));
+    Es_ShowWatermarkFormGroup(nullptr, list_, &image);
+    EXPECT_EQ(rowOf("ES_NME_Type"), Row("ES_NME_Type", 0, 2, u"Watermark"));
+
+    Es_ShowCoverGroup(nullptr, list_, &image);
+    EXPECT_EQ(rowOf("ES_FrontCover"), Row("ES_FrontCover", 2, 0, u"Printed"));
+    EXPECT_EQ(rowOf("ES_BackCover"), Row("ES_BackCover", 1, 0));
+    const auto cover = Shown();
+    const auto perPage = std::find(cover.begin(), cover.end(), Row("ES_PerPageSetting", 2, 0, u"Mine"));
+    ASSERT_NE(perPage, cover.end());
+    std::vector<std::u16string> lists = {u"List 1|0|1||", u"Mine|0|1|" + Name("ES_PerPage_WidthData") + u"|"};
+    for (int n = 3; n <= 10; ++n) lists.push_back(u"List " + wstr::FromUtf8(std::to_string(n)) + u"|0|1||");
+    ASSERT_GE(cover.end() - perPage - 1, 10);
+    EXPECT_EQ(std::vector<std::u16string>(perPage + 1, perPage + 11), lists);
+}
+
+// With the first date/time/page dialog type, the page-number type decides the start-number row:
+// type 1 shows the start number, type 2 the page-number sample, any other type neither.
+TEST_F(EasySetSummaryTest, StartNumberRowFollowsThePageNumberType)
+{
+    ModelRecord& m = *g_modelRecord;
+    m.Overlay = m.HeaderFooterNumberIsNumber = m.CopyProtect = 0;
+    m.DateTimePage = 1;
+    m.DateTimePage_DlgType = 1;
+    auto settings = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    settings->bWmk = 0;
+    SettingsImage image{};
+    image.oemdev = settings.get();
+    const struct {
+        LONG pageNumberType;
+        bool startNumber, sample;
+    } cases[] = {{1, true, false}, {2, false, true}, {3, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageNumberType);
+        m.PageNumberType = c.pageNumberType;
+        Es_ShowWatermarkFormGroup(nullptr, list_, &image);
+        const auto shown = Shown();
+        auto has = [&](const char* key) {
+            return std::any_of(shown.begin(), shown.end(),
+                               [&](const std::u16string& row) { return row.rfind(Name(key) + u"|", 0) == 0; });
+        };
+        EXPECT_EQ(has("ES_DPE_PageNumStartNum"), c.startNumber);
+        EXPECT_EQ(has("ES_DPE_PageNumStartNum2"), c.sample);
+        EXPECT_TRUE(has("ES_DPE_PageNumStartPage"));
+    }
+}
+
 }  // namespace

@@ -577,7 +577,7 @@ void Es_ShowLayoutGroup(const PageContext* context, HWND list, SettingsImage* im
         if (!poster || m.Poster) rows.ListValue(nup, Mdl_GetNupItemList(context), s.nNup);
         if (!poster) {
             rows.Feature(rows.Add("ES_NupStyle", 1), "NupStyle", s.nPageLayout);
-            rows.Feature(rows.Add("ES_BorderLine", 1, true, s.bNupBorder_ui), "BorderLine", s.bPageBorder);
+            rows.Feature(rows.Add("ES_BorderLine", 1, true, s.bNupBorder_ui), "BorderLine_op", s.bPageBorder);
         } else {
             rows.Add("ES_PosterMarginLine", 1, true, s.nPosterMarginLine);
         }
@@ -674,10 +674,11 @@ void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
     const ModelRecord& m = Model();
     FillGroup(list, false, [&](Rows& rows) {
         const TrayEntryNameSet entries = s.TrayEntryNameSetInfo;
-        rows.Feature(rows.Add("ES_FrontCover", 0, true, s.bFrontCover), "FrontCover", s.nFrontCoverMode);
+        // The cover modes of the list the model prints covers with (by the driver or by the printer).
+        rows.Feature(rows.Add("ES_FrontCover", 0, true, s.bFrontCover), "FrontCover_op", s.nFrontCoverMode);
         rows.ListValue(rows.Add("ES_FCoverTray", 1), m.FCoverTrayTable, s.nFrontCoverTray);
         if (m.EntryPaperName) EntryName(rows, rows.Add("ES_EntryNameSetting_FCTray", 1), entries.FCTaryEntryName);
-        rows.Feature(rows.Add("ES_BackCover", 0, true, s.bBackCover), "BackCover", s.nBackCoverMode);
+        rows.Feature(rows.Add("ES_BackCover", 0, true, s.bBackCover), "BackCover_op", s.nBackCoverMode);
         rows.ListValue(rows.Add("ES_BCoverTray", 1), m.BCoverTrayTable, s.nBackCoverTray);
         if (m.EntryPaperName) EntryName(rows, rows.Add("ES_EntryNameSetting_BCTray", 1), entries.BCTaryEntryName);
         const CoverInsertion covers = s.CoverMFP;
@@ -691,7 +692,7 @@ void Es_ShowCoverGroup(const PageContext*, HWND list, SettingsImage* image)
         }
         if (m.PerPageSetting) {
             // Entry n of the built-in list stands for per-page list n of the set.
-            void* names = Mdl_FindFeatureList("PerPageSetting");
+            void* names = Mdl_FindOutsideList("PerPageSetting");
             auto listName = [&](int n, WCHAR out[kOptionNameChars]) {
                 out[0] = 0;
                 const InterSheetList* held = n >= 1 && n <= kInterSheetLists ? image->interSheet[n - 1] : nullptr;
@@ -886,7 +887,8 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
         }
         if (m.HeaderFooterNumberIsNumber) {
             rows.Add("ES_Numbering", 0, true, s.bNumbering);
-            if (m.NumberDlg_Type) rows.Feature(rows.Add("ES_NME_Type", 2), "NME_Type", s.nNumberingType);
+            // The numbering type is named as the header/footer dialog names it.
+            if (m.NumberDlg_Type) rows.Feature(rows.Add("ES_NME_Type", 2), "HF_Type", s.nNumberingType);
             rows.Feature(rows.Add("ES_NME_PagetoPrint", 2), "NME_PagetoPrint", s.nNumberingMode);
             rows.Number(rows.Add("ES_NME_StartNumber", 2), s.nNumberingStartNum);
             if (m.NumberDlg_Color)
@@ -903,7 +905,7 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
         if (m.DateTimePage) {
             const DateTimePageNumber stamp = s.DateTimePageNo;
             const bool type1 = m.DateTimePage_DlgType == 0 || m.DateTimePage_DlgType == 1;
-            const bool numberType2 = m.PageNumberType == 2;
+            const bool numberType1 = m.PageNumberType == 1, numberType2 = m.PageNumberType == 2;
             rows.Add("ES_DPE_DateTime", 0, true, stamp.bDateTime);
             if (type1) rows.Value(rows.Add("ES_DPE_DateTimeFormat", 1), DateTimeFormatText(s.DPE_DateTime).c_str());
             rows.Feature(rows.Add("ES_DPE_DateTimePagetoPrint", 1), "DPE_DateTimePagetoPrint", stamp.nDT_PagetoPrint);
@@ -915,7 +917,7 @@ void Es_ShowWatermarkFormGroup(const PageContext*, HWND list, SettingsImage* ima
                 rows.ListValue(rows.Add("ES_DPE_PageNumSkipPages", 1), Mdl_FindOutsideList("DPE_PageNumSkipPages"),
                                stamp.nPN_PrintCover);
             rows.Number(rows.Add("ES_DPE_PageNumStartPage", 1), stamp.nPN_StartPage);
-            if (!type1 || !numberType2) rows.Number(rows.Add("ES_DPE_PageNumStartNum", 1), stamp.nPN_StartNum);
+            if (!type1 || numberType1) rows.Number(rows.Add("ES_DPE_PageNumStartNum", 1), stamp.nPN_StartNum);
             if (type1 && numberType2) {
                 WCHAR sample[MAX_PATH] = {};
                 Mdl_FormatPageNumberText(&s, sample, MAX_PATH);
@@ -1017,7 +1019,8 @@ void Es_ShowQualityGroup(const PageContext*, HWND list, SettingsImage* image)
         if (m.ColorSeparation) rows.Add("ES_ColorSeparation", 0, true, s.bColorSeparation);
         if (m.EdgeType) {
             rows.Add("ES_EdgeType", 0, true, s.bEdgeType);
-            if (m.EdgeType_op) rows.Feature(rows.Add("ES_EdgeType_op"), "EdgeType_op", s.nEdgeType);
+            if (m.EdgeType_op)
+                rows.ListValue(rows.Add("ES_EdgeType_op"), Mdl_FindOutsideList("EdgeType_op"), s.nEdgeType);
         }
         if (m.Thinning) {
             rows.Add("ES_Thinning", 0, true, s.bThinning);
