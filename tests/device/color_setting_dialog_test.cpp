@@ -21,6 +21,7 @@
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/user32.h"
+#include "window_picture.h"
 
 namespace color_setting_test {
 
@@ -265,6 +266,38 @@ TEST_F(ColorSettingDialogTest, Member123DisablesAllOrOnlyItsSettingsByTheModelsV
         EXPECT_EQ(labelEnabled, std::strcmp(kind, "TYPE3") == 0);
         EXPECT_FALSE(comboEnabled);
         EXPECT_TRUE(okEnabled);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A user who may not change the settings finds every setting greyed: the owner-drawn combo
+// shows its value on the button-face colour of a disabled item. Member 122 alone leaves the label
+// of the text RGB source as it is.
+TEST_F(ColorSettingDialogTest, WithoutTheRightToChangeTheListsAreGreyedAndOnlyMember122KeepsTheSourceLabel)
+{
+    const struct {
+        int member;
+        bool labelEnabled;
+    } cases[] = {{122, true}, {124, false}, {128, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        Install();
+        LONG none = 0;
+        std::memcpy(Sheet() + sheet_context::kPermission, &none, sizeof none);
+        bool labelEnabled = !c.labelEnabled, comboEnabled = true;
+        COLORREF field = 0;
+        Open(c.member, [&](HWND dialog) {
+            labelEnabled = IsWindowEnabled(GetDlgItem(dialog, 1507)) != 0;
+            HWND combo = GetDlgItem(dialog, 1509);
+            comboEnabled = IsWindowEnabled(combo) != 0;
+            const test_support::WindowPicture picture(combo);
+            field = test_support::ComboFieldBackground(picture, test_support::ComboField(combo));
+            Press(dialog, IDOK);
+        });
+        EXPECT_EQ(labelEnabled, c.labelEnabled);
+        EXPECT_FALSE(comboEnabled);
+        EXPECT_EQ(field, GetSysColor(COLOR_BTNFACE));
         TearDown();
         SetUp();
     }

@@ -64,25 +64,37 @@ struct FocusedComboField {
     int framePixels = 0;
 };
 
-inline FocusedComboField LookAtFocusedCombo(HWND combo)
+// The field of a closed drop-down list inside its sunken edge (2 pixels) and left of its arrow,
+// with a pixel inside; and the colour most of that field's inside shows (the colour behind the
+// item, its text being smaller).
+inline RECT ComboField(HWND combo)
 {
-    SetFocus(combo);
     RECT client{};
     GetClientRect(combo, &client);
-    // The sunken edge (2 pixels), the drop arrow at the right and a pixel inside: the field.
-    const RECT field{client.left + 3, client.top + 3, client.right - 2 - GetSystemMetrics(SM_CXVSCROLL) - 1,
-                     client.bottom - 3};
-    const WindowPicture picture(combo);
+    return {client.left + 3, client.top + 3, client.right - 2 - GetSystemMetrics(SM_CXVSCROLL) - 1, client.bottom - 3};
+}
+inline COLORREF ComboFieldBackground(const WindowPicture& picture, const RECT& field)
+{
     std::map<COLORREF, int> counts;
     for (LONG y = field.top + 1; y < field.bottom - 1; ++y)
         for (LONG x = field.left + 1; x < field.right - 1; ++x) ++counts[picture.At(x, y)];
-    FocusedComboField seen;
+    COLORREF background = 0;
     int most = 0;
     for (const auto& [colour, count] : counts)
         if (count > most) {
             most = count;
-            seen.background = colour;
+            background = colour;
         }
+    return background;
+}
+
+inline FocusedComboField LookAtFocusedCombo(HWND combo)
+{
+    SetFocus(combo);
+    const RECT field = ComboField(combo);
+    const WindowPicture picture(combo);
+    FocusedComboField seen;
+    seen.background = ComboFieldBackground(picture, field);
     seen.framePixels = picture.Differing({field.left, field.top, field.right, field.top + 1}, seen.background);
     return seen;
 }

@@ -23,6 +23,7 @@ constexpr UINT kRefillMessage = WM_USER + 100;
 constexpr int kDownloadManager = 1393, kManageProfiles = 1528, kDefault = 1032, kHelp = 9;
 constexpr int kSameAsImage = 1477, kSameAsText = 1475, kMatchPaperColor = 1526;
 constexpr int kSimulation = 1524, kDestination = 1525;
+constexpr int kSeparator = 1069, kTextRgbLabel = 1507;
 constexpr size_t kEdgeBytes = 4710;  // image, text and graphics edge bytes of the record
 
 // ---- The setting controls ----
@@ -620,7 +621,9 @@ void DisableForUser(HWND dialog, const Member& member)
     if (Dev_CanChangeSettings(ContextOf(dialog))) return;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(child);
-        if (id == IDOK || id == IDCANCEL || id == kHelp || id == 1069 || id == 1507) continue;
+        if (id == IDOK || id == IDCANCEL || id == kHelp || id == kSeparator) continue;
+        // Member 122 leaves the label of the text RGB source as it is.
+        if (member.id == 122 && id == kTextRgbLabel) continue;
         WCHAR className[16] = {};
         GetClassNameW(child, className, 16);
         const DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
@@ -643,12 +646,11 @@ namespace {
 void DrawListItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list, ResidentKind kind, LONG residentBase)
 {
     if (static_cast<int>(item->itemID) == -1) {
-        DrawFocusRect(item->hDC, &item->rcItem);
+        Ui_DrawItemFocus(item);
         return;
     }
     if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        FillRect(item->hDC, &item->rcItem,
-                 GetSysColorBrush((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        Ui_FillItemBackground(item);
         const LONG data = static_cast<LONG>(item->itemData);
         const OptionListItem* row = nullptr;
         for (const OptionListItem* value = list; value && value->key[0]; ++value)
@@ -670,7 +672,7 @@ void DrawListItem(HWND dialog, DRAWITEMSTRUCT* item, const OptionListItem* list,
         }
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
-        DrawFocusRect(item->hDC, &item->rcItem);
+        Ui_DrawItemFocus(item);
 }
 
 }  // namespace
