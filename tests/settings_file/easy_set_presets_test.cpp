@@ -26,6 +26,8 @@ namespace {
 using PresetProc = BOOL (*)(LPCWSTR);
 using ErrorMsgProc = const char* (*)(int);
 
+// The first preset's comment holds each escape of a preset comment: a line break, a carriage
+// return that goes, a backslash before another character (only the backslash goes) and a doubled one.
 constexpr char kPresetEntries[] = R"(
 entry "EasySet" text {
   default "PresetB"
@@ -35,7 +37,7 @@ entry "EasySet" text {
 }
 entry "EasySetName_PresetA" text {
   item "name" "Brochure"
-  item "comment" 'Two-sided\nstapled'
+  item "comment" 'Two-sided\nstapled\r \[A4\], \\ folded'
 }
 entry "EasySetName_PresetB" text {
   item "name" "Unused name"
@@ -166,7 +168,7 @@ TEST_F(EasySetPresetTest, PresetsBecomeSharedSetsAndTheDefaultOneTheFirstSetting
     const EasySetRecord* brochure = list.first;
     const EasySetRecord* office = list.first->next;
     EXPECT_EQ(std::u16string(wstr::View(brochure->header.name)), u"Brochure");
-    EXPECT_EQ(std::u16string(wstr::View(brochure->header.comment)), u"Two-sided\r\nstapled");
+    EXPECT_EQ(std::u16string(wstr::View(brochure->header.comment)), u"Two-sided\r\nstapled [A4], \\ folded");
     EXPECT_EQ(std::u16string(wstr::View(office->header.name)), u"Office Default");  // the file's own name holds
     EXPECT_EQ(std::u16string(wstr::View(office->header.comment)), u"Daily work");
     for (const EasySetRecord* r : {brochure, office}) {

@@ -95,8 +95,9 @@ void Es_DecodePresetComment(const WCHAR* text, WCHAR out[256])
             if (n + 2 > 255) break;  // a line break that does not fit whole is left out
             out[n++] = u'\r';
             out[n++] = u'\n';
-        } else if (next == u'\\') {
-            out[n++] = u'\\';
+        } else if (next != u'r') {
+            // Two backslashes give one; before any other character the backslash alone goes.
+            out[n++] = next;
         }
     }
 }
