@@ -918,6 +918,10 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     const WCHAR* path = u"C:\\sets\\office.XSF";
     ASSERT_TRUE(Es_IsExistingFile(path));
     EXPECT_TRUE(boxes.empty());
+    // The file names the driver version of the shipped version data.
+    EasySetHeader exported{};
+    ASSERT_TRUE(Es_ReadFileHeader(path, &exported));
+    EXPECT_EQ(std::u16string(wstr::View(exported.version)), u"1.3.0");
 
     // Variants of the exported file, each imported as an own set named "Office".
     auto variant = [&](const char* file, const char16_t* key, const char16_t* value) {
@@ -932,6 +936,7 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     };
     variant("same.xsf", nullptr, nullptr);
     variant("older.xsf", u"version", u"1.2.5");
+    variant("builtin.xsf", u"version", u"1.2.6");  // the version a driver without version data names
     variant("model.xsf", u"model", u"Other Printer");
     variant("system.xsf", u"system", u"Windows NT x86");
     const struct {
@@ -943,6 +948,7 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
         {u"same.xsf", IDYES, true, ""},
         {u"older.xsf", IDNO, false, "The settings file was made with driver version 1.2.5."},
         {u"older.xsf", IDYES, true, "The settings file was made with driver version 1.2.5."},
+        {u"builtin.xsf", IDYES, true, "The settings file was made with driver version 1.2.6."},
         {u"model.xsf", IDYES, false, "The settings file was made for the Other Printer."},
         {u"system.xsf", IDYES, false, "The settings file was made for Windows NT x86."},
     };

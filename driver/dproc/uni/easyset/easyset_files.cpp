@@ -17,6 +17,7 @@
 #include "ui/ui_edit_rules.h"
 #include "win/kernel32.h"
 #include "win/wstr.h"
+#include "xpd/xpd_version.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int kFileTypeLabel = 1089, kFileTypeCombo = 1136;
 const DWORD kImportHelpIds[] = {kNameLabel, 9930, kName, 9930, kCommentLabel, 9935, kComment, 9935, 0, 0};
 const DWORD kExportHelpIds[] = {kNameLabel, 9940, kName, 9940, kCommentLabel, 9945, kComment, 9945, 0, 0};
 constexpr char16_t kThisSystem[] = u"Windows NT x64";
-constexpr char16_t kThisVersion[] = u"1.2.6";
 
 const OPENFILENAMEW* OfnOf(HWND hook)
 {
@@ -185,10 +185,13 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
         Warn(hook, 87, system, kThisSystem, MB_OK | MB_ICONWARNING);
         return 1;
     }
+    // A file of another driver version than this one (the version data's, as the headers this
+    // driver writes carry it) is taken only when the user says so.
     WCHAR version[16] = {};
     wstr::Copy(version, 16, wstr::View(header.version));
-    if (std::u16string_view(version) != kThisVersion &&
-        Warn(hook, 88, version, kThisVersion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    const WCHAR* thisVersion = Mdl_VersionTexts()->driver;
+    if (std::u16string_view(version) != wstr::View(thisVersion) &&
+        Warn(hook, 88, version, thisVersion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 1;
     wstr::Copy(request->path, 260, wstr::View(path));
     return 0;

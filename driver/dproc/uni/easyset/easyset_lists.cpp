@@ -35,6 +35,7 @@
 #include "win/user32_paint.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "xpd/xpd_version.h"
 
 namespace sc = sheet_context;
 
@@ -75,7 +76,8 @@ void FillHeader(EasySetHeader* h, LPCWSTR name, LPCWSTR comment, HANDLE printer)
     wstr::Copy(h->name, 32, name ? wstr::View(name) : u"");
     wstr::Copy(h->comment, 256, comment ? wstr::View(comment) : u"");
     wstr::Copy(h->model, 32, wstr::View(Ui_GetDriverNameOfPrinter(printer)));
-    wstr::Copy(h->version, 16, u"1.2.6");
+    // The driver version of the version data ("1.2.6" without it), as every header of this driver.
+    wstr::Copy(h->version, 16, wstr::View(Mdl_VersionTexts()->driver));
     wstr::Copy(h->system, 32, u"Windows NT x64");
     wstr::Copy(h->language, 8, wstr::View(Ui_GetLanguageCode()));
 }

@@ -37,6 +37,7 @@
 #include "win/user32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "xpd/xpd_version.h"
 
 namespace {
 
@@ -409,7 +410,7 @@ int SPRINST_SettingExport(LPCSTR printerName, LPCSTR path)
     h.versionnum = 1;
     wstr::Copy(h.name, 32, u"DD-SETTING");
     wstr::Copy(h.model, 32, wstr::View(Ui_GetDriverNameOfPrinter(session.printer)));
-    wstr::Copy(h.version, 16, u"1.2.6");
+    wstr::Copy(h.version, 16, wstr::View(Mdl_VersionTexts()->driver));
     wstr::Copy(h.system, 32, u"Windows NT x64");
     wstr::Copy(h.language, 8, wstr::View(Ui_GetLanguageCode()));
     if (const int start = session.Start()) return start;
