@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Types, CopyProtectEditorTypeTest,
 // its row, a 40-character name is cut to 31, a name filling its 43 bytes without a terminator is
 // read up to them, invalid UTF-8 is replaced, an entry not present keeps the data's name, and a
 // count of 200 reads the eight entries the record holds. A failed request or no acquisition leaves
-// the data's names.
+// the data's names; a refusal with detail (result 4) has the library's error text taken.
 TEST_F(CopyProtectEditorTest, RegisteredStringsComeFromTheDevice)
 {
     InstallModel("TYPE1");
@@ -289,12 +289,14 @@ TEST_F(CopyProtectEditorTest, RegisteredStringsComeFromTheDevice)
         bool autoAcquisition;
         std::string scenario;
         bool asked;
+        bool errorText;  // result 4: the library's error text is taken for the connection
         std::vector<std::string> listed;
         LRESULT selected;  // of the registered string 3
     } cases[] = {
-        {"answered", true, stamps, true, merged, 9},
-        {"refused", true, stamps + "stamp_result = 4\n", true, loaded, 10},
-        {"not acquired", false, stamps, false, loaded, 10},
+        {"answered", true, stamps, true, false, merged, 9},
+        {"refused", true, stamps + "stamp_result = 4\n", true, true, loaded, 10},
+        {"failed", true, stamps + "stamp_result = 7\n", true, false, loaded, 10},
+        {"not acquired", false, stamps, false, false, loaded, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +313,12 @@ TEST_F(CopyProtectEditorTest, RegisteredStringsComeFromTheDevice)
         });
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(selected, c.selected);
-        EXPECT_EQ(DeviceLog().find("DVCXGetFileInfo 6 0 1 8 0") != std::string::npos, c.asked) << DeviceLog();
+        const std::string log = DeviceLog();
+        const size_t asked = log.find("DVCXGetFileInfo 6 0 1 8 0");
+        EXPECT_EQ(asked != std::string::npos, c.asked) << log;
+        EXPECT_EQ(asked != std::string::npos && log.find("DVCXGetErrorDetail handle", asked) != std::string::npos,
+                  c.errorText)
+            << log;
     }
 }
 

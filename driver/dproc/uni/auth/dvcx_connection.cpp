@@ -668,15 +668,20 @@ BOOL Dvcx_RequestHeaderFooterList(DvcxSession* session, DeviceHeaderFooterList* 
     return code == 0 ? TRUE : FALSE;
 }
 
-BOOL Dvcx_RequestOverlayList(DvcxSession* session, DeviceOverlayList* buffer)
+BOOL Dvcx_RequestFileInfo(DvcxSession* session, LONG kind, LONG maximum, void* buffer)
 {
     if (!session || !session->apiHandle || !buffer) return FALSE;
     FileInfoRequest request{};
     request.first = 1;
-    request.maximum = kMaxDeviceOverlays;
-    const DWORD code = g_api.getFileInfo(session->apiHandle, 9, &request, buffer);
+    request.maximum = maximum;
+    const DWORD code = g_api.getFileInfo(session->apiHandle, kind, &request, buffer);
     Keep(session, code);
     return code == 0 ? TRUE : FALSE;
+}
+
+BOOL Dvcx_RequestOverlayList(DvcxSession* session, DeviceOverlayList* buffer)
+{
+    return Dvcx_RequestFileInfo(session, 9, kMaxDeviceOverlays, buffer);
 }
 
 DWORD DVCX_Sizeof_HeaderFooter() { return sizeof(DeviceHeaderFooterList); }

@@ -65,6 +65,9 @@ void Dvcx_ServerLanguageOf(const char* code, char out[32]);
 SHORT Dvcx_ParseEncryptionKind(const char* kindText);
 BOOL Dvcx_RequestHeaderFooterList(DvcxSession* session, DeviceHeaderFooterList* buffer);
 BOOL Dvcx_RequestOverlayList(DvcxSession* session, DeviceOverlayList* buffer);
+// The device's file information of `kind` (numbers 1 to `maximum`) into `buffer`; the result and,
+// for result 4, the library's error text stay in the session. TRUE only for result 0.
+BOOL Dvcx_RequestFileInfo(DvcxSession* session, LONG kind, LONG maximum, void* buffer);
 
 extern "C" {
 DLLEXPORT DvcxSession* DVCX_StartupAndGetAuth(HANDLE printer, const char* deviceAddress);

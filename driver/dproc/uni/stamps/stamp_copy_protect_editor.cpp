@@ -255,14 +255,7 @@ BOOL Stamp_FetchDeviceStamps(HWND owner, PageContext* context, int* errorShown)
     if (DvcxSession* session = Dvcx_ConnectAndLogin(1, owner, printer, Mdl_GetOEMDev(context), address,
                                                     Auth_IsMiddleServerAuth(context), &shown)) {
         auto* answer = static_cast<DeviceStampList*>(std::calloc(1, sizeof(DeviceStampList)));
-        if (answer && session->apiHandle) {
-            FileInfoRequest request{};
-            request.first = 1;
-            request.maximum = kDeviceStampEntries;
-            const DWORD code = Dvcx_Api().getFileInfo(session->apiHandle, kDeviceStampsKind, &request, answer);
-            session->lastResult = code;
-            answered = code == 0 ? TRUE : FALSE;
-        }
+        if (answer) answered = Dvcx_RequestFileInfo(session, kDeviceStampsKind, kDeviceStampEntries, answer);
         // A failed request leaves the zeroed answer: the list goes back to its names as loaded.
         if (answer) Stamp_MergeDeviceStamps(answer);
         std::free(answer);
