@@ -1,7 +1,9 @@
 // A stand-in for QELMAR_D with the 34 exports QELMAR_U binds by name (optionally without the
 // dialog hook, or with a hook that takes over the start of a page), each answering a number of its own so that a test can tell the slots apart.
 // DrawPrinterView also copies what it was given into the record a test hands it.
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "stand_in_capture.h"
 #include "win/gdi32.h"
@@ -35,8 +37,10 @@ STAND_IN(MIB_OptionRequest, 4)
 #ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(MIB_MrkSupRequest, 5)
 #endif
+#ifndef STAND_IN_SCRIPTED_RULES
 STAND_IN(MIB_OverlayRequest, 6)
 STAND_IN(MIB_FreeOverlayInfo, 7)
+#endif
 STAND_IN(MIB_ProfileRequest, 8)
 STAND_IN(MIB_FreeProfileInfo, 9)
 #ifndef STAND_IN_SCRIPTED_RULES
@@ -326,4 +330,62 @@ DLLEXPORT int MIB_MrkSupRequest(const char*, int count, unsigned char* items)
     return 1;
 }
 DLLEXPORT const void* GET_MrkSupItemList() { return kConsumableRows; }
+// The overlay forms the device reports (description, file name, storage keyword), as the list the
+// overlay query hands out: a count, then a pointer to the records that follow it. The address and
+// set of the last request and the lists freed are counted for the test.
+namespace {
+struct OverlayForm {
+    char description[128];
+    char name[128];
+    char storage[32];
+};
+struct OverlayForms {
+    int count;
+    OverlayForm* records;
+};
+std::vector<OverlayForm> g_overlayForms;
+char g_overlayAddress[64] = "";
+int g_overlaySet = -1, g_overlayRequests = 0, g_overlayFrees = 0;
+}  // namespace
+DLLEXPORT void StandIn_AddOverlayForm(const char* description, const char* name, const char* storage)
+{
+    if (!description) {
+        g_overlayForms.clear();
+        g_overlayRequests = g_overlayFrees = 0;
+        g_overlaySet = -1;
+        g_overlayAddress[0] = 0;
+        return;
+    }
+    OverlayForm form{};
+    std::strncpy(form.description, description, sizeof form.description - 1);
+    std::strncpy(form.name, name, sizeof form.name - 1);
+    std::strncpy(form.storage, storage, sizeof form.storage - 1);
+    g_overlayForms.push_back(form);
+}
+DLLEXPORT int StandIn_OverlayRequest(char* address, int* set, int* frees)
+{
+    std::memcpy(address, g_overlayAddress, sizeof g_overlayAddress);
+    *set = g_overlaySet;
+    *frees = g_overlayFrees;
+    return g_overlayRequests;
+}
+DLLEXPORT OverlayForms* MIB_OverlayRequest(const char* address, int set)
+{
+    ++g_overlayRequests;
+    std::memset(g_overlayAddress, 0, sizeof g_overlayAddress);
+    if (address) std::strncpy(g_overlayAddress, address, sizeof g_overlayAddress - 1);
+    g_overlaySet = set;
+    auto* list =
+        static_cast<OverlayForms*>(std::calloc(1, sizeof(OverlayForms) + g_overlayForms.size() * sizeof(OverlayForm)));
+    list->count = static_cast<int>(g_overlayForms.size());
+    list->records = reinterpret_cast<OverlayForm*>(list + 1);
+    if (!g_overlayForms.empty())
+        std::memcpy(list->records, g_overlayForms.data(), g_overlayForms.size() * sizeof(OverlayForm));
+    return list;
+}
+DLLEXPORT void MIB_FreeOverlayInfo(OverlayForms* list)
+{
+    if (list) ++g_overlayFrees;
+    std::free(list);
+}
 #endif

@@ -23,6 +23,7 @@
 #include "win/commctrl.h"
 #include "win/commdlg.h"
 #include "win/gdi32.h"
+#include "win/platform_control.h"
 #include "win/prsht.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
@@ -726,6 +727,97 @@ TEST_F(ManageFormsTest, FormsTheDeviceReportedCarryTheDevicePicture)
             }
         },
         IDCANCEL, reported));
+}
+
+// Opening asks the device at the printer's address for its forms (set 1). A form registered under
+// its name in another case and at the location its storage keyword names stays in the driver's
+// list with its own form name, now known to be on the device, so its file name cannot be edited; a
+// form whose storage keyword names no location takes the location new entries start in and waits
+// in the available list with the device's description. The name columns fit their widest text.
+TEST_F(ManageFormsTest, TheDeviceIsAskedForItsFormsWhenTheDialogOpens)
+{
+    proc_test::DriverFolder folder;
+    folder.device = proc_test::DeviceLibrary::ScriptedRules;
+    Install(folder);
+    model_ = const_cast<ModelRecord*>(Ui_Model());
+    ASSERT_NE(model_, nullptr);
+    saved_ = *model_;
+    model_->Overlay_DlgType = 0;
+    platform::SetPortTransceiverValue(u"IP_192.0.2.10", u"IPAddress", u"192.0.2.10");
+    const auto add = reinterpret_cast<void (*)(const char*, const char*, const char*)>(
+        GetProcAddress(Mdl_DeviceLibrary(), "StandIn_AddOverlayForm"));
+    const auto asked =
+        reinterpret_cast<int (*)(char*, int*, int*)>(GetProcAddress(Mdl_DeviceLibrary(), "StandIn_OverlayRequest"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(asked, nullptr);
+    add(nullptr, nullptr, nullptr);
+    add("Logo on the printer", "logo", "OvlForm_Device");  // the location "Printer", id 2
+    add("Stamp form", "STAMP", "OvlForm_HDD");             // no location has this keyword
+    Store({u"LOGO,Company logo,2"});
+    using Row = std::vector<std::u16string>;
+    const auto rows = [](HWND list) {
+        std::vector<Row> out;
+        for (LRESULT i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+            Row row;
+            for (int column = 0; column < 3; ++column) {
+                WCHAR text[64] = {};
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 64;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                row.push_back(text);
+            }
+            out.push_back(row);
+        }
+        return out;
+    };
+    const auto width = [](HWND list, const char16_t* text) {
+        return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+    };
+    ASSERT_TRUE(RunManage(
+        [&](HWND dialog) {
+            HWND available = GetDlgItem(dialog, kAvailable), driver = GetDlgItem(dialog, kDriverList);
+            EXPECT_EQ(rows(available), (std::vector<Row>{{u"STAMP", u"Stamp form", u"This Computer"}}));
+            EXPECT_EQ(rows(driver), (std::vector<Row>{{u"LOGO", u"Company logo", u"Printer"}}));
+            HWND header = reinterpret_cast<HWND>(SendMessageW(available, LVM_GETHEADER, 0, 0));
+            const int margin = static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+            EXPECT_EQ(SendMessageW(available, LVM_GETCOLUMNWIDTH, 0, 0),
+                      std::max(50, width(available, u"STAMP") + 16 + margin));
+            EXPECT_EQ(SendMessageW(available, LVM_GETCOLUMNWIDTH, 1, 0),
+                      std::max(50, width(available, u"Stamp form") + margin));
+            // The location rows are 16 pixels high, the selection field too.
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kLocation, CB_GETITEMHEIGHT, 0, 0), 16);
+            EXPECT_EQ(SendDlgItemMessageW(dialog, kLocation, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 16);
+            // The registered form the device holds: its file name is the device's.
+            LVITEMW state{};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(driver, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kFile)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kForm)));
+            SendMessageW(available, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+            Click(dialog, 1564);  // "Add Sel =>"
+        },
+        IDOK));
+    char address[64] = {};
+    int set = -1, frees = 0;
+    EXPECT_EQ(asked(address, &set, &frees), 1);
+    EXPECT_STREQ(address, "192.0.2.10");
+    EXPECT_EQ(set, 1);
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(StoredCount(), 2u);
+    EXPECT_EQ(StoredValue(1), u"LOGO,Company logo,2");
+    EXPECT_EQ(StoredValue(2), u"STAMP,Stamp form,1");
+    DeviceFormList* forms = nullptr;
+    std::memcpy(&forms, sheet_->workArea() + sheet_context::kWorkAreaDeviceFormList, sizeof forms);
+    ASSERT_NE(forms, nullptr);
+    for (const char* name : {"LOGO", "STAMP"}) {
+        SCOPED_TRACE(name);
+        const DeviceFormEntry* entry = Ovl_FindDeviceForm(forms, name, std::string(name) == "LOGO" ? 2 : 1);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->onDevice, 1);
+        EXPECT_EQ(entry->registered, 1);
+    }
 }
 
 // The printer overlay dialog, opened from the page's button in printer-overlay mode, and the

@@ -204,11 +204,20 @@ LRESULT AddRow(HWND dialog, int listId, const DeviceFormEntry& entry)
     return row;
 }
 
+// The space the list's header leaves on each side of a heading.
+int HeaderMargin(HWND list)
+{
+    HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 0;
+}
+
+// The file and form name columns as wide as their widest text (the file name also leaves room for
+// the device mark), at least 50 pixels; the location column keeps its width.
 void FitColumns(HWND dialog, int listId)
 {
     HWND list = GetDlgItem(dialog, listId);
     if (!list) return;
-    const int margin = 12;  // twice the header's bitmap margin
+    const int margin = HeaderMargin(list);
     for (int column = 0; column < 2; ++column) {
         int widest = 0;
         for (LRESULT row = 0; row < Rows(dialog, listId); ++row) {
@@ -599,7 +608,7 @@ void Init(HWND dialog, PageContext* context)
             col.pszText = const_cast<WCHAR*>(title.c_str());
             col.cx =
                 static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
-                2 * 6;
+                2 * HeaderMargin(list);
             col.iSubItem = column;
             SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
         }
@@ -609,6 +618,9 @@ void Init(HWND dialog, PageContext* context)
     QueryDevice(dialog, context, static_cast<LONG>(s->dwOvlSrcType));
     FillLists(dialog, context);
     const ModelRecord* m = Ui_Model();
+    // The location rows and the selection field are 16 pixels high.
+    SendDlgItemMessageW(dialog, kLocation, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 16);
+    SendDlgItemMessageW(dialog, kLocation, CB_SETITEMHEIGHT, 0, 16);
     for (const auto* item = m ? m->OvlForm_LocationTable : nullptr; item && item->key[0]; ++item) {
         const LRESULT at =
             SendDlgItemMessageW(dialog, kLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item->name));
