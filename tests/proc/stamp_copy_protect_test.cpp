@@ -164,7 +164,7 @@ protected:
             SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             return true;
         });
-        MyDialogBox(Ui_DialogLibrary(), nullptr, 198, Stamp_CopyProtectEditDlgProc,
+        MyDialogBox(Ui_DialogLibrary(), nullptr, 198, Stamp_CopyProtectSimpleProc,
                     reinterpret_cast<LPARAM>(&sheet.page));
         platform::SetModalScript({});
         return items;

@@ -482,9 +482,10 @@ LRESULT StampDialog(HWND page, PageContext* context, int templateId, DLGPROC pro
 LRESULT CopyProtectDialog(HWND page, PageContext* context)
 {
     const ModelRecord* model = Model();
-    const bool edit = model && model->CopyProtect_DlgType == 3;
-    return StampDialog(page, context, edit ? kCopyProtectEditDialog : kCopyProtectDialog,
-                       edit ? Stamp_CopyProtectEditDlgProc : Stamp_CopyProtectDlgProc, {}, !edit);
+    // The third type gets the simple dialog (the string and the pattern), every other the editor.
+    const bool simple = model && model->CopyProtect_DlgType == 3;
+    return StampDialog(page, context, simple ? kCopyProtectSimpleDialog : kCopyProtectDialog,
+                       simple ? Stamp_CopyProtectSimpleProc : Stamp_CopyProtectEditProc, {}, !simple);
 }
 
 LRESULT DateTimeDialog(HWND page, PageContext* context)
@@ -493,7 +494,7 @@ LRESULT DateTimeDialog(HWND page, PageContext* context)
     const bool type1 = !model || model->DateTimePage_DlgType == 1;
     const OEMDEV* s = Mdl_GetOEMDev(context);
     return StampDialog(
-        page, context, type1 ? kDateTimeDialog1 : kDateTimeDialog, Stamp_DateTimePageDlgProc,
+        page, context, type1 ? kDateTimeDialog1 : kDateTimeDialog, Stamp_DateTimePageEditProc,
         [&] {
             Page_SetCheck(page, kDateTime, s->DateTimePageNo.bDateTime);
             Page_SetCheck(page, kPageNumber, s->DateTimePageNo.bPageNo);

@@ -25,7 +25,7 @@ constexpr LONG kPageKey = 104;
 
 // Templates of the dialogs the page opens.
 constexpr int kWatermarkDialog = 111, kHeaderFooterDialog = 143, kNumberingDialog = 193, kDateTimeDialog = 191,
-              kDateTimeDialog1 = 2055, kCopyProtectDialog = 2124, kCopyProtectEditDialog = 198, kHostFormDialog = 119,
+              kDateTimeDialog1 = 2055, kCopyProtectDialog = 2124, kCopyProtectSimpleDialog = 198, kHostFormDialog = 119,
               kDeviceFormDialog = 195, kDeviceOverlayDialog = 3108;
 
 const DocPageDescriptor& Descriptor();

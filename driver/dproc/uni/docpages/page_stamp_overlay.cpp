@@ -375,7 +375,7 @@ LRESULT OverlayInformation(HWND page, PageContext* context)
     Ui_SetWorkAreaField(context, sc::kWorkAreaCurrentForm, current);
     Mdl_SetSubDialogOpen(context, 1);
     const INT_PTR result = MyDialogBox(Ui_DialogLibrary(), page, HostKind(kind) ? kHostFormDialog : kDeviceFormDialog,
-                                       Ovl_FormDlgProc, reinterpret_cast<LPARAM>(context));
+                                       Ovl_SettingsDlgProc, reinterpret_cast<LPARAM>(context));
     Mdl_SetSubDialogOpen(context, 0);
     if (result != IDOK) return TRUE;
     FillFormList(page, context);

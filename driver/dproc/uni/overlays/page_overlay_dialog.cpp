@@ -580,7 +580,7 @@ const OptionListItem* RowOf(const DRAWITEMSTRUCT* item)
 
 }  // namespace
 
-INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK Ovl_SettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(TemplateNumber(), dialog, message, wParam, lParam, &hooked)) return hooked;

@@ -234,7 +234,7 @@ INT_PTR CALLBACK Wm_EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // The text-fit check of the watermark edit dialog's controls, when the clip-test mode is on;
 // FALSE (nothing checked) when it is off.
 BOOL Wm_ClipTestEditDlg(HWND dialog);
-INT_PTR CALLBACK Ovl_FormDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);           // 119, 195
+INT_PTR CALLBACK Ovl_SettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);       // 119, 195
 INT_PTR CALLBACK Ovl_DeviceOverlayDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 3108
 INT_PTR CALLBACK Ovl_ManageFormsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 127, 194
 INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 3141
@@ -243,8 +243,8 @@ INT_PTR CALLBACK Ovl_DevFileListDlgProc(HWND dialog, UINT message, WPARAM wParam
 BOOL Ovl_LoadDevFileOrder(const PageContext* context, int order[100]);
 // The overlay number of a device file list row, from the digits of its first column.
 int Ovl_RowOverlayNumber(HWND list, int row);
-INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 143
-INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);     // 191, 2055
-INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);        // 193
-INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);      // 2124
-INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 198
+INT_PTR CALLBACK Stamp_HeaderFooterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 143
+INT_PTR CALLBACK Stamp_DateTimePageEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 191, 2055
+INT_PTR CALLBACK Stamp_NumberingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);       // 193
+INT_PTR CALLBACK Stamp_CopyProtectEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);    // 2124
+INT_PTR CALLBACK Stamp_CopyProtectSimpleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 198

@@ -317,7 +317,7 @@ bool SimpleCommand(HWND dialog, PageContext* context, WORD id, WORD code)
 
 }  // namespace
 
-INT_PTR CALLBACK Stamp_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK Stamp_CopyProtectSimpleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kSimpleNumber, dialog, message, wParam, lParam, &hooked)) return hooked;

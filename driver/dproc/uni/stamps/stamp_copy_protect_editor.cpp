@@ -187,7 +187,7 @@ const DWORD kEmptyHelpTable[] = {0, 0};
 
 // The dialog procedure the Stamp/Composition page opens for every copy-protection type but the
 // third.
-INT_PTR CALLBACK Stamp_CopyProtectDlgProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK Stamp_CopyProtectEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(kEditorNumber, editor, message, wParam, lParam, &hooked)) return hooked;

@@ -485,7 +485,7 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item)
 
 }  // namespace
 
-INT_PTR CALLBACK Stamp_DateTimePageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK Stamp_DateTimePageEditProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
     if (Page_DeviceDialogHook(Number(), dialog, message, wParam, lParam, &hooked)) return hooked;
