@@ -30,13 +30,20 @@ bool IsPlainFileName(std::u16string_view name)
     return true;
 }
 
-// The first file value of an open driver key that is not a plain file name; false when none is.
+// The first file value of an open driver key that is not a plain file name, or else the first
+// such entry of its "Dependent Files" list; false when none is.
 bool FindDriverFileFault(HKEY driver, DriverFileFault& fault)
 {
     for (const char16_t* value : kDriverFileValues) {
         std::u16string text = ReadText(driver, value);
         if (!IsPlainFileName(text)) {
             fault = {value, std::move(text)};
+            return true;
+        }
+    }
+    for (std::u16string& entry : ReadTextList(driver, u"Dependent Files")) {
+        if (!IsPlainFileName(entry)) {
+            fault = {u"Dependent Files", std::move(entry)};
             return true;
         }
     }

@@ -216,6 +216,34 @@ public:
         fs::copy_file(QELMAR_PLANTED_LIBRARY, where, fs::copy_options::overwrite_existing);
     }
 
+    // A copy of the driver folder (its libraries and data files) at `sandbox_`/driver.
+    fs::path CopyDriver()
+    {
+        const fs::path driver = fs::path(sandbox_) / "driver";
+        fs::create_directories(driver);
+        for (const auto& entry : fs::directory_iterator(testing_support::DriverDirectory()))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("QELMAR_", 0) == 0)
+                fs::copy_file(entry.path(), driver / entry.path().filename(), fs::copy_options::overwrite_existing);
+        return driver;
+    }
+
+    // Sets the value `name` of the installed driver's registration in sandbox `root` to `data`, as
+    // a list of texts when it holds a NUL.
+    void SetDriverValue(const fs::path& root, const char16_t* name, const std::u16string& data)
+    {
+        ASSERT_TRUE(platform::SetSandboxRoot(root.string()));
+        const std::u16string key = std::u16string(kDriversKey) + u"\\" + qelprint::kDriverName;
+        HKEY driver = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &driver), ERROR_SUCCESS);
+        const bool list = data.find(u'\0') != std::u16string::npos;
+        EXPECT_EQ(RegSetValueExW(driver, name, 0, list ? REG_MULTI_SZ : REG_SZ,
+                                 reinterpret_cast<const BYTE*>(data.c_str()),
+                                 DWORD((data.size() + 1) * sizeof(char16_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(driver);
+        platform::SetSandboxRoot(sandbox_);
+    }
+
     // Runs `sql` on the sandbox's state database from outside the platform.
     static void Sql(const fs::path& root, const std::string& sql)
     {
@@ -324,16 +352,27 @@ TEST_F(SandboxFaultTest, LibraryPlantedAsASystemLibraryNeverRuns)
 
 TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
 {
+    // The "Dependent Files" list as installed, with one entry edited; its entries end with a NUL
+    // each and the list with one more.
+    using namespace std::string_literals;
+    const std::u16string dependentFiles =
+        u"QELMAR_X.DLL\0..\\..\\..\\..\\..\\..\\evil.DLL\0QELMAR_U.DLL\0QELMAR_F.DLL\0QELMAR_J.DLL\0QELMAR_C.XPD\0"s;
     struct Case {
         const char16_t* valueName;
-        const char16_t* value;
-        const char* planted;  // where the value leads, below drive C:
+        std::u16string data;    // stored as a list when it holds more than one text
+        const char16_t* value;  // the text that leads out of the driver folder
+        const char* planted;    // where it leads, below drive C:
         bool sheet;
     } cases[] = {
-        {u"Configuration File", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
-        {u"Configuration File", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", true},
-        {u"Driver", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
-        {u"Configuration File", u"C:\\evil.dll", "evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
+         false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
+         true},
+        {u"Driver", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"C:\\evil.dll", u"C:\\evil.dll", "evil.dll", false},
+        // The print command loads the libraries the list names before the job starts.
+        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", false},
+        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", true},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -342,16 +381,7 @@ TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
         const fs::path root = fs::path(sandbox_) / ("driver-" + std::to_string(index++));
         Install(root);
         Plant(root, c.planted);
-        ASSERT_TRUE(platform::SetSandboxRoot(root.string()));
-        const std::u16string key = std::u16string(kDriversKey) + u"\\" + qelprint::kDriverName;
-        HKEY driver = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &driver), ERROR_SUCCESS);
-        const std::u16string text = c.value;
-        ASSERT_EQ(RegSetValueExW(driver, c.valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 DWORD((text.size() + 1) * sizeof(char16_t))),
-                  ERROR_SUCCESS);
-        RegCloseKey(driver);
-        platform::SetSandboxRoot(sandbox_);
+        SetDriverValue(root, c.valueName, c.data);
 
         const Outcome outcome =
             c.sheet ? PropertiesSheet(root) : Run(root, {"--output", (fs::path(sandbox_) / "evil.prn").string()});
@@ -361,6 +391,25 @@ TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
         EXPECT_FALSE(fs::exists(marker_)) << "a library outside the driver folder ran";
         fs::remove(marker_);
     }
+}
+
+// A plain file name in the driver folder that the "Dependent Files" list names, but that is no
+// library of the driver's, is not loaded by a print.
+TEST_F(SandboxFaultTest, PrintLoadsOnlyTheDriversOwnLibraries)
+{
+    using namespace std::string_literals;
+    const fs::path driver = CopyDriver();
+    fs::copy_file(QELMAR_PLANTED_LIBRARY, driver / "evil.DLL");
+    const fs::path root = fs::path(sandbox_) / "own-libraries";
+    const std::vector<std::string> print = {"--driver-dir", driver.string(), "--output",
+                                            (fs::path(sandbox_) / "own.prn").string()};
+    const Outcome installed = Run(root, print);
+    ASSERT_EQ(installed.status, 0) << installed.text;
+    SetDriverValue(root, u"Dependent Files",
+                   u"QELMAR_X.DLL\0evil.DLL\0QELMAR_U.DLL\0QELMAR_F.DLL\0QELMAR_J.DLL\0QELMAR_C.XPD\0"s);
+    const Outcome outcome = Run(root, print);
+    EXPECT_EQ(outcome.status, 0) << outcome.text;
+    EXPECT_FALSE(fs::exists(marker_)) << "a library the driver does not have ran";
 }
 
 TEST_F(SandboxFaultTest, SettingsThatCannotBeStoredInAReadOnlySandboxAreAnError)
@@ -544,11 +593,7 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
         {"QELMAR_G.DLL", false, false, "the printer's library QELMAR_G.DLL is missing from the driver folder "},
         {"QELMAR_C.DLL", false, true, "the printer's library QELMAR_C.DLL is missing from the driver folder "},
     };
-    const fs::path driver = fs::path(sandbox_) / "driver";
-    fs::create_directories(driver);
-    for (const auto& entry : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind("QELMAR_", 0) == 0)
-            fs::copy_file(entry.path(), driver / entry.path().filename());
+    const fs::path driver = CopyDriver();
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.broken ? " broken" : " missing") + (c.sheet ? " (sheet)" : " (print)"));

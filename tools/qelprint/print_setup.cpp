@@ -319,6 +319,57 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
+namespace {
+
+// The driver's own libraries that a job starts, in the order they start: those that load no
+// sibling at their start first (dialogs, pictures and texts, JPEG, fonts), then the ones whose
+// start loads them, so that no library starts twice.
+constexpr const char16_t* kDriverLibraries[] = {u"QELMAR_S.DLL", u"QELMAR_R.DLL", u"QELMAR_J.DLL",
+                                                u"QELMAR_F.DLL", u"QELMAR_D.DLL", u"QELMAR_U.DLL",
+                                                u"QELMAR_X.DLL", u"QELMAR_G.DLL", u"QELMAR_C.DLL"};
+
+bool IsDriverLibrary(std::u16string_view name)
+{
+    return std::any_of(std::begin(kDriverLibraries), std::end(kDriverLibraries),
+                       [name](const char16_t* own) { return wstr::EqualI(name, own); });
+}
+
+std::u16string InDriverFolder(std::u16string_view file)
+{
+    return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + std::u16string(file);
+}
+
+// Why the library at the Windows path `library` is missing: "the printer's library X is missing
+// from the driver folder D"; empty when it is there.
+std::string MissingLibraryText(const std::u16string& library)
+{
+    std::string host;
+    std::error_code ec;
+    if (!platform::MapWindowsPath(library, host) || std::filesystem::exists(host, ec)) return "";
+    return "the printer's library " + wstr::ToUtf8(library.substr(library.find_last_of(u'\\') + 1)) +
+           " is missing from the driver folder " + std::filesystem::path(host).parent_path().string();
+}
+
+// Why the library at `library` cannot be loaded; empty when it loads (it is freed again).
+std::string UnloadableLibraryText(const std::u16string& library)
+{
+    HMODULE module = LoadLibraryW(library.c_str());
+    if (module != nullptr) {
+        FreeLibrary(module);
+        return "";
+    }
+    const DWORD error = GetLastError();
+    const char* why = error == ERROR_BAD_FORMAT        ? "it is not a library for this system"
+                      : error == ERROR_DLL_INIT_FAILED ? "it refused to start"
+                      : error == ERROR_MOD_NOT_FOUND   ? "a library it needs is missing"
+                      : error == ERROR_PROC_NOT_FOUND  ? "it lacks a function the driver calls"
+                                                       : "it cannot be read";
+    return "the printer's library " + wstr::ToUtf8(library.substr(library.find_last_of(u'\\') + 1)) +
+           " cannot be loaded: " + why + " (error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
 std::vector<std::u16string> PrinterLibraries(const JobOptions& options)
 {
     const ModelVariant* model = FindModel(options.model);
@@ -335,13 +386,10 @@ std::vector<std::u16string> PrinterLibraries(const JobOptions& options)
         const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
         if (info->pDriverPath) libraries.push_back(info->pDriverPath);
         if (info->pConfigFile) libraries.push_back(info->pConfigFile);
-        for (const char16_t* file = info->pDependentFiles; file && *file;
-             file += std::u16string_view(file).size() + 1) {
-            const std::u16string_view dependent(file);
-            if (dependent.size() > 4 && wstr::EqualI(dependent.substr(dependent.size() - 4), u".DLL"))
-                libraries.push_back(std::u16string(platform::kPrinterDriverDirectory) + u"\\" +
-                                    std::u16string(dependent));
-        }
+        // The spooler reports the list's entries as they are stored: only the driver's own
+        // libraries among them are taken, each from the driver folder.
+        for (const char16_t* file = info->pDependentFiles; file && *file; file += std::u16string_view(file).size() + 1)
+            if (IsDriverLibrary(file)) libraries.push_back(InDriverFolder(file));
     }
     ClosePrinter(printer);
     return libraries;
@@ -349,19 +397,10 @@ std::vector<std::u16string> PrinterLibraries(const JobOptions& options)
 
 HeldDriverLibraries::HeldDriverLibraries(const JobOptions& options)
 {
-    std::vector<std::u16string> libraries = PrinterLibraries(options);
-    if (libraries.empty()) return;
-    // The libraries that load no sibling at their start come first (dialogs, pictures and texts,
-    // JPEG, fonts), then the ones whose start loads them, so that no library starts twice.
-    const std::u16string folder = libraries.front().substr(0, libraries.front().find_last_of(u'\\') + 1);
-    std::vector<std::u16string> ordered;
-    for (const char16_t* name : {u"QELMAR_S.DLL", u"QELMAR_R.DLL", u"QELMAR_J.DLL", u"QELMAR_F.DLL", u"QELMAR_D.DLL",
-                                 u"QELMAR_U.DLL", u"QELMAR_X.DLL"})
-        ordered.push_back(folder + name);
-    for (const std::u16string& library : libraries)
-        if (std::find(ordered.begin(), ordered.end(), library) == ordered.end()) ordered.push_back(library);
-    for (const std::u16string& library : ordered)
-        if (HMODULE module = LoadLibraryW(library.c_str())) held_.push_back(module);
+    // A printer that cannot be opened, or whose driver registration is refused, holds nothing.
+    if (PrinterLibraries(options).empty()) return;
+    for (const char16_t* name : kDriverLibraries)
+        if (HMODULE module = LoadLibraryW(InDriverFolder(name).c_str())) held_.push_back(module);
 }
 
 HeldDriverLibraries::~HeldDriverLibraries()
@@ -372,30 +411,11 @@ HeldDriverLibraries::~HeldDriverLibraries()
 std::string DriverLibraryFault(const JobOptions& options)
 {
     const std::vector<std::u16string> libraries = PrinterLibraries(options);
-    auto fileName = [](const std::u16string& path) { return wstr::ToUtf8(path.substr(path.find_last_of(u'\\') + 1)); };
     // A missing file is named first: the others may fail only because they load it.
-    for (const std::u16string& library : libraries) {
-        std::string host;
-        std::error_code ec;
-        if (platform::MapWindowsPath(library, host) && !std::filesystem::exists(host, ec))
-            return "the printer's library " + fileName(library) + " is missing from the driver folder " +
-                   std::filesystem::path(host).parent_path().string();
-    }
-    for (const std::u16string& library : libraries) {
-        HMODULE module = LoadLibraryW(library.c_str());
-        if (module != nullptr) {
-            FreeLibrary(module);
-            continue;
-        }
-        const DWORD error = GetLastError();
-        const char* why = error == ERROR_BAD_FORMAT        ? "it is not a library for this system"
-                          : error == ERROR_DLL_INIT_FAILED ? "it refused to start"
-                          : error == ERROR_MOD_NOT_FOUND   ? "a library it needs is missing"
-                          : error == ERROR_PROC_NOT_FOUND  ? "it lacks a function the driver calls"
-                                                           : "it cannot be read";
-        return "the printer's library " + fileName(library) + " cannot be loaded: " + why + " (error " +
-               std::to_string(error) + ")";
-    }
+    for (const std::u16string& library : libraries)
+        if (std::string text = MissingLibraryText(library); !text.empty()) return text;
+    for (const std::u16string& library : libraries)
+        if (std::string text = UnloadableLibraryText(library); !text.empty()) return text;
     return "";
 }
 

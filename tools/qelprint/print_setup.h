@@ -75,14 +75,16 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
 // spooler does, so that the library sets the printer up.
 void InitializeNewPrinter(const JobOptions& options);
 
-// The libraries of the model's printer (its driver, its configuration library and the libraries
-// among its dependent files), as Windows paths; empty when the printer cannot be opened.
+// The libraries of the model's printer (its driver, its configuration library and the driver's own
+// libraries among its dependent files), as Windows paths; empty when the printer cannot be opened
+// or the spooler refuses its driver's registration.
 std::vector<std::u16string> PrinterLibraries(const JobOptions& options);
 
-// Keeps the printer's libraries loaded while it lives, as a spooler that serves the job keeps its
-// driver: the loads and frees of siblings during the job then only count references, and each
-// library starts once a job instead of once for every sibling that loads it. A library that
-// cannot be loaded is left out; the job's own load then meets the fault and reports it.
+// Keeps the driver's own libraries loaded while it lives, as a spooler that serves the job keeps
+// its driver: the loads and frees of siblings during the job then only count references, and each
+// library starts once a job instead of once for every sibling that loads it. Nothing else the
+// printer's registration names is loaded, and nothing at all when the registration is refused. A
+// library that cannot be loaded is left out; the job's own load then meets the fault and reports it.
 class HeldDriverLibraries {
 public:
     explicit HeldDriverLibraries(const JobOptions& options);

@@ -180,9 +180,10 @@ bool UpdatePrinterDriver(const PrinterInstall& install, DWORD* error = nullptr);
 // The host folder the driver was last installed from ("" when unknown).
 std::string InstalledDriverDirectory(std::u16string_view driverName);
 // A value of a driver's registration ("Driver", "Data File", "Configuration File", "Help File")
-// that is not a plain file name, such as "..\\evil.dll". The spooler reports no files of such
-// a driver (GetPrinterDriver fails with ERROR_INVALID_NAME), so nothing outside the driver
-// directory is loaded in its name. False when every value is plain or the driver is unknown.
+// or an entry of its "Dependent Files" list that is not a plain file name, such as
+// "..\\evil.dll". The spooler reports no files of such a driver (GetPrinterDriver fails with
+// ERROR_INVALID_NAME), so nothing outside the driver directory is loaded in its name. False when
+// every value is plain or the driver is unknown.
 struct DriverFileFault {
     std::u16string valueName;
     std::u16string value;
