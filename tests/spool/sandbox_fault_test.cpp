@@ -617,6 +617,46 @@ TEST_F(SandboxFaultTest, MissingOrBrokenPrinterLibrariesAreNamed)
     }
 }
 
+// Without the user-interface library, which holds the printer's rules, a print still prints the
+// settings as given, and says on standard error that they were not checked by the rules.
+TEST_F(SandboxFaultTest, PrintWithoutTheRulesLibrarySaysItsSettingsWentUnchecked)
+{
+    struct Case {
+        bool broken;  // garbage in its place, else missing
+        const char* message;
+    } cases[] = {
+        {false, "qelprint: the printer's library QELMAR_U.DLL is missing from the driver folder "},
+        {true, "qelprint: the printer's library QELMAR_U.DLL cannot be loaded: it is not a library for this system"},
+    };
+    const char* const unchecked = "; the settings were not checked by the printer's rules\n";
+    const fs::path driver = CopyDriver();
+    const fs::path root = fs::path(sandbox_) / "rules-library";
+    const fs::path output = fs::path(sandbox_) / "rules.prn";
+    // Poster pages print one side only: with the library the rules change the duplex setting.
+    const std::vector<std::string> print = {
+        "--driver-dir", driver.string(), "--output", output.string(), "--poster", "2", "--duplex", "long"};
+    const Outcome sound = Run(root, print);
+    ASSERT_EQ(sound.status, 0) << sound.text;
+    EXPECT_NE(sound.text.find("qelprint: the printer's rules changed nDuplex from 2 "), std::string::npos)
+        << sound.text;
+    EXPECT_EQ(sound.text.find(unchecked), std::string::npos) << sound.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.broken ? "broken" : "missing");
+        fs::remove(output);
+        const fs::path kept = fs::path(sandbox_) / "kept.dll";
+        fs::rename(driver / "QELMAR_U.DLL", kept);
+        if (c.broken) std::ofstream(driver / "QELMAR_U.DLL") << "not a library";
+        const Outcome outcome = Run(root, print);
+        fs::remove(driver / "QELMAR_U.DLL");
+        fs::rename(kept, driver / "QELMAR_U.DLL");
+        EXPECT_EQ(outcome.status, 0) << outcome.text;
+        const size_t told = outcome.text.find(c.message);
+        ASSERT_NE(told, std::string::npos) << outcome.text;
+        EXPECT_NE(outcome.text.find(unchecked, told), std::string::npos) << outcome.text;
+        EXPECT_TRUE(fs::exists(output));
+    }
+}
+
 // A picture folder that cannot be made (its parent is a file) ends the sheet command with a
 // message, not with an uncaught error.
 TEST_F(SandboxFaultTest, PictureFolderThatCannotBeMadeIsAnError)

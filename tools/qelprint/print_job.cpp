@@ -160,6 +160,10 @@ std::string DamagedTemplateFileText(const DcReport& report)
 // user's is overruled there, so nothing is told.
 bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
+    // Without the library that holds the rules the pass below changes nothing and tells nothing:
+    // the job prints with the settings as given, and the person is told they went unchecked.
+    if (const std::string fault = RulesLibraryFault(); !fault.empty())
+        std::fprintf(stderr, "qelprint: %s; the settings were not checked by the printer's rules\n", fault.c_str());
     std::vector<BYTE> defaults;
     JobOptions plain;
     plain.model = options.model;

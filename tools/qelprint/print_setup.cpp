@@ -419,6 +419,13 @@ std::string DriverLibraryFault(const JobOptions& options)
     return "";
 }
 
+std::string RulesLibraryFault()
+{
+    const std::u16string library = InDriverFolder(u"QELMAR_U.DLL");
+    std::string text = MissingLibraryText(library);
+    return text.empty() ? UnloadableLibraryText(library) : text;
+}
+
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error,
                    bool* installed)
 {
