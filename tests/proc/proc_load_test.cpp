@@ -1,9 +1,14 @@
 // What QELMAR_U builds when it is loaded, from a driver folder with one piece or another missing:
-// its siblings, the model, the rules, the device library's functions and the version texts; and
-// that its release leaves nothing behind; device capabilities that the device library answers.
+// its siblings, the model, the rules, the device library's functions and the version texts; that
+// all it reads of the description data comes from the file it loaded; and that its release leaves
+// nothing behind; device capabilities that the device library answers.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "compiler.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
 #include "devmode_block.h"
@@ -111,6 +116,7 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
         for (int t = 0; t < kMessageTableCount; ++t)
             EXPECT_EQ(Ui_MessageTableHandle(static_cast<MessageTable>(t)), nullptr);
         for (const HintRow* row = Ui_HintRows(); row->hintId; ++row) EXPECT_EQ(row->messages, nullptr);
+        EXPECT_EQ(Ui_DescriptionData(), nullptr);
         FreeLibrary(library_);
         library_ = nullptr;
     }
@@ -183,6 +189,52 @@ TEST_F(ProcTest, LocaleDefaultPaperKeyIsTheModelsPaperOfTheLocalesId)
         FreeLibrary(library_);
         library_ = nullptr;
     }
+}
+
+// The description data is read once, when the library is loaded, and kept: a data file replaced
+// afterwards changes nothing the library reads later, neither the rest of its state built at the
+// first export (the vendor word) nor the message tables read at the first message nor a text an
+// export looks up. The model record and the texts all stay from the file loaded first.
+TEST_F(ProcTest, DataFileReplacedAfterTheLoadChangesNothingTheLibraryReadsLater)
+{
+    auto source = [](const std::string& word) {
+        std::string text = "layout description\nentry \"Country\" country { language 1033 }\n";
+        text += "entry \"PaperSize\" paper { item \"" + word + "A4\" { name \"A4\" id 9 size 2100 x 2970 } }\n";
+        text += "entry \"RegistryKeySetting\" keyvalue { \"VendorName\" = \"" + word + " VENDOR\" }\n";
+        text += "entry \"MessageStr\" text { item \"MSG0003\" \"" + word + " message\" }\n";
+        return text;
+    };
+    platform::SetUserLocale(0x0407);  // German (Germany): A4
+    DriverFolder folder;
+    folder.dataSource = source("First");
+    // The loaded library attaches as the loader loads it; this copy attaches with its handle.
+    Install(folder, false);
+    ASSERT_TRUE(Mdl_LibraryEntry(library_, DLL_PROCESS_ATTACH, nullptr));
+    attached_ = true;
+    // The file is written over in place, as an update of the driver folder would.
+    const std::vector<uint8_t> second = xpdc::CompileText("second.xpds", source("Second")).bytes;
+    std::ofstream(std::filesystem::path(sandbox_) / "drive_c" / folderName_ / "QELMAR_D.XPD",
+                  std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+
+    // The loaded library, through its exports.
+    auto paperKey = GetProcAddressAs<int (*)(LPSTR, int)>(library_, "Prc_GetDefaultInPaperKey");
+    auto companyName = GetProcAddressAs<void (*)(LPWSTR, int)>(library_, "GetCompanyName");
+    auto single = GetProcAddressAs<int (*)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR)>(library_, "SetDispStringSingle");
+    ASSERT_TRUE(paperKey && companyName && single);
+    char key[32] = {};
+    paperKey(key, sizeof key);
+    EXPECT_STREQ(key, "FirstA4");
+    WCHAR vendor[64] = {};
+    companyName(vendor, 64);
+    EXPECT_EQ(Narrow(vendor), "First VENDOR");
+    WCHAR text[kXpdStringChars] = {};
+    EXPECT_EQ(single(library_, "MessageStr", "MSG0003", text), 1);
+    EXPECT_EQ(Narrow(text), "First message");
+    // This copy: its message table, read at the first message after the replacement.
+    WCHAR message[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Message, 3, message, kMessageChars);
+    EXPECT_EQ(Narrow(message), "First message");
 }
 
 TEST_F(ProcTest, TabDefaultsFollowTheModelsTabPaperOfTheLocalePaper)

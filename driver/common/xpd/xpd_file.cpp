@@ -251,28 +251,47 @@ void WalkDirectory(XpdFile* file, Visit visit)
     }
 }
 
+// A file in memory is looked up many times at load: its chain is walked once into an index of the
+// first header of each name, which answers as the walk would. Nullptr for a file that is not in
+// memory, or without memory for the index.
+const EntryIndex* BuiltEntryIndex(XpdFile* file)
+{
+    if (!file->buffer) return nullptr;
+    try {
+        if (!file->entryIndex) {
+            auto index = std::make_unique<EntryIndex>();
+            WalkDirectory(file, [&index](const char* entry, DWORD answer) {
+                index->emplace(LowerAscii(entry), answer);
+                return false;
+            });
+            file->entryIndex = index.release();
+        }
+        return static_cast<const EntryIndex*>(file->entryIndex);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+BOOL Xpd_KeepInMemory(XpdFile* file)
+{
+    if (!file || !BuiltEntryIndex(file)) return FALSE;
+    xpd_io::Close(file->file);
+    file->file = nullptr;
+    return TRUE;
+}
 
 DWORD Xpd_FindEntry(XpdFile* file, LPCSTR name)
 {
     if (!file || !name) return 0;
-    if (file->buffer) {
-        // A file in memory is looked up many times at load: its chain is walked once into an index
-        // of the first header of each name, which answers as the walk would.
+    // Without an index the chain is walked as for a file that is not buffered.
+    if (const EntryIndex* index = BuiltEntryIndex(file)) {
         try {
-            if (!file->entryIndex) {
-                auto index = std::make_unique<EntryIndex>();
-                WalkDirectory(file, [&index](const char* entry, DWORD answer) {
-                    index->emplace(LowerAscii(entry), answer);
-                    return false;
-                });
-                file->entryIndex = index.release();
-            }
-            const auto* index = static_cast<const EntryIndex*>(file->entryIndex);
             const auto found = index->find(LowerAscii(name));
             return found == index->end() ? 0 : found->second;
         } catch (const std::bad_alloc&) {
-            // Without memory for the index the chain is walked as for a file that is not buffered.
+            // No memory for the name in lower case: the chain is walked instead.
         }
     }
     DWORD result = 0;

@@ -15,7 +15,7 @@ constexpr DWORD kXpdReadError = 0xFFFFFFFF;  // Xpd_Read in file mode: a read fa
 
 // One open file. Allocated zeroed by Xpd_Open, freed by Xpd_Close; used on one thread.
 struct XpdFile {
-    HANDLE file;  // stays open until Xpd_Close, also when the whole file is buffered
+    HANDLE file;  // open until Xpd_Close, also when the whole file is buffered (not once kept)
     union {
         WCHAR wide[kXpdPathChars];  // the path as the caller passed it, cut at 260
         char ansi[kXpdPathChars];
@@ -40,6 +40,11 @@ XpdFile* Xpd_OpenPath(const void* path, int pathIsWide);
 XpdFile* Xpd_OpenUnbuffered(LPCWSTR path);
 // Closes the handle and frees the buffer and the context; nullptr is ignored.
 void Xpd_Close(XpdFile* file);
+// Keeps an open file as it was read: when the whole file is in memory, its entry index is built
+// and its handle closed, so that it answers alike whatever later happens to the file, and any
+// number of threads may read it at once. FALSE, with the file as it was, when it is read from the
+// file itself (or the index cannot be built).
+BOOL Xpd_KeepInMemory(XpdFile* file);
 
 // ---- Byte access ----
 // Copies up to `size` bytes from `offset`. Returns the count copied, 0 when the offset is at or

@@ -268,9 +268,7 @@ BOOL SetEasySetPresetByHandle(HANDLE printer)
     if (ReadDword(printer, u"SetEasySetPreset", &done) && done != 0) return TRUE;
     const std::u16string driver(wstr::View(Ui_GetDriverNameOfPrinter(printer)));
     const std::u16string language(wstr::View(Ui_GetLanguageCode()));
-    WCHAR dataPath[MAX_PATH] = {};
-    XpdFile* file =
-        Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", dataPath, MAX_PATH) ? Xpd_Open(dataPath, 0) : nullptr;
+    XpdFile* file = Ui_DescriptionData();
     if (!file) return FALSE;
     // The presets join the sets the printer holds already; a preset whose name a shared set
     // bears already is left out, and no stored set is ever dropped.
@@ -312,7 +310,6 @@ BOOL SetEasySetPresetByHandle(HANDLE printer)
     }
     Es_FreePresetNames(&names);
     Es_FreeSets(&list);
-    Xpd_Close(file);
     return stored;
 }
 

@@ -180,9 +180,7 @@ const ModelRecord& Model()
 void Es_LoadSummaryNames()
 {
     Es_FreeSummaryNames();
-    WCHAR path[MAX_PATH] = {};
-    if (!Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", path, MAX_PATH)) return;
-    XpdFile* file = Xpd_Open(path, 0);
+    XpdFile* file = Ui_DescriptionData();
     if (!file) return;
     std::vector<SummaryName> items;
     Xpd_VisitTextItems(file, "Easy_ShowSetting", [&](const char* key, const XpdTextItem& item) {
@@ -192,7 +190,6 @@ void Es_LoadSummaryNames()
         items.push_back(name);
         return true;
     });
-    Xpd_Close(file);
     if (items.empty()) return;
     auto* memory = static_cast<SummaryName*>(GlobalAlloc(GPTR, items.size() * sizeof(SummaryName)));
     if (!memory) return;

@@ -1,10 +1,11 @@
 // Library entry of QELMAR_U, the user-interface procedures. The process-wide state is built in a
 // fixed order (each step uses what the ones before built); a piece that cannot be had is simply
-// absent and the attach still succeeds. Process attach builds it up to the model record; the rest
-// (the defaults, texts, rules and tables the dialogs and settings use) is built, in the same order,
-// at the first call of one of the library's exports that uses it, and the message tables at their
-// first use: a print job loads the library and asks it for nothing but the locale's default paper.
-// Process detach releases it.
+// absent and the attach still succeeds. Process attach reads the description data once, whole,
+// and builds the state up to the model record; the rest (the defaults, texts, rules and tables the
+// dialogs and settings use) is built, in the same order, at the first call of one of the library's
+// exports that uses it, and the message tables at their first use: a print job loads the library
+// and asks it for nothing but the locale's default paper. All of it comes from the one reading of
+// the data, kept until process detach releases it.
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -32,6 +33,9 @@
 namespace {
 
 HMODULE g_self = nullptr;
+// The description data as attach read it, whole in memory; nullptr without it. Whatever happens to
+// the file afterwards, every later reading of the library takes this one.
+XpdFile* g_data = nullptr;
 HMODULE g_resources = nullptr;
 HMODULE g_dialogs = nullptr;
 HGLOBAL g_messageTables[kMessageTableCount] = {};
@@ -74,6 +78,18 @@ XpdFile* OpenDescriptionData(HMODULE self)
     return Drv_SiblingPath(self, u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
 }
 
+// The description data beside the library read whole into memory, to be kept; nullptr when it
+// cannot be opened or read whole.
+XpdFile* ReadDescriptionData(HMODULE self)
+{
+    XpdFile* file = OpenDescriptionData(self);
+    if (file && !Xpd_KeepInMemory(file)) {
+        Xpd_Close(file);
+        return nullptr;
+    }
+    return file;
+}
+
 void FreeBlock(HGLOBAL& block)
 {
     if (block) GlobalFree(block);
@@ -110,7 +126,7 @@ bool ReadModelRecord(XpdFile* file)
     return g_modelRecord != nullptr;
 }
 
-// The steps of the description data after the model record, from the same open file.
+// The steps of the description data after the model record, from the same file, left open.
 void LoadDescriptionRest(HMODULE self, XpdFile* file)
 {
     Mdl_LoadUiVersions(file);
@@ -127,7 +143,6 @@ void LoadDescriptionRest(HMODULE self, XpdFile* file)
     Auth_ReadUiEncryptionEntry(file);
     g_mediaListColumns = Mdl_CreateMediaListColumns(file, g_modelRecord);
     Dvcx_LoadMessageTable(file);
-    Xpd_Close(file);
     Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
     SetTabTextFace(g_modelRecord);
     SetTabPaperGeometry(g_modelRecord);
@@ -157,20 +172,18 @@ void ProcessAttach(HINSTANCE instance)
     // twice.
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     std::lock_guard lock(g_restLock);
-    g_modelRead = false;
-    if (XpdFile* file = OpenDescriptionData(instance)) {
-        g_modelRead = ReadModelRecord(file);
-        Xpd_Close(file);
-    }
+    Xpd_Close(g_data);
+    g_data = ReadDescriptionData(instance);
+    g_modelRead = g_data && ReadModelRecord(g_data);
     g_restDue = true;
 }
 
-// The rest of attach, in its order, once the description data's model record is read (the file
-// is opened again for it: its buffer is not kept while nothing needs it).
+// The rest of attach, in its order, from the description data attach read when its model record
+// was built.
 void BuildRest(HINSTANCE instance)
 {
     CstLibraryScope library;
-    if (XpdFile* file = g_modelRead ? OpenDescriptionData(instance) : nullptr) LoadDescriptionRest(instance, file);
+    if (g_modelRead) LoadDescriptionRest(instance, g_data);
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     Mdl_LoadConstraintFile(instance, &g_constraintHeader);
     Mdl_BindDeviceLibrary(instance);
@@ -219,6 +232,8 @@ void ProcessDetach()
     Mdl_ResetDefaultOEMDev();
     Mdl_FreeFeatureLists();
     Txt_ResetColumns();
+    Xpd_Close(g_data);
+    g_data = nullptr;
 }
 
 }  // namespace
@@ -231,11 +246,9 @@ HGLOBAL Ui_MessageTableHandle(MessageTable table)
         g_messagesDue = false;
         for (HGLOBAL& block : g_messageTables) block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
         // The texts come with the model: without a model record the tables stay empty.
-        if (XpdFile* file = g_modelRecord ? OpenDescriptionData(g_self) : nullptr) {
+        if (g_modelRecord && g_data)
             for (int t = 0; t < kMessageTableCount; ++t)
-                Xpd_LoadMessageTable(file, kMessageEntries[t], g_messageTables[t]);
-            Xpd_Close(file);
-        }
+                Xpd_LoadMessageTable(g_data, kMessageEntries[t], g_messageTables[t]);
     }
     return g_messageTables[static_cast<int>(table)];
 }
@@ -260,6 +273,7 @@ size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capa
 }
 
 HintRow* Ui_HintRows() { return g_hintRows; }
+XpdFile* Ui_DescriptionData() { return g_data; }
 HMODULE Ui_OwnModule() { return g_self; }
 HMODULE Ui_ResourceLibrary() { return g_resources; }
 HMODULE Ui_DialogLibrary() { return g_dialogs; }
@@ -272,11 +286,8 @@ void Mdl_LoadDescriptionData(HMODULE self)
 {
     XpdFile* file = OpenDescriptionData(self);
     if (!file) return;
-    if (!ReadModelRecord(file)) {
-        Xpd_Close(file);
-        return;
-    }
-    LoadDescriptionRest(self, file);
+    if (ReadModelRecord(file)) LoadDescriptionRest(self, file);
+    Xpd_Close(file);
 }
 
 void Ui_EnsureAttachComplete()

@@ -192,10 +192,7 @@ void Ui_LoadMyTabDefaultsFrom(MyTabRecord* record, XpdFile* file)
 void Ui_LoadMyTabDefaults(MyTabRecord* record)
 {
     if (!record || !record->chosen) return;
-    WCHAR path[MAX_PATH];
-    XpdFile* file = Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", path, MAX_PATH) ? Xpd_Open(path, 0) : nullptr;
-    Ui_LoadMyTabDefaultsFrom(record, file);
-    if (file) Xpd_Close(file);
+    Ui_LoadMyTabDefaultsFrom(record, Ui_DescriptionData());
 }
 
 void Ui_LoadMyTabList(const PageContext* context)

@@ -8,6 +8,7 @@
 #include "xpd/xpd_rules.h"
 
 struct MediaListColumns;
+struct XpdFile;
 
 // The model record of the description data (nullptr without it): the one way the pages, dialogs
 // and the constraint engine read the model. Only the library's load and release steps write it,
@@ -92,3 +93,8 @@ BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID reserved);
 void Ui_EnsureAttachComplete();
 void Mdl_LoadDescriptionData(HMODULE self);
 void Mdl_FreeDescriptionData();
+// The description data as the library's attach read it, whole in memory, until detach; nullptr
+// without it. Every later reading of the data in the library takes it from here, so that all of
+// it comes from one reading of the file whatever happens to the file meanwhile. Read only, by any
+// thread; callers never close it.
+XpdFile* Ui_DescriptionData();

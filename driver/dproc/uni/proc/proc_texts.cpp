@@ -1721,8 +1721,12 @@ int SetDispStringSingle(HINSTANCE module, LPCSTR entry, LPCSTR key, LPWSTR out)
 {
     Ui_EnsureAttachComplete();
     WCHAR path[MAX_PATH];
+    WCHAR own[MAX_PATH];
     if (!out || !Drv_SiblingPath(module, u"QELMAR_D.XPD", path, MAX_PATH)) return 0;
-    XpdFile* file = Xpd_Open(path, 0);
+    // The data beside this library is the one its attach read; another module's is opened.
+    const bool kept = Drv_SiblingPath(Ui_OwnModule(), u"QELMAR_D.XPD", own, MAX_PATH) &&
+                      wstr::EqualI(wstr::View(path), wstr::View(own));
+    XpdFile* file = kept ? Ui_DescriptionData() : Xpd_Open(path, 0);
     if (!file) return 0;
     int found = 0;
     Xpd_VisitTextItems(file, entry, [&](const char* itemKey, const XpdTextItem& item) {
@@ -1731,6 +1735,6 @@ int SetDispStringSingle(HINSTANCE module, LPCSTR entry, LPCSTR key, LPWSTR out)
         found = 1;
         return false;
     });
-    Xpd_Close(file);
+    if (!kept) Xpd_Close(file);
     return found;
 }
