@@ -317,10 +317,6 @@ bool SameFolder(const std::string& a, const std::string& b)
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
-}  // namespace
-
-namespace {
-
 // The driver's own libraries that a job starts, in the order they start: those that load no
 // sibling at their start first (dialogs, pictures and texts, JPEG, fonts), then the ones whose
 // start loads them, so that no library starts twice.
@@ -339,6 +335,8 @@ std::u16string InDriverFolder(std::u16string_view file)
     return std::u16string(platform::kPrinterDriverDirectory) + u"\\" + std::u16string(file);
 }
 
+std::string FileNameOf(const std::u16string& path) { return wstr::ToUtf8(path.substr(path.find_last_of(u'\\') + 1)); }
+
 // Why the library at the Windows path `library` is missing: "the printer's library X is missing
 // from the driver folder D"; empty when it is there.
 std::string MissingLibraryText(const std::u16string& library)
@@ -346,8 +344,8 @@ std::string MissingLibraryText(const std::u16string& library)
     std::string host;
     std::error_code ec;
     if (!platform::MapWindowsPath(library, host) || std::filesystem::exists(host, ec)) return "";
-    return "the printer's library " + wstr::ToUtf8(library.substr(library.find_last_of(u'\\') + 1)) +
-           " is missing from the driver folder " + std::filesystem::path(host).parent_path().string();
+    return "the printer's library " + FileNameOf(library) + " is missing from the driver folder " +
+           std::filesystem::path(host).parent_path().string();
 }
 
 // Why the library at `library` cannot be loaded; empty when it loads (it is freed again).
@@ -364,8 +362,8 @@ std::string UnloadableLibraryText(const std::u16string& library)
                       : error == ERROR_MOD_NOT_FOUND   ? "a library it needs is missing"
                       : error == ERROR_PROC_NOT_FOUND  ? "it lacks a function the driver calls"
                                                        : "it cannot be read";
-    return "the printer's library " + wstr::ToUtf8(library.substr(library.find_last_of(u'\\') + 1)) +
-           " cannot be loaded: " + why + " (error " + std::to_string(error) + ")";
+    return "the printer's library " + FileNameOf(library) + " cannot be loaded: " + why + " (error " +
+           std::to_string(error) + ")";
 }
 
 }  // namespace
