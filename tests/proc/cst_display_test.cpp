@@ -11,6 +11,7 @@
 #include "model/model_record.h"
 #include "model/sheet_helpers.h"
 #include "cst_fixture.h"
+#include "devmode/paper_list.h"
 #include "proc/proc_state.h"
 #include "settings_file/easy_set_store.h"
 #include "sheet_context.h"
@@ -729,10 +730,14 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
         {"device papers do not fill the user-paper list", 210, 1548,
          [](ModelRecord& model, Sheet&, HWND page) {
              model.SetCustomPaper_Device = 1;
+             // Each row holds its paper's record, as the dialog's rows do.
+             static CustomPaperEntry papers[9] = {};
              for (int i = 0; i < 9; ++i) {
+                 papers[i].paperCode = static_cast<SHORT>(i == 0 ? 530 : 256);
                  const LRESULT at =
                      SendDlgItemMessageW(page, 1547, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
-                 SendDlgItemMessageW(page, 1547, LB_SETITEMDATA, static_cast<WPARAM>(at), i == 0 ? 530 : 256);
+                 SendDlgItemMessageW(page, 1547, LB_SETITEMDATA, static_cast<WPARAM>(at),
+                                     reinterpret_cast<LPARAM>(&papers[i]));
              }
          },
          u""},

@@ -276,6 +276,130 @@ TEST_F(CustomPaperTest, TheStopIconOfNinePapersStandsBesideAddWithItsTip)
     EXPECT_NE(tip.find(wstr::View(full)), std::u16string::npos) << wstr::ToUtf8(tip);
 }
 
+// Nine user papers fill the list also beside the device's own papers, which the device keeps
+// and which do not count: Add is off and the stop icon beside it gives its tip ("ToolChipStr" 292).
+TEST_F(CustomPaperTest, NineUserPapersBesideADevicePaperFillTheList)
+{
+    std::vector<CustomPaperEntry> nine;
+    for (int i = 0; i < 9; ++i) {
+        const std::u16string name = u"Card " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        nine.push_back(Paper(name.c_str(), 200000, 300000, static_cast<SHORT>(512 + i)));
+    }
+    HANDLE printer = Install(u"Paper Printer I", nine, PRINTER_ALL_ACCESS);
+    DeviceCustomPaperData block{};
+    block.count = block.count2 = 1;
+    block.entry[0].used = 1;
+    std::strncpy(block.entry[0].name, "DEVICE CARD", sizeof block.entry[0].name - 1);
+    block.entry[0].width = 2100;
+    block.entry[0].length = 2970;
+    block.entry[0].paperId = 521;
+    HANDLE full = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string printerName = u"Paper Printer I";
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &full, &administer));
+    WCHAR value[] = u"M-CustomPaperData";
+    SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&block), sizeof block);
+    ClosePrinter(full);
+    Sheet sheet(true);
+    int rows = 0;
+    bool addEnabled = true;
+    std::u16string tip;
+    RunDialog(sheet, printer, [&](HWND dialog) {
+        platform::RunUntilIdle();
+        rows = static_cast<int>(SendDlgItemMessageW(dialog, 1547, LB_GETCOUNT, 0, 0));
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, kAdd)) != FALSE;
+        const StopIconEntry* entry = Cst_FindStopIcon(kStop);
+        if (!entry || !entry->tooltip) return;
+        WCHAR text[600] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        if (!SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return;
+        tool.lpszText = text;
+        SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
+        tip = text;
+    });
+    EXPECT_EQ(rows, 10) << "nine user papers and the device's";
+    EXPECT_FALSE(addEnabled);
+    WCHAR full292[kMessageChars];
+    Ui_GetMessageText(MessageTable::ToolTip, 292, full292, kMessageChars);
+    ASSERT_TRUE(full292[0]);
+    EXPECT_NE(tip.find(wstr::View(full292)), std::u16string::npos) << wstr::ToUtf8(tip);
+}
+
+// The hint area: at opening it tells that up to nine papers can be registered ("HintStr" 290,
+// while fewer are), and after every change it asks for the name of a selected paper that has none
+// ("HintStr" 291) and is gone once the paper has a name.
+TEST_F(CustomPaperTest, TheHintAsksForTheNameOfAPaperThatHasNone)
+{
+    auto hint = [](int number) {
+        WCHAR text[kMessageChars] = {};
+        Ui_GetMessageText(MessageTable::Hint, number, text, kMessageChars);
+        return std::u16string(wstr::View(text));
+    };
+    ASSERT_FALSE(hint(290).empty());
+    ASSERT_FALSE(hint(291).empty());
+    // The hint text as shown, or empty while the hint area is put away.
+    auto shown = [](HWND dialog) {
+        HWND text = GetDlgItem(dialog, 1016);
+        RECT place{};
+        GetWindowRect(text, &place);
+        if (place.right - place.left <= 0) return std::u16string();
+        WCHAR buffer[600] = {};
+        GetWindowTextW(text, buffer, 600);
+        return std::u16string(wstr::View(buffer));
+    };
+    HANDLE printer = Install(u"Paper Printer J", {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ALL_ACCESS);
+    Sheet sheet(true);
+    std::vector<std::u16string> hints;
+    EXPECT_TRUE(RunDialog(sheet, printer, [&](HWND dialog) {
+        hints.push_back(shown(dialog));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kAdd, BN_CLICKED), 0);
+        hints.push_back(shown(dialog));
+        Type(dialog, kName, u"New Stock");
+        hints.push_back(shown(dialog));
+    }));
+    ASSERT_EQ(hints.size(), 3u);
+    EXPECT_EQ(hints[0], hint(290)) << "at opening";
+    EXPECT_EQ(hints[1], hint(291)) << "after Add";
+    EXPECT_EQ(hints[2], u"") << "with a name";
+
+    // Nine papers: nothing more can be registered, and the opening shows no hint.
+    std::vector<CustomPaperEntry> nine;
+    for (int i = 0; i < 9; ++i) {
+        const std::u16string name = u"Stock " + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        nine.push_back(Paper(name.c_str(), 200000, 300000, static_cast<SHORT>(512 + i)));
+    }
+    HANDLE full = Install(u"Paper Printer K", nine, PRINTER_ALL_ACCESS);
+    Sheet another(true);
+    std::u16string atOpening = u"-";
+    RunDialog(another, full, [&](HWND dialog) { atOpening = shown(dialog); });
+    EXPECT_EQ(atOpening, u"");
+}
+
+// A rule on the size of a custom paper sees the paper selected in the list: leaving a paper
+// checks the rules with its width and length in tenths of a millimetre.
+TEST_F(CustomPaperTest, TheRulesSeeTheSizeOfThePaperBeingLeft)
+{
+    LoadRules("rule hint { target \"Paper_Width\" when \"Paper_Width\" > \"3000\" evaluate 121 }\n");
+    HANDLE printer = Install(u"Paper Printer L",
+                             {Paper(u"Wide Stock", 320000, 400000, 512), Paper(u"Narrow Stock", 200000, 300000, 513)},
+                             PRINTER_ALL_ACCESS);
+    WCHAR wide[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Hint, 121, wide, kMessageChars);
+    ASSERT_TRUE(wide[0]);
+    Sheet sheet(true);
+    std::u16string afterLeavingWide;
+    EXPECT_TRUE(RunDialog(sheet, printer, [&](HWND dialog) {
+        SendDlgItemMessageW(dialog, 1547, LB_SETCURSEL, 1, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1547, LBN_SELCHANGE), 0);
+        WCHAR text[600] = {};
+        GetDlgItemTextW(dialog, 1016, text, 600);
+        afterLeavingWide = text;
+    }));
+    EXPECT_NE(afterLeavingWide.find(wstr::View(wide)), std::u16string::npos) << wstr::ToUtf8(afterLeavingWide);
+}
+
 // Every row shows its size from the list's one tab stop of 140 dialog units (quarters of the
 // list font's average character width), whatever the length of the name before it.
 TEST_F(CustomPaperTest, TheSizeOfEveryRowStartsAtTheListsTabStop)

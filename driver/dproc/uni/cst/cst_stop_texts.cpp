@@ -15,6 +15,7 @@
 #include "cst/cst_rule_binding.h"
 #include "cst/cst_work_area.h"
 #include "controls/stamp_ids.h"
+#include "devmode/paper_list.h"
 #include "cst/cst_sheet_queries.h"
 #include "model/device_options.h"
 #include "model/model_items.h"
@@ -205,9 +206,12 @@ bool UserPaperListFull(HWND dialog)
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     if (count == LB_ERR) return false;
     if (!Ui_Model() || !Ui_Model()->SetCustomPaper_Device) return count == 9;
+    // Each row's item data is its paper's 68-byte record.
     int counted = 0;
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT code = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (data == LB_ERR || data == 0) continue;
+        const SHORT code = reinterpret_cast<const CustomPaperEntry*>(data)->paperCode;
         if (code < 521 || code > 541) ++counted;
     }
     return counted == 9;

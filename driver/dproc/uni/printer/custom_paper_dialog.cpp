@@ -49,8 +49,9 @@ constexpr int kCaptionDriver = 1, kNameTaken = 240, kLengthBelowWidth = 220;
 struct CustomPaperState {
     PageContext* context = nullptr;
     CustomPaperData kept{};                // as read when the dialog opened: its forms go on OK
+    CustomPaperData ownCopy{};             // the working copy when the sheet has no work area
     DeviceCustomPaperData deviceBackup{};  // put back on Cancel
-    int selected = -1;
+    int selected = -1;                     // also the process-wide row the constraint engine reads
     bool switchingUnit = false;
     bool spun = false;       // the up-down wrote the next text change itself
     HWND tooltip = nullptr;  // the dialog's tooltip window, handed to the constraint checks
@@ -87,6 +88,20 @@ CustomPaperEntry* RowEntry(HWND dialog, int row)
 }
 int RowCount(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCOUNT, 0, 0)); }
 CustomPaperEntry* Selected(HWND dialog) { return g_state.selected >= 0 ? RowEntry(dialog, g_state.selected) : nullptr; }
+
+// The selected row, kept where the constraint engine reads the selected paper's size as well.
+void SelectRow(int row)
+{
+    g_state.selected = row < 0 ? -1 : row;
+    Ui_SetSelectedUserPaperRow(g_state.selected);
+}
+
+// The working copy of "CustomPaperData": the sheet's, whose user-paper count the hints read.
+CustomPaperData& WorkingCopy()
+{
+    CustomPaperData* sheet = Prn_SheetCustomPaperData(Mdl_GetPageWorkArea(g_state.context));
+    return sheet ? *sheet : g_state.ownCopy;
+}
 
 int UserRowCount(HWND dialog)
 {
@@ -170,7 +185,8 @@ void ShowLength(HWND dialog, int editId, int spinId, const CustomPaperEntry* ent
     SetDlgItemTextW(dialog, editId, text);
 }
 
-void UpdateControls(HWND dialog)
+// `withHint`: the hint follows the new state (the opening shows its own hint afterwards).
+void UpdateControls(HWND dialog, bool withHint = true)
 {
     const CustomPaperEntry* entry = Selected(dialog);
     const bool device = entry && IsDevicePaper(*entry);
@@ -191,9 +207,11 @@ void UpdateControls(HWND dialog)
     if (!Mdl_CanChangeDevSettings(g_state.context))
         for (int id : {kAdd, kDelete, kName, kWidth, kLength, kWidthSpin, kLengthSpin, kMm, kInch, kRefresh})
             EnableWindow(GetDlgItem(dialog, id), FALSE);
+    // The hint asks for a name while the selected paper has none.
+    if (withHint) Cst_DispHint(dialog, g_state.context, kDialogKey, FALSE);
 }
 
-void ShowSelected(HWND dialog)
+void ShowSelected(HWND dialog, bool withHint = true)
 {
     const CustomPaperEntry* entry = Selected(dialog);
     const int unit = entry ? entry->flag : (Mdl_IsInchLocale() ? 1 : 0);
@@ -206,7 +224,7 @@ void ShowSelected(HWND dialog)
     ShowLength(dialog, kWidth, kWidthSpin, entry);
     ShowLength(dialog, kLength, kLengthSpin, entry);
     g_state.switchingUnit = false;
-    UpdateControls(dialog);
+    UpdateControls(dialog, withHint);
 }
 
 void FillList(HWND dialog, const CustomPaperData& data)
@@ -214,7 +232,7 @@ void FillList(HWND dialog, const CustomPaperData& data)
     FreeRows(dialog);
     const int total = std::min(kMaxEntries, data.count + (DevicePapers() ? data.deviceCount : 0));
     for (int i = 0; i < total; ++i) AddRow(dialog, -1, data.entry[i]);
-    g_state.selected = RowCount(dialog) > 0 ? 0 : -1;
+    SelectRow(RowCount(dialog) > 0 ? 0 : -1);
     if (g_state.selected >= 0) SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, 0, 0);
 }
 
@@ -321,7 +339,7 @@ void Add(HWND dialog)
     if (!LeaveEntry(dialog)) return;
     if ((DevicePapers() ? UserRowCount(dialog) : RowCount(dialog)) >= kMaxUserPapers) return;
     CustomPaperEntry entry{};
-    if (const CustomPaperEntry* from = Selected(dialog); from && !IsDevicePaper(*from)) {
+    if (const CustomPaperEntry* from = Selected(dialog)) {
         entry = *from;
     } else {
         const OEMDEV& defaults = Mdl_DefaultOEMDev();
@@ -348,8 +366,10 @@ void Add(HWND dialog)
     }
     const int at = UserRowCount(dialog);
     AddRow(dialog, at == RowCount(dialog) ? -1 : at, entry);
-    g_state.selected = at;
+    if (UserRowCount(dialog) == at) return;  // no memory for the row
+    SelectRow(at);
     SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    WorkingCopy().count = static_cast<SHORT>(UserRowCount(dialog));
     ShowSelected(dialog);
     SetFocus(GetDlgItem(dialog, kName));
 }
@@ -364,7 +384,8 @@ void Delete(HWND dialog)
     delete entry;
     SendDlgItemMessageW(dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(g_state.selected), 0);
     const int rows = RowCount(dialog);
-    g_state.selected = rows == 0 ? -1 : (g_state.selected < rows ? g_state.selected : rows - 1);
+    SelectRow(rows == 0 ? -1 : (g_state.selected < rows ? g_state.selected : rows - 1));
+    WorkingCopy() = DataFromRows(dialog);
     if (g_state.selected >= 0)
         SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(g_state.selected), 0);
     DoConstraints(0, dialog, g_state.tooltip, 0, -1);
@@ -376,7 +397,8 @@ void Delete(HWND dialog)
 bool Store(HWND dialog)
 {
     HANDLE printer = Mdl_GetPrinterHandle(g_state.context);
-    CustomPaperData data = DataFromRows(dialog);
+    CustomPaperData& data = WorkingCopy();
+    data = DataFromRows(dialog);
     WCHAR value[] = u"CustomPaperData";
     if (SetPrinterDataW(printer, value, REG_BINARY, reinterpret_cast<BYTE*>(&data), sizeof data) != ERROR_SUCCESS)
         return false;
@@ -543,7 +565,8 @@ void ReadDevicePapers(HWND dialog)
         std::memcpy(name, trays[j].customPaperName, 128);
         Mdl_AddDeviceCustomPaperTray(static_cast<int>(j + 1), name);
     }
-    CustomPaperData data = DataFromRows(dialog);
+    CustomPaperData& data = WorkingCopy();
+    data = DataFromRows(dialog);
     Prn_MergeDeviceCustomPapers(&data, Mdl_DeviceCustomPaperData());
     FillList(dialog, data);
     ShowSelected(dialog);
@@ -562,11 +585,14 @@ void Init(HWND dialog, PageContext* context)
 {
     g_state = CustomPaperState{};
     g_state.context = context;
+    // Until the selected paper is shown, the texts the dialog sets (its own, the up-downs' buddies)
+    // are not typed values.
+    g_state.switchingUnit = true;
     Ui_ShowDialogTexts(dialog, "Dlg_CustomPaper");
     Cst_CreateStopIconTooltips(dialog);
     g_state.tooltip = Cst_CreateTooltipWindow(dialog);
     Cst_StoreStopIconRect(dialog, Cst_StopIcons());
-    CustomPaperData data{};
+    CustomPaperData& data = WorkingCopy();
     Prn_ReadCustomPaperData(Mdl_GetPrinterHandle(context), &data);
     g_state.kept = data;
     // The size text of every row starts at one column, whatever the length of the name.
@@ -584,7 +610,9 @@ void Init(HWND dialog, PageContext* context)
         ShowWindow(GetDlgItem(dialog, kRefresh), SW_HIDE);
     }
     FillList(dialog, data);
-    ShowSelected(dialog);
+    // The opening's hint (how many papers may be registered) stands in the hint area as the
+    // template placed it; the name hint of the later changes would put that area away first.
+    ShowSelected(dialog, false);
     DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     Cst_DispHint(dialog, context, 2225, FALSE);
 }
@@ -704,7 +732,7 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
             if (code == LBN_SELCHANGE) {
                 const int now = static_cast<int>(SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0));
                 if (g_state.selected >= 0 && (!LeaveEntry(dialog) || !CheckSize(dialog, false))) return TRUE;
-                g_state.selected = now;
+                SelectRow(now);
                 ShowSelected(dialog);
             }
             return TRUE;
@@ -726,7 +754,8 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
         case kLength:
             if (code == EN_CHANGE) {
                 SizeTyped(dialog, id);
-                UpdateControls(dialog);
+                // A size the dialog shows itself is no change: the state follows when it is done.
+                if (!g_state.switchingUnit) UpdateControls(dialog);
             }
             return TRUE;
         default: return FALSE;
@@ -755,7 +784,7 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
     case WM_DESTROY:
         FreeRows(dialog);
         g_state.context = nullptr;
-        g_state.selected = -1;
+        SelectRow(-1);
         return FALSE;
     default: return FALSE;
     }
