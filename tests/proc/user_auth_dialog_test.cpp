@@ -320,6 +320,42 @@ TEST_F(UserAuthDialogTest, ServersTheDeviceNamesAreMarkedForThatDeviceOnly)
     }
 }
 
+// At print time the user and department password fields start empty, but the server dialog shows
+// the stored expense-code password as in page mode: its OK stores the field, so that a job's
+// expense-code password is kept unless the user types another.
+TEST_F(UserAuthDialogTest, TheServerDialogKeepsTheExpenseCodePasswordAtPrintTime)
+{
+    Scenario("[*]\nauth = Server\naccount = None\n");
+    for (bool printTime : {false, true}) {
+        Sheet& sheet = NewSheet();
+        OEMDEV& oem = sheet.oem();
+        oem.bNamedUser = 0;
+        Store(oem.abExpenseCodePass, sizeof oem.abExpenseCodePass, &oem.nExpenseCodePassLen, "8642");
+        std::u16string shown = u"-";
+        const std::vector<std::function<void(HWND)>> acts = {[&](HWND d) {
+                                                                 Click(d, kServerButton);
+                                                                 Click(d, IDOK);
+                                                             },
+                                                             [&](HWND d) {
+                                                                 shown = Text(d, 2186);
+                                                                 Click(d, IDOK);
+                                                             }};
+        if (printTime) {
+            int result = 0;
+            Run([&] { result = Popup(oem, sheet.devOption()); }, acts);
+            EXPECT_EQ(result, 1);
+        } else {
+            HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+            ASSERT_NE(page, nullptr);
+            Run([&] { Click(page, kAuthButton); }, acts);
+            Close();
+        }
+        EXPECT_EQ(shown, u"8642") << "print time " << printTime;
+        EXPECT_EQ(Decrypted(oem.abExpenseCodePass, sizeof oem.abExpenseCodePass, oem.nExpenseCodePassLen), "8642")
+            << "print time " << printTime;
+    }
+}
+
 TEST_F(UserAuthDialogTest, VerifyShowsTheMessageOfTheLogin)
 {
     struct Case {

@@ -1,7 +1,8 @@
 // The user authentication dialog (2171) and its server sub-dialog (2178). The state of each open
 // dialog lives in its own window data (GWLP_USERDATA), so that two printing threads can each show
-// one; in page mode DWLP_USER holds the PageContext as for every page dialog. Passwords are shown
-// decrypted only in page mode; at print time the password edits start empty.
+// one; in page mode DWLP_USER holds the PageContext as for every page dialog. The user and
+// department passwords are shown decrypted only in page mode; at print time those edits start
+// empty.
 #include "auth/user_auth_dialog.h"
 
 #include <algorithm>
@@ -455,9 +456,10 @@ void StartServer(HWND dialog, AuthState& s)
     FillServers(dialog, s);
     SetDlgItemTextW(dialog, kTree, s.oem->szTreeDomainName);
     SetDlgItemTextW(dialog, kExpense, s.oem->szExpenseCode);
-    if (!s.printTime)
-        Auth_ShowStoredPassword(dialog, kExpensePassword, s.printer, s.oem->abExpenseCodePass,
-                                sizeof s.oem->abExpenseCodePass, s.oem->nExpenseCodePassLen);
+    // Unlike the user's own passwords, the expense-code password is shown at print time too: OK
+    // stores the field, and a field left empty there would drop the stored password unseen.
+    Auth_ShowStoredPassword(dialog, kExpensePassword, s.printer, s.oem->abExpenseCodePass,
+                            sizeof s.oem->abExpenseCodePass, s.oem->nExpenseCodePassLen);
     const bool middleServer =
         Switch(&ModelRecord::InterimAuthenticSetting) &&
         Mdl_IsDevOptionValue(s.devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
