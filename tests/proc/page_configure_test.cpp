@@ -192,6 +192,37 @@ TEST_F(ConfigureTest, TheKeyEditHidesTheKeyAndStaysEmptyForAUserWhoMayNotChangeI
     }
 }
 
+// Leaving the page stores the web tool chosen in combo 1841; with none chosen the page keeps a
+// user who may change the printer's settings, with the focus on the combo, until one is chosen.
+TEST_F(ConfigureTest, LeavingThePageStoresTheWebToolAndWantsOneChosen)
+{
+    constexpr int kWebTool = 1841;
+    LoadRules("");
+    for (LONG permission : {1, 0}) {
+        Sheet sheet(true);
+        std::memcpy(sheet.bytes.data() + sheet_context::kPermission, &permission, sizeof permission);
+        sheet.devOption().Veltrisco = 5;  // no entry of the list has this id
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendDlgItemMessageW(page, kWebTool, CB_GETCURSEL, 0, 0), CB_ERR) << permission;
+        Notify(page, PSN_KILLACTIVE);
+        const LONG_PTR kept = GetWindowLongPtrW(page, DWLP_MSGRESULT);
+        if (permission) {
+            EXPECT_EQ(kept, TRUE) << "the page is kept";
+            EXPECT_EQ(GetFocus(), GetDlgItem(page, kWebTool));
+            EXPECT_EQ(sheet.devOption().Veltrisco, 5);
+            SendDlgItemMessageW(page, kWebTool, CB_SETCURSEL, 0, 0);  // "WebConnection", id 0
+            Notify(page, PSN_KILLACTIVE);
+            EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), FALSE);
+            EXPECT_EQ(sheet.devOption().Veltrisco, 0);
+        } else {
+            EXPECT_EQ(kept, FALSE) << "a user who cannot choose may leave";
+            EXPECT_EQ(sheet.devOption().Veltrisco, 5);
+        }
+        Close();
+    }
+}
+
 TEST_F(ConfigureTest, TheWebPageOpensOnlyForALiteralOrAHostNameAsOneArgument)
 {
     const struct {

@@ -458,10 +458,28 @@ void SetActive(HWND page, PageContext* context)
     Prn_FreeDeviceRequest(&request);
 }
 
+// The web tool chosen in combo 1841 into the record; FALSE when none is chosen and the user, who
+// may change the printer's settings, is to choose one (a user who may not leaves it as stored).
+BOOL StoreWebTool(HWND page, PageContext* context)
+{
+    DevOption* record = Record(context);
+    const LRESULT selected = SendDlgItemMessageW(page, kWebTool, CB_GETCURSEL, 0, 0);
+    if (selected < 0) {
+        if (!Mdl_CanChangeDevSettings(context)) return TRUE;
+        SetFocus(GetDlgItem(page, kWebTool));
+        return FALSE;
+    }
+    const LRESULT item = SendDlgItemMessageW(page, kWebTool, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
+    if (record && item != CB_ERR && item != 0)
+        record->Veltrisco = static_cast<BYTE>(Mdl_ListRecordId(reinterpret_cast<void*>(item)));
+    return TRUE;
+}
+
 // FALSE keeps the user on the page.
 BOOL KillActive(HWND page, PageContext* context)
 {
     if (BYTE* area = Mdl_GetPageWorkArea(context)) std::memset(area + sc::kWorkAreaDeviceAddress, 0, 64);
+    if (!StoreWebTool(page, context)) return FALSE;
     const ModelRecord* model = Ui_Model();
     if (!model || !model->EncryptionKey || !Mdl_CanChangeDevSettings(context)) return TRUE;
     if (IsDlgButtonChecked(page, kKeyCheck) != BST_CHECKED ||
