@@ -400,6 +400,34 @@ TEST_F(CustomPaperTest, TheRulesSeeTheSizeOfThePaperBeingLeft)
     EXPECT_NE(afterLeavingWide.find(wstr::View(wide)), std::u16string::npos) << wstr::ToUtf8(afterLeavingWide);
 }
 
+// On a model whose papers must be at least as long as they are wide, a paper shorter than its
+// width is refused with "MessageStr" 220 under caption 1, and nothing is written.
+TEST_F(CustomPaperTest, APaperShorterThanItsWidthIsRefusedWhereTheModelSaysSo)
+{
+    const LONG shipped = g_modelRecord->Paper_L_LargerThan_W;
+    g_modelRecord->Paper_L_LargerThan_W = 1;
+    HANDLE printer = Install(u"Paper Printer M", {Paper(u"Wide Card", 300000, 200000, 512)}, PRINTER_ALL_ACCESS);
+    std::vector<platform::MessageBoxRecord> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    Sheet sheet(true);
+    const bool closed = RunDialog(sheet, printer, [](HWND) {});
+    g_modelRecord->Paper_L_LargerThan_W = shipped;
+    EXPECT_FALSE(closed) << "the dialog stays open";
+    WCHAR caption[kMessageChars] = {}, text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Message, 1, caption, kMessageChars);
+    Ui_GetMessageText(MessageTable::Message, 220, text, kMessageChars);
+    ASSERT_TRUE(text[0]);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, std::u16string(wstr::View(text)));
+    EXPECT_EQ(boxes[0].caption, std::u16string(wstr::View(caption)));
+    CustomPaperData data{};
+    ASSERT_TRUE(Prn_ReadCustomPaperData(printer, &data));
+    EXPECT_EQ(data.entry[0].width, 300000) << "the stored paper is as it was";
+}
+
 // Every row shows its size from the list's one tab stop of 140 dialog units (quarters of the
 // list font's average character width), whatever the length of the name before it.
 TEST_F(CustomPaperTest, TheSizeOfEveryRowStartsAtTheListsTabStop)

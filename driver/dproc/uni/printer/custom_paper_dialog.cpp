@@ -290,7 +290,8 @@ bool LeaveEntry(HWND dialog)
         return stay(kName);
     }
     if (Model() && Model()->Paper_L_LargerThan_W && entry->length < entry->width) {
-        Mdl_ShowWarningMessage(dialog, kCaptionDriver, kLengthBelowWidth, nullptr);
+        // The message table is addressed by character offset: message number times its slot.
+        Mdl_ShowWarningMessage(dialog, kCaptionDriver * kMessageChars, kLengthBelowWidth * kMessageChars, nullptr);
         return stay(kWidth);
     }
     const int code = DisplayCode(entry->flag);
