@@ -206,8 +206,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         ssize_t put = write(object->Descriptor(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            DWORD error =
-                put < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+            DWORD error = ERROR_WRITE_FAULT;
+            if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) error = ERROR_DISK_FULL;
+            if (put < 0 && errno == EFBIG) error = ERROR_FILE_TOO_LARGE;
             if (bytesWritten) *bytesWritten = total;
             return platform::Fail(error);
         }
@@ -290,7 +291,8 @@ BOOL SetEndOfFile(HANDLE file)
     std::lock_guard guard(object->Lock());
     off_t position = lseek(object->Descriptor(), 0, SEEK_CUR);
     if (position < 0 || ftruncate(object->Descriptor(), position) != 0) {
-        return platform::Fail(errno == ENOSPC || errno == EFBIG ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+        if (errno == EFBIG) return platform::Fail(ERROR_FILE_TOO_LARGE);
+        return platform::Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     }
     return TRUE;
 }

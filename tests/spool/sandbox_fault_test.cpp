@@ -929,7 +929,7 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
          Fault::FileSizeLimit,
          {"the sandbox's state database <root>/state/state.db cannot be opened (the file-size limit of the process is "
           "reached)",
-          "cannot install the printer (error 223)"},
+          "cannot install the printer: the command's file-size limit (ulimit -f) is reached (error 223)"},
          {"the disk is full"}},
         {"full disk, printer installed",
          true,

@@ -49,13 +49,7 @@ struct DcReport {
 
 // The last error as the command reports it; a full disk, a read-only sandbox or the file-size
 // limit the command runs under is named, as it is the user's to mend.
-std::string LastErrorText()
-{
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_TOO_LARGE)
-        return ": the command's file-size limit (ulimit -f) is reached (error " + std::to_string(error) + ")";
-    return ErrorText(error);
-}
+std::string LastErrorText() { return ErrorText(GetLastError()); }
 
 // Prints through a printer device context as an application does: CreateDCW on the printer with
 // the job's DEVMODE, StartDocW, each page between StartPage and EndPage, EndDoc; the printer

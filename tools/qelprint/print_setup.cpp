@@ -92,6 +92,7 @@ std::string ErrorText(DWORD error)
     switch (error) {
     case ERROR_WRITE_PROTECT: return ": the sandbox " + platform::SandboxRoot() + " is read-only " + code;
     case ERROR_DISK_FULL: return ": the disk is full " + code;
+    case ERROR_FILE_TOO_LARGE: return ": the command's file-size limit (ulimit -f) is reached " + code;
     default: return " " + code;
     }
 }
