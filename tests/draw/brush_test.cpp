@@ -1,5 +1,7 @@
 // Brushes: realization kinds, hatch patterns defined once per change, raster patterns, print
 // with black requests, and the page-content marks of hatch fills.
+#include <algorithm>
+
 #include "draw_fixture.h"
 
 namespace draw_test {
@@ -145,6 +147,44 @@ TEST_F(BrushTest, RasterPatternIsDeltaRowRowsAndOf24BitsHasNoColourSpace)
     ASSERT_TRUE(rows) << error;
     EXPECT_EQ((*rows)[0], Bytes(pattern.bytes + 56, pattern.bytes + 68));
     EXPECT_EQ((*rows)[1], Bytes(pattern.bytes + 68, pattern.bytes + 80));
+}
+
+// With "SaveBlankPaper" on, a raster pattern whose rows are all white makes fills with its id
+// blank. The id belongs to whatever was defined under it last: an inked hatch defined later
+// under the same id, on the same page or after a page boundary, puts its fill on the page.
+TEST_F(BrushTest, HatchWithInkUnderTheIdOfAWhitePatternMarksThePage)
+{
+    host.settings.bStopBlankPaper = 1;
+    drawHost.settings.bStopBlankPaper = 1;
+    const XlBox16 box{0, 0, 100, 100};
+    for (const bool nextPage : {false, true}) {
+        SCOPED_TRACE(nextPage ? "after a page boundary" : "on the same page");
+        Xl_ResetGraphicsState(xl, false);
+        XlDraw draw = Draw();
+        PatternBrush white;
+        white.bo.pvRbrush = white.bytes;
+        Xl_InitRealizedBrush(draw, BrushDesc{7, 3, 0, 0, 0}, &white.record());
+        white.record().width = 4;
+        white.record().height = 2;
+        white.record().format = 5;
+        white.record().flags = kBrushTopDown;
+        std::fill(white.bytes + 56, white.bytes + 80, BYTE{0xFF});
+        ASSERT_EQ(Xl_SelectBrush(draw, &white.bo, 0), 1);
+        Xl_WriteSetPenSource(xl, nullptr, true);
+        xl.dwPageContent = 0;
+        Xl_WriteRectangle(xl, &box);
+        ASSERT_EQ(xl.dwPageContent, 0u) << "the white pattern's fill is blank";
+
+        if (nextPage) Xl_ResetGraphicsState(xl, false);
+        HatchBrush hatch;
+        hatch.bo.pvRbrush = &hatch.record;
+        Xl_InitRealizedBrush(draw, BrushDesc{7, 2, 0x000000, 0, 0xFFFFFF}, &hatch.record);
+        Xl_SelectBrush(draw, &hatch.bo, 0);
+        Xl_WriteSetPenSource(xl, nullptr, true);
+        xl.dwPageContent = 0;
+        Xl_WriteRectangle(xl, &box);
+        EXPECT_EQ(xl.dwPageContent, DWORD(XlContent::Rectangle)) << "the black hatch prints";
+    }
 }
 
 }  // namespace

@@ -86,6 +86,10 @@ int SelectHatch(XlDraw& draw, const RealizedBrush& brush, bool black)
     Xl_CacheBrushSource(xl, XlKind::PatternDefined, nullptr, 0);
     // The hatch paints white only when both of its colours are white; a hatch with ink is content.
     xl.gs.fBrushWhite = xl.gs.fPaletteHasInk ? 0 : 1;
+    // The id now names this hatch: a white raster pattern defined under it before no longer
+    // makes fills with it count as blank.
+    if (draw.host.DrawSettings().bStopBlankPaper)
+        Xl_UpdateWhitePatternList(xl, static_cast<SHORT>(xl.gs.wPatternId), !xl.gs.fPaletteHasInk);
     return 1;
 }
 

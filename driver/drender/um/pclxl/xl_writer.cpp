@@ -41,6 +41,8 @@ void Xl_ResetGraphicsState(XlWriter& xl, bool nupLayout)
     gs.fClipToPage = 0xFFFF;
     xl.clipCache = {};
     Xl_FreeClipPathCache(xl);
+    delete[] xl.whitePatterns.ids;
+    xl.whitePatterns = {};
     gs.wPatternId = 1;
     gs.fPatternPending = 1;
     gs.bBrushKind = XlKind::Unknown;
@@ -60,12 +62,7 @@ void Xl_ResetGraphicsState(XlWriter& xl, bool nupLayout)
     gs.wCharAngle = nupLayout ? 0xFFFF : 0;
 }
 
-void Xl_FreeWriter(XlWriter& xl)
-{
-    Xl_ResetGraphicsState(xl, false);
-    delete[] xl.whitePatterns.ids;
-    xl.whitePatterns = {};
-}
+void Xl_FreeWriter(XlWriter& xl) { Xl_ResetGraphicsState(xl, false); }
 
 void Xl_FreeClipPathCache(XlWriter& xl)
 {

@@ -318,8 +318,9 @@ constexpr DWORD Rectangle = 0x1000;
 
 // Zero-fills the writer, connects it and leaves the graphics state as after a page reset.
 void Xl_InitWriter(XlWriter& xl, XlByteSink* sink, XlRenderHost* host, LONG xResolution, LONG yResolution);
-// Sets the cache to "nothing known" and frees its heap copies. In N-up layouts the character
-// attributes become values that match nothing (-1.0 and angle 0xFFFF), else 0.
+// Sets the cache to "nothing known" and frees its heap copies, the white-pattern list with them
+// (the patterns are defined anew after it). In N-up layouts the character attributes become
+// values that match nothing (-1.0 and angle 0xFFFF), else 0.
 void Xl_ResetGraphicsState(XlWriter& xl, bool nupLayout);
 // Frees every heap copy of the writer (cache and white-pattern list); for PDEV disable.
 void Xl_FreeWriter(XlWriter& xl);
