@@ -1268,6 +1268,83 @@ TEST_F(PerPageDialogTest, EntryPapersTheTrayRefusesCarryTheWarningIcon)
     }
 }
 
+// Choosing an entry paper for an entry stores the paper's id and name in the entry; the "none"
+// item stores id 0 and the "none" text. The setting line names the chosen paper and the value
+// list shows it selected when the entry is shown again.
+TEST_F(PerPageDialogTest, AChosenEntryPaperIsStoredWithItsName)
+{
+    Sheet& sheet = NewSheet({u"1", u"2"});
+    BYTE* papers = sheet.workArea() + sheet_context::kWorkAreaEntryPapers;
+    const LONG count = 2;
+    std::memcpy(papers, &count, sizeof count);
+    EntryPaperRecord* records = Prn_EntryPaperRecords(papers);
+    const char16_t* names[] = {u"", u"Thick Cover", u"Blue Tab"};
+    for (SHORT id = 1; id <= count; ++id) {
+        records[id].id = id;
+        std::memcpy(records[id].name, names[id], (std::u16string(names[id]).size() + 1) * 2);
+    }
+    Prn_EnableEntryPapers(sheet.oem().abEntryPaperEnable, count);
+    WCHAR none[48] = {};
+    Prn_EntryPaperNoneText(none);
+    ASSERT_NE(none[0], 0);
+    const auto choose = [](HWND d, SHORT id) {
+        ShowKind(d, 10);
+        HWND values = GetDlgItem(d, kValues);
+        for (LRESULT i = 0; i < SendMessageW(values, CB_GETCOUNT, 0, 0); ++i)
+            if (reinterpret_cast<const EntryPaperRecord*>(SendMessageW(values, CB_GETITEMDATA, i, 0))->id == id) {
+                SendMessageW(values, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kValues, CBN_SELENDOK), reinterpret_cast<LPARAM>(values));
+                return;
+            }
+        ADD_FAILURE() << "no entry paper " << id;
+    };
+    const auto line = [](HWND d) {
+        HWND lines = GetDlgItem(d, kSettingLines);
+        for (LRESULT i = 0; i < SendMessageW(lines, LB_GETCOUNT, 0, 0); ++i)
+            if (SendMessageW(lines, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 10) {
+                WCHAR text[256] = {};
+                SendMessageW(lines, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                const std::u16string t = text;
+                return t.substr(t.find(u'\t') + 1);
+            }
+        return std::u16string(u"(no line)");
+    };
+    std::u16string shownAfterChoice, selectedAgain;
+    Run(
+        sheet,
+        [&](HWND d) {
+            SelectRow(d, 1);
+            choose(d, 2);
+            shownAfterChoice = line(d);
+            SelectRow(d, 2);
+            choose(d, 1);
+            choose(d, 0);
+            // A list that selects one row at a time: the other row loses its selection first.
+            LVITEMW none{};
+            none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            SendDlgItemMessageW(d, kListView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(&none));
+            SelectRow(d, 1);
+            ShowKind(d, 10);
+            const LRESULT at = SendDlgItemMessageW(d, kValues, CB_GETCURSEL, 0, 0);
+            WCHAR text[128] = {};
+            if (at >= 0)
+                SendDlgItemMessageW(d, kValues, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+            selectedAgain = text;
+        },
+        IDOK);
+    EXPECT_EQ(shownAfterChoice, u"Blue Tab");
+    EXPECT_EQ(selectedAgain, u"Blue Tab");
+    const InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->pageCount, 2);
+    EXPECT_EQ(list->pages[0].nEntryPaperNameIndex, 2);
+    EXPECT_EQ(std::u16string(list->pages[0].szUserMediaName), u"Blue Tab");
+    EXPECT_EQ(list->pages[1].nEntryPaperNameIndex, 0);
+    EXPECT_EQ(std::u16string(list->pages[1].szUserMediaName), std::u16string(none));
+    CloseSheet(sheet);
+}
+
 // Help in the per-page dialog and its sub-dialogs runs the text-fit check of the dialog's texts
 // when the printer's "ClipTest" value is set and the left Shift, Ctrl and Alt keys are held, and
 // opens the dialog's help topic otherwise.

@@ -537,6 +537,17 @@ void FillValues()
         Prn_MarkEntryPaperAvailability(g.dialog, g.context, tray, kPerPageValueCombo,
                                        document ? document->bPerfectBinding : FALSE);
         Prn_FillEntryPaperCombo(g.dialog, g.context, kValues);
+        // The entry's paper by its record id; an id the list no longer offers selects nothing.
+        HWND papers = GetDlgItem(g.dialog, kValues);
+        const LRESULT count = SendMessageW(papers, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT data = SendMessageW(papers, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+            if (data == 0 || data == CB_ERR) continue;
+            if (reinterpret_cast<const EntryPaperRecord*>(data)->id == Edit().working.nEntryPaperNameIndex) {
+                SendMessageW(papers, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                break;
+            }
+        }
         return;
     }
     void* values = ValuesOf(kind);
@@ -783,13 +794,30 @@ void PageTextTyped()
     ComputeTabs(true);
 }
 
+// The chosen entry paper: its record id and name, or id 0 and the "none" text.
+void StoreEntryPaper(const EntryPaperRecord* record)
+{
+    ISPerPage& w = Edit().working;
+    const SHORT id = record ? record->id : 0;
+    WCHAR name[128] = {};
+    if (id != 0) Mdl_GetWideField(record->name, std::size(name), name);
+    const std::u16string text = id != 0 ? Text(name, std::size(name)) : NoEntryPaperText();
+    w.nEntryPaperNameIndex = id;
+    Put(w.szUserMediaName, text);
+}
+
 void StoreChosenValue(LONG kind)
 {
     HWND combo = GetDlgItem(g.dialog, kValues);
     const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (at < 0 || kind == kNoEntryPaperKind) return;
+    if (at < 0) return;
     const auto data = static_cast<LRESULT>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-    if (data == 0 || data == CB_ERR) return;
+    if (data == CB_ERR) return;
+    if (kind == kNoEntryPaperKind) {
+        StoreEntryPaper(reinterpret_cast<const EntryPaperRecord*>(data));
+        return;
+    }
+    if (data == 0) return;
     SetValue(Edit().working, kind, Mdl_ListRecordId(reinterpret_cast<void*>(data)));
 }
 
