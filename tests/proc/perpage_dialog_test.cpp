@@ -290,6 +290,16 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          IDOK,
          {u"1"},
          u""},
+        {"an entry without pages that moves up on Delete is checked at once",
+         {u"1", u""},
+         [](HWND d) {
+             SelectRow(d, 1);
+             Click(d, kDelete);
+             EXPECT_EQ(GetFocus(), GetDlgItem(d, kPageNumber));
+         },
+         IDCANCEL,
+         {u"1", u""},
+         u"Enter the page numbers."},
         {"moving an entry up",
          {u"1", u"2"},
          [](HWND d) {

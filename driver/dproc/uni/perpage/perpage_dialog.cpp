@@ -983,7 +983,7 @@ void DeleteEntry()
     CheckInsertBlank();
     EnableControls();
     Repaint();
-    if (EntryAt(g.row) && ItemText(g.dialog, kPageNumber).empty()) SetFocus(GetDlgItem(g.dialog, kPageNumber));
+    if (EntryAt(g.row) && !CheckedEntries(false)) SetFocus(GetDlgItem(g.dialog, kPageNumber));
 }
 
 void MoveEntry(int by)
@@ -1270,6 +1270,15 @@ WNDPROC g_viewProc = nullptr;
 LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = g_viewProc;
+    // The rows are drawn across the whole client width: a part of a row to repaint is the row.
+    if (message == WM_PAINT) {
+        RECT update{}, client{};
+        if (GetUpdateRect(view, &update, FALSE) && GetClientRect(view, &client)) {
+            update.left = client.left;
+            update.right = client.right;
+            InvalidateRect(view, &update, FALSE);
+        }
+    }
     if (message == WM_KEYDOWN) g.keyboard = true;
     if (message == WM_KEYUP) g.keyboard = false;
     if (message == WM_NCDESTROY) {
