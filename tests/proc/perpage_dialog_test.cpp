@@ -1374,6 +1374,8 @@ TEST_F(PerPageDialogTest, HelpChecksTheTextsFitInClipTestModeAndOpensTheTopicOth
         {"list name", kListName, 3410, u"List Name Edit Dialog"},
         {"tab paper", kIndexPaper, 3795, u"Tab Paper Settings Dialog"},
         {"caption detail", kCaptionDetail, 3600, u"Tab Text Details Dialog"},
+        {"punch setting", kPunch, 3500, u"Punch Setting Dialog"},
+        {"staple setting", kStaple, 3700, u"Staple Setting Dialog"},
     };
     for (const auto& c : cases)
         for (bool keys : {true, false}) {

@@ -132,6 +132,7 @@ void NameHelp(HWND dialog, const PageContext* context)
 
 struct PositionKind {
     int number;
+    const char16_t* title;  // the banner of the text-fit check
     const char* table;
     int label;
     int combo;
@@ -143,10 +144,26 @@ struct PositionKind {
 };
 const DWORD kPunchHelpIds[] = {1628, 3510, 1050, 3510, 1032, 9510, 0, 0};
 const DWORD kStapleHelpIds[] = {1838, 3710, 1047, 3710, 1032, 9510, 0, 0};
-const PositionKind kPunch = {139,  "Dlg_PerPagePunch", 1628, 1050, &OEMDEV::nPunchNum, &ModelRecord::HolePunchTable,
-                             3500, kPunchHelpIds,      true};
-const PositionKind kStaple = {153,  "Dlg_PerPageStaple", 1838, 1047, &OEMDEV::nStapleMode, &ModelRecord::StapleTable,
-                              3700, kStapleHelpIds,      false};
+const PositionKind kPunch = {139,
+                             u"Punch Setting Dialog",
+                             "Dlg_PerPagePunch",
+                             1628,
+                             1050,
+                             &OEMDEV::nPunchNum,
+                             &ModelRecord::HolePunchTable,
+                             3500,
+                             kPunchHelpIds,
+                             true};
+const PositionKind kStaple = {153,
+                              u"Staple Setting Dialog",
+                              "Dlg_PerPageStaple",
+                              1838,
+                              1047,
+                              &OEMDEV::nStapleMode,
+                              &ModelRecord::StapleTable,
+                              3700,
+                              kStapleHelpIds,
+                              false};
 
 // The model record is packed: its table pointer is copied out, not loaded in place.
 void* Values(const PositionKind& kind)
@@ -241,6 +258,22 @@ void PositionDefault(HWND dialog, const PositionKind& kind, PageContext* context
     Cst_DispHint(dialog, context, kind.number, 0);
 }
 
+// Help: the text-fit check of the label, the value names and the buttons while it is switched on,
+// else the dialog's topic.
+void PositionHelp(HWND dialog, const PositionKind& kind, const PageContext* context)
+{
+    const int report = Ui_GetClipTestMode(Mdl_GetPrinterHandle(context));
+    if (!report) {
+        Mdl_ShowHelp(dialog, HELP_CONTEXT, kind.help);
+        return;
+    }
+    Ui_ClipTestBanner(kind.title, 1);
+    Ui_ClipTestControl(dialog, kind.label, kFitStatic, report);
+    Ui_ClipTestComboItems(dialog, kind.combo, kind.title, 0, report);
+    for (int id : {IDOK, IDCANCEL, kDefault, kHelp}) Ui_ClipTestControl(dialog, id, kFitButton, report);
+    Ui_ClipTestBanner(kind.title, 0);
+}
+
 INT_PTR PositionProc(const PositionKind& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
@@ -289,7 +322,7 @@ INT_PTR PositionProc(const PositionKind& kind, HWND dialog, UINT message, WPARAM
         if (id == static_cast<WORD>(kind.combo) && HIWORD(wParam) == CBN_SELENDOK)
             PositionChosen(dialog, kind, context);
         if (id == kDefault) PositionDefault(dialog, kind, context);
-        if (id == kHelp) Mdl_ShowHelp(dialog, HELP_CONTEXT, kind.help);
+        if (id == kHelp) PositionHelp(dialog, kind, context);
         if (id == IDOK) EndDialog(dialog, IDOK);
         if (id == IDCANCEL) {
             OEMDEV* document = Mdl_GetOEMDev(context);
