@@ -9,6 +9,7 @@
 
 #include "cst/cst_conditions.h"
 #include "model.h"
+#include "model/device_options.h"
 #include "model/media_lists.h"
 #include "page_fixture.h"
 #include "docpages/page_basics.h"
@@ -308,6 +309,58 @@ TEST_F(PaperMediaTest, AutoTraySettingEditsTheAutomaticTraysMedia)
             EXPECT_EQ(std::memcmp(&sheet.oem(), &before, sizeof before), 0);
         }
     }
+}
+
+// The device's tray list (1844) names the size of a tray by the device custom paper that the
+// device reports in that tray, unless the tray's paper is marked as having no name; then, and for
+// a tray without custom paper, by the size's own name.
+TEST_F(PaperMediaTest, TheDeviceListNamesTheCustomPaperHeldInATray)
+{
+    LoadRules("");
+    const MediaListColumns* values = Ui_MediaListColumns();
+    ASSERT_NE(values, nullptr);
+    ASSERT_NE(values->sizes, nullptr);
+    const OptionListItem& size = values->sizes[0];
+    const std::u16string sizeName(wstr::View(size.name));
+    ASSERT_FALSE(sizeName.empty());
+    DeviceCustomPaper papers[20] = {};
+    std::strcpy(papers[0].name, "Banner 1200");
+    papers[0].displayOrder = 1;
+    Mdl_BuildDeviceCustomPaperData(papers);
+    ASSERT_TRUE(Mdl_AddDeviceCustomPaperTray(2, "Banner 1200"));  // the second input tray
+    const struct {
+        const char* what;
+        SHORT noName;
+        std::u16string second, third;  // the size cells of rows 1 and 2
+    } cases[] = {
+        {"the tray's paper has a name", 0, u"Banner 1200", sizeName},
+        {"the tray's paper has no name", 1, sizeName, sizeName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet sheet;
+        for (TrayMediaSetting& slot : sheet.devOption().TrayMedia) slot.paperId = static_cast<SHORT>(size.id);
+        sheet.devOption().abNoEntryName[1] = c.noName;
+        std::u16string cells[2];
+        Run(
+            sheet, kAutoButton,
+            [&](HWND d) {
+                for (int row : {1, 2}) {
+                    WCHAR text[64] = {};
+                    LVITEMW item{};
+                    item.iSubItem = 1;
+                    item.pszText = text;
+                    item.cchTextMax = 64;
+                    SendDlgItemMessageW(d, kDeviceList, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                        reinterpret_cast<LPARAM>(&item));
+                    cells[row - 1] = text;
+                }
+            },
+            IDCANCEL);
+        EXPECT_EQ(cells[0], c.second);
+        EXPECT_EQ(cells[1], c.third);
+    }
+    Mdl_BuildDeviceCustomPaperData(nullptr);
 }
 
 // The Default Paper dialog's tab pages (found through the tab control's items).
