@@ -582,6 +582,10 @@ TEST_F(PerPageDialogTest, IndexPaperSettings)
          5, u""},
         {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
          [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
+        {"a space above of 51 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, 1645, u"51"); }, IDOK,
+         [](TabPaper t) { return t; }, 5, u"from 0 to 50.(Space above)"},
+        {"a text position of -11 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, kText, u"-11"); },
+         IDOK, [](TabPaper t) { return t; }, 5, u"from -10 to 10.(Text position)"},
         {"Cancel restores both sets", 9, 5, 10,
          [&](HWND d) {
              chooseCount(d, 7);
