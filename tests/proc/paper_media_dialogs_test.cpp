@@ -422,6 +422,48 @@ TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
     }
 }
 
+// The media the rules judge as the document's while the Default Paper dialog is open: on a model
+// with entry papers those of the entry paper the document asks for, else the document's media
+// type with the weight and punching of the tray (or of the automatic tray) that is the source.
+TEST_F(PaperMediaTest, DefaultPaperGivesTheRulesTheChosenEntryPapersMedia)
+{
+    LoadRules("");
+    const ModelSwitch entryPapers(&ModelRecord::EntryPaperName, 1);
+    struct Case {
+        const char* name;
+        SHORT source;
+        SHORT entry;  // 0: none chosen
+        SHORT type, weight;
+        BYTE punch;
+    } cases[] = {
+        {"tray 2 with an entry paper", kTray2, 3, 270, 6, 2},
+        {"tray 2 without", kTray2, 0, 261, 4, 1},
+        {"automatic tray with an entry paper", kAuto, 3, 270, 6, 2},
+        {"automatic tray without", kAuto, 0, 261, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = c.source;
+        sheet.oem().nMediaType = 261;
+        sheet.oem().PTInfoEach[1].nPaperWeight = 4;
+        sheet.oem().PTInfoEach[1].nPaperPrePunched = 1;
+        sheet.oem().PTInfoAuto.nPaperWeight = 9;
+        sheet.oem().PTInfoAuto.nPaperPrePunched = 3;
+        TrayEntryName& entry = sheet.oem().TrayEntryNameSetInfo.InTaryEntryName;
+        entry.nEntryNameIndex = c.entry;
+        entry.nValueMediaType = 270;
+        entry.nValueMediaWeight = 6;
+        entry.nValueMediaPunch = 2;
+        PaperDialogSavedMedia seen{};
+        Run(
+            sheet, kDefaultPaperButton, [&](HWND) { seen = Ui_PaperDialogSavedMedia(); }, IDCANCEL);
+        EXPECT_EQ(seen.mediaType, c.type);
+        EXPECT_EQ(seen.mediaWeight, c.weight);
+        EXPECT_EQ(+seen.prePunched, +c.punch);
+    }
+}
+
 // OK keeps the media of both tabs; a new weight unit rewrites the weight texts of the combo and
 // the tray rows in that unit.
 TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)

@@ -45,10 +45,19 @@ PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetW
 
 void SetActiveTab(LONG tab) { Ui_PaperDialogSavedMedia().dialogOpen = tab; }
 
-// The media the rules take as the document's for the current source.
+// The media the rules take as the document's for the current source: those of the entry paper
+// the document asks for, on a model with entry papers, else the document's media type with the
+// tray's weight and punching.
 void SaveMedia(const OEMDEV& s, const PTInfo& info)
 {
     PaperDialogSavedMedia& saved = Ui_PaperDialogSavedMedia();
+    const TrayEntryName entry = s.TrayEntryNameSetInfo.InTaryEntryName;
+    if (Ui_Model() && Ui_Model()->EntryPaperName && entry.nEntryNameIndex != 0) {
+        saved.mediaType = entry.nValueMediaType;
+        saved.mediaWeight = entry.nValueMediaWeight;
+        saved.prePunched = entry.nValueMediaPunch;
+        return;
+    }
     saved.mediaType = s.nMediaType;
     saved.mediaWeight = info.nPaperWeight;
     saved.prePunched = info.nPaperPrePunched;
