@@ -255,6 +255,60 @@ TEST_F(LayoutTest, TheNupListHoldsThePostersOnlyOnAPosterModel)
     }
 }
 
+// Switching pages per sheet on over a stored poster and a manual zoom: a printer set to show
+// constraint messages asks whether the poster gives way (Yes: 2-up; No: pages per sheet stays
+// off); without that setting, or with automatic zoom, nothing is asked and the poster stays.
+TEST_F(LayoutTest, ThePosterQuestionComesOnlyWithConstraintMessagesOverAManualZoom)
+{
+    LoadRules("");
+    const ModelSwitch poster(&ModelRecord::Poster, 1);
+    struct Case {
+        const char* what;
+        BYTE displayMessages;
+        BYTE scaleAuto;
+        int answer;
+        size_t questions;
+        BYTE nupAfter;
+        BYTE nupCountAfter;
+    } cases[] = {
+        {"asked, Yes", 1, 0, IDYES, 1, 1, 1},
+        {"asked, No", 1, 0, IDNO, 1, 0, 8},
+        {"constraint messages off", 0, 0, IDYES, 0, 1, 8},
+        {"automatic zoom", 1, 1, IDYES, 0, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet sheet;
+        sheet.oem().bNup = 0;
+        sheet.oem().nNup = 8;
+        sheet.oem().bScaleAuto = c.scaleAuto;
+        sheet.devOption().DisplayConstMsg = c.displayMessages;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        boxes_.clear();
+        answer_ = c.answer;
+        CheckDlgButton(page, kNup, BST_CHECKED);
+        Click(page, kNup);
+        ASSERT_EQ(boxes_.size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(boxes_[0].caption, u"Printer Driver - Confirm Change");
+            // Message 1 of the table, its line break, then message 74.
+            const std::u16string& text = boxes_[0].text;
+            const std::u16string first = u"Changing this setting also changes other settings:";
+            const std::u16string second = u"The poster layout cancels manual zoom.";
+            EXPECT_EQ(text.substr(0, first.size()), first);
+            EXPECT_NE(text.find(u'\n', first.size()), std::u16string::npos);
+            ASSERT_GE(text.size(), second.size());
+            EXPECT_EQ(text.substr(text.size() - second.size()), second);
+        }
+        EXPECT_EQ(sheet.oem().bNup, c.nupAfter);
+        EXPECT_EQ(IsDlgButtonChecked(page, kNup), c.nupAfter ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(sheet.oem().nNup, c.nupCountAfter);
+        Close();
+    }
+    answer_ = IDYES;
+}
+
 // Choosing a poster while 2-sided is on: the rule forces 1-sided and locks the 2-sided combo. The
 // combo shows 1-sided, and leaving the page reads back 1-sided, not the choice the combo had.
 TEST_F(LayoutTest, AForcedOneSidedChoiceReachesTheDuplexComboAndSurvivesLeaving)

@@ -95,7 +95,11 @@ LRESULT ChangeNup(HWND page, PageContext* context)
         const BYTE before = s.bNup;
         Page_ReadCheck(p, kNup, s.bNup);
         const ModelRecord* model = Ui_Model();
-        if (s.bNup && !s.bScaleAuto && IsPosterNupValue(s.nNup) && model && model->Poster) {
+        // Only a printer set to show constraint messages asks; without the question the poster
+        // stays as chosen and the constraint check decides.
+        const DevOption* option = Mdl_GetDevOption(c);
+        const bool asks = option && option->DisplayConstMsg;
+        if (asks && s.bNup && !s.bScaleAuto && IsPosterNupValue(s.nNup) && model && model->Poster) {
             if (AskPoster(c)) {
                 s.nNup = 1;
                 Page_SelectComboItem(p, kNupList, s.nNup);
