@@ -10,6 +10,7 @@
 #include "docpages/page_basics.h"
 #include "papers/entry_papers.h"
 #include "sheet_context.h"
+#include "ui/ui_combo_tips.h"
 #include "ui/ui_modal.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
@@ -443,6 +444,42 @@ TEST_F(EntryPaperTest, TheItemTipNamesTheEntrysNumberAndMedia)
          {u"No.: 1\n", u"Paper Type: Thick 1\n", u"Paper Color: White\n", u"Pre-Punched: Pre-Punched"})
         EXPECT_NE(text.find(line), std::u16string::npos) << wstr::ToUtf8(text);
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 4) << "five lines";
+    Close();
+}
+
+// The combo pre-filter of the page shows the details of the entry paper highlighted in the
+// dropped entry-paper combo, beside the list; item 0 (no entry paper) has its own text.
+TEST_F(EntryPaperTest, TheDroppedComboShowsTheHighlightedEntrysDetailsBesideTheList)
+{
+    Sheet sheet;
+    UsePrinter(sheet);
+    Fill(sheet, kTwoPapers);
+    HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+    ASSERT_NE(page, nullptr);
+    HWND combo = GetDlgItem(page, kEntryPaperCombo);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SetFocus(combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);  // CBN_DROPDOWN reaches the page
+    ASSERT_EQ(Ui_ComboDropState().droppedCombo, combo);
+    const auto tipText = [] {
+        WCHAR text[512] = {};
+        if (HWND tip = Ui_ComboDropState().itemTip) GetWindowTextW(tip, text, 512);
+        return std::u16string(wstr::View(text));
+    };
+    Ui_ComboTipTimerProc(page, WM_TIMER, kEntryPaperCombo, 0);
+    const std::u16string first = tipText();
+    for (const char16_t* line :
+         {u"No.: 1\n", u"Paper Type: Thick 1\n", u"Paper Color: White\n", u"Pre-Punched: Pre-Punched"})
+        EXPECT_NE(first.find(line), std::u16string::npos) << wstr::ToUtf8(first);
+    EXPECT_TRUE(IsWindowVisible(Ui_ComboDropState().itemTip));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    Ui_ComboTipTimerProc(page, WM_TIMER, kEntryPaperCombo, 0);
+    EXPECT_EQ(tipText(), u"Select an entry paper name. \nNone: the job selects the paper by size and type.");
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);  // CBN_CLOSEUP
+    EXPECT_EQ(Ui_ComboDropState().itemTip, nullptr);
+    EXPECT_EQ(Ui_ComboDropState().timer, 0u);
     Close();
 }
 

@@ -19,7 +19,8 @@ using proc_test::ProcTest;
 using proc_test::TestSheet;
 using ui_test::TemplateBuilder;
 
-constexpr int kCombo = 1053, kButton = 1054, kSimple = 1060, kDropDown = 1061, kEdit = 1062, kSides = 1286;
+constexpr int kCombo = 1053, kButton = 1054, kSimple = 1060, kDropDown = 1061, kEdit = 1062, kSides = 1286,
+              kPerPageValues = 1610;
 
 INT_PTR CALLBACK PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -40,7 +41,8 @@ protected:
             .Add({WS_CHILD | WS_VISIBLE | CBS_SIMPLE, 140, 10, 60, 40, kSimple, 0x85, u"", u""})
             .Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 140, 60, 60, 80, kDropDown, 0x85, u"", u""})
             .Add({WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 220, 10, 60, 14, kEdit, 0x81, u"", u""})
-            .Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 220, 60, 60, 80, kSides, 0x85, u"", u""});
+            .Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 220, 60, 60, 80, kSides, 0x85, u"", u""})
+            .Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 220, 100, 60, 80, kPerPageValues, 0x85, u"", u""});
         bytes_ = page.Bytes();
         dialog_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), nullptr,
                                              PageProc, reinterpret_cast<LPARAM>(&sheet_.page));
@@ -215,6 +217,46 @@ TEST_F(ComboTipTest, DoubleSidesTipsAreFiledUnderTheOptionValuesOfThePrintSides)
         ASSERT_NE(Ui_ComboDropState().itemTip, nullptr);
         EXPECT_EQ(TipText(Ui_ComboDropState().itemTip), texts[i]);
     }
+}
+
+// The "Setting Change" combo of the per-page settings dialog shows the entry paper's tip only
+// while the setting kind chosen in that dialog is the entry paper (10); the constraint engine's
+// tips are not used for it.
+TEST_F(ComboTipTest, ThePerPageSettingComboShowsTheEntryPaperTipOnlyForTheEntryPaperKind)
+{
+    static std::vector<int> asked;
+    asked.clear();
+    Ui_SetEntryPaperTipHook([](HWND, int comboId, int index, WCHAR* out, int capacity) -> BOOL {
+        asked.push_back(comboId * 10 + index);
+        const std::u16string text = u"Entry paper " + std::u16string(1, static_cast<char16_t>(u'0' + index));
+        for (int i = 0; i < capacity && i <= static_cast<int>(text.size()); ++i) out[i] = text.c_str()[i];
+        return TRUE;
+    });
+    HWND values = GetDlgItem(dialog_, kPerPageValues);
+    for (const char16_t* item : {u"None", u"Heavy", u"Tab"})
+        SendMessageW(values, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    WCHAR ruleText[] = u"Not with this tray.";
+    ComboItemTip rule{kPerPageValues, 0, ruleText, nullptr};
+    Ui_ComboItemTips() = &rule;
+    SendMessageW(values, CB_SETCURSEL, 1, 0);
+    Drop(values);
+
+    Ui_PerPageSettingKind() = 3;
+    Ui_ComboTipTimerProc(dialog_, WM_TIMER, kPerPageValues, 0);
+    EXPECT_EQ(Ui_ComboDropState().itemTip, nullptr);
+    EXPECT_TRUE(asked.empty());
+
+    Ui_PerPageSettingKind() = 10;
+    Ui_ComboTipTimerProc(dialog_, WM_TIMER, kPerPageValues, 0);
+    ASSERT_NE(Ui_ComboDropState().itemTip, nullptr);
+    EXPECT_EQ(TipText(Ui_ComboDropState().itemTip), u"Entry paper 1");
+    EXPECT_EQ(asked, std::vector<int>{16101});
+    SendMessageW(values, CB_SETCURSEL, 0, 0);  // the item the rule's tip is filed under
+    Ui_ComboTipTimerProc(dialog_, WM_TIMER, kPerPageValues, 0);
+    EXPECT_EQ(TipText(Ui_ComboDropState().itemTip), u"Entry paper 0");
+
+    Ui_PerPageSettingKind() = 0;
+    Ui_SetEntryPaperTipHook(nullptr);
 }
 
 TEST_F(ComboTipTest, TheSubclassedComboShowsTheWholeTextOfAnItemWiderThanItsList)

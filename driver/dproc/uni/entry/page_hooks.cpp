@@ -5,6 +5,8 @@
 #include "mytab/page_mytab.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
+#include "papers/entry_papers.h"
+#include "ui/ui_combo_tips.h"
 #include "ui/ui_page_slots.h"
 
 void Page_RegisterHooks()
@@ -16,4 +18,6 @@ void Page_RegisterHooks()
     hooks.markSettingsUntitled = Es_MarkSettingsUntitled;
     hooks.showMyTabMenu = Ui_ShowMyTabMenu;
     Ui_RegisterPageHooks(hooks);
+    // The combo pre-filter shows an entry paper's details beside the highlighted item.
+    Ui_SetEntryPaperTipHook(Prn_GetEntryPaperTip);
 }

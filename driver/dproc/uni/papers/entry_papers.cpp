@@ -122,10 +122,6 @@ BOOL DeleteCacheValue(HANDLE printer, const WCHAR* name)
     return status == ERROR_SUCCESS;
 }
 
-struct EntryPaperTipRegistration {
-    EntryPaperTipRegistration() { Ui_SetEntryPaperTipHook(Prn_GetEntryPaperTip); }
-} g_tipRegistration;
-
 }  // namespace
 
 LONG Prn_EntryPaperComboBit(int comboId)
