@@ -549,6 +549,67 @@ TEST_F(PaperViewTest, WatermarkTurnedBy45DegreesRunsDownToTheRightThroughTheCell
     }
 }
 
+// The label names the document paper, the output paper and the copies; custom sizes end with
+// their size in millimetres (tenths only where there are any) or in inches (thousandths on this
+// model's figure type), and the output paper of twice the document's size shows that size.
+TEST_F(PaperViewTest, TheLabelNamesBothPapersWithTheSizesOfCustomPapersAndTheCopies)
+{
+    const auto texts = [this](const RECT& inner) {
+        LOGFONTW font{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+        platform::gdi::TakeDrawingLog(dc_);
+        Ui_DrawPaperLabel(dc_, &inner, &sheet_.page, &font, 0);
+        std::vector<std::string> out;
+        for (const std::string& entry : platform::gdi::TakeDrawingLog(dc_))
+            if (entry.rfind("ExtTextOutW", 0) == 0)
+                out.push_back(entry.substr(entry.find('"') + 1, entry.rfind('"') - entry.find('"') - 1));
+        return out;
+    };
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const RECT wide{2, 2, 600, kPaneHeight - 2};
+    const struct {
+        SHORT width, length;
+        BYTE inches;
+        SHORT output;
+        const char* first;
+        const char* second;  // nullptr: the same text as the first line
+    } cases[] = {
+        {2100, 2970, 0, 356, " (210x297mm)", nullptr},
+        {2159, 2794, 0, 357, " (215.9x279.4mm)", nullptr},
+        {2100, 2970, 1, 356, " (8.5x11\")", nullptr},
+        {2100, 2970, 0, 358, " (210x297mm)", " (297x420mm)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        OEMDEV& r = record();
+        r.nPaperSize = 256;
+        r.sizInUserDefPaperMM = {c.width, c.length};
+        r.sizInUserDefPaperIN = {8500, 11000};
+        r.byUnitInUserDefPaper = r.byUnitOutUserDefPaper = c.inches;
+        r.nOutPaperSize = c.output;
+        r.nCopies = 3;
+        const std::vector<std::string> shown = texts(wide);
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(endsWith(shown[0], c.first)) << shown[0];
+        if (c.second) {
+            EXPECT_TRUE(endsWith(shown[1], c.second)) << shown[1];
+        } else {
+            EXPECT_EQ(shown[1], shown[0]);
+        }
+        EXPECT_EQ(shown[2], "x3");
+    }
+
+    // A line wider than the pane is cut and ends in "...".
+    record().nOutPaperSize = 356;
+    const std::string whole = texts(wide)[0];
+    const std::string cut = texts(RECT{2, 2, 70, kPaneHeight - 2})[0];
+    ASSERT_TRUE(endsWith(cut, "...")) << cut;
+    EXPECT_LT(cut.size(), whole.size() + 3);
+    EXPECT_EQ(whole.compare(0, cut.size() - 3, cut, 0, cut.size() - 3), 0) << cut;
+}
+
 TEST_F(PaperViewTest, HeldOldValuesShowWhileAChangeIsTestedAndTheRecordStaysAsSet)
 {
     OEMDEV& r = record();

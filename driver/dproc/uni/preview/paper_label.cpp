@@ -42,12 +42,16 @@ LONG UserPaperInches(LONG tenths, LONG micro, int divisor, LONG minimum, LONG ma
     return (tenths * divisor + r) / 254;
 }
 
-// "name (WxHmm)" or "name (WxH\")" for custom and user papers.
+// "name (WxHmm)" or "name (WxH\")" for custom and user papers. `given` (0.1 mm), when set, is the
+// size to show in place of the paper's own (the output paper of twice the document's size).
 std::u16string WithSize(const std::u16string& name, int id, BYTE unit, PageContext* context, const OEMDEV* record,
-                        bool output)
+                        bool output, const LONG* given)
 {
     LONG size[2] = {0, 0}, micro[2] = {0, 0};
-    if (id == kCustomPaper) {
+    if (given) {
+        size[0] = given[0];
+        size[1] = given[1];
+    } else if (id == kCustomPaper) {
         const SizeI16 mm = output ? record->sizOutUserDefPaperMM : record->sizInUserDefPaperMM;
         size[0] = mm.cx;
         size[1] = mm.cy;
@@ -87,6 +91,9 @@ std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output
     int id = output ? record->nOutPaperSize : record->nPaperSize;
     int kind = output ? 3 : 1;
     if (output && (id == kOutputSameAsPaper || id == kOutputSameAsPaper2)) return PaperLine(context, record, false);
+    // The output paper of twice the document's size: its own size and the paper it resolves to.
+    LONG twice[2] = {0, 0};
+    const bool doubled = output && id == kOutputPaperTwice && Mdl_GetOutputPaperSize(nullptr, record, twice);
     if (output && id == kOutputPaperTwice)
         id = Mdl_ResolveOutputPaperId(Ui_Model(), record->nPaperSize, static_cast<SHORT>(id));
     WCHAR name[kNameChars] = {};
@@ -94,7 +101,8 @@ std::u16string PaperLine(PageContext* context, const OEMDEV* record, bool output
     Ui_GetPaperNameAndUnit(id, context, name, kind, &unit);
     if (output && name[0] == 0 && id == kCustomPaper) Ui_GetPaperNameAndUnit(id, context, name, 1, &unit);
     std::u16string text(wstr::View(name));
-    if (id == kCustomPaper || IsUserPaper(id)) text = WithSize(text, id, unit, context, record, output);
+    if (id == kCustomPaper || IsUserPaper(id))
+        text = WithSize(text, id, unit, context, record, output, doubled ? twice : nullptr);
     return text;
 }
 
