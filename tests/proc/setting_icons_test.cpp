@@ -3,12 +3,15 @@
 // drawing calls (picture ids, places, raster operations) and from the page's tooltip window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "auth/device_header_footers.h"
 #include "cst/cst_display.h"
 #include "cst_fixture.h"
 #include "gdi32/surface_dc.h"
@@ -123,22 +126,62 @@ protected:
 // A panel whose cells are 41 x 38 pixels: every icon keeps its size at its cell's corner.
 constexpr RECT kPanel{0, 0, 213, 120};
 
-TEST_F(SettingIconsTest, ModelWithoutTheSwitchesShowsOnlyTheCoverCell)
+// Without any of the switches the panel shows the covers and, in the overlay's place (row 1,
+// column 3), the watermark, which a model without overlays shows there.
+TEST_F(SettingIconsTest, ModelWithoutTheSwitchesShowsTheCoverCellAndTheWatermarkInTheOverlaysPlace)
 {
     PanelSwitches switches;
     PanelSwitches::AllOff();
     Sheet& sheet = NewSheet();
     sheet.oem().bFrontCover = sheet.oem().bBackCover = 0;
+    sheet.oem().bWmk = 0;
     const Painted painted = Paint(sheet, kPanel);
-    std::vector<std::string> expected = Icon(3, 41, 871, 872);  // row 1, column 0
-    expected.push_back("BitBlt 0 0 213 120 0 0 SRCCOPY");       // composed once, then copied
+    std::vector<std::string> expected = Icon(3, 41, 871, 872);                         // row 1, column 0
+    for (const std::string& blit : Icon(126, 41, 907, 906)) expected.push_back(blit);  // row 1, column 3
+    expected.push_back("BitBlt 0 0 213 120 0 0 SRCCOPY");                              // composed once, then copied
     EXPECT_EQ(painted.blits, expected);
-    ASSERT_EQ(painted.tips.size(), 1u);
+    ASSERT_EQ(painted.tips.size(), 2u);
     EXPECT_EQ(painted.tips[0], Tip({103, 108}));
     EXPECT_EQ(painted.tipAreas[0].left, 3);
     EXPECT_EQ(painted.tipAreas[0].top, 41);
     EXPECT_EQ(painted.tipAreas[0].right, 44);
     EXPECT_EQ(painted.tipAreas[0].bottom, 79);
+    EXPECT_EQ(painted.tips[1], Tip({150}));
+    EXPECT_EQ(painted.tipAreas[1].left, 126);
+    EXPECT_EQ(painted.tipAreas[1].right, 167);
+}
+
+// On a model without overlays the watermark cell shows whether a watermark prints and whether it
+// lies behind the page; the tips of a watermark in use name it.
+TEST_F(SettingIconsTest, WithoutOverlaysTheWatermarkCellShowsTheWatermarkAndItsName)
+{
+    PanelSwitches switches;
+    g_modelRecord->Overlay = 0;
+    const struct {
+        BYTE on, behind;
+        int picture, hint;
+    } cases[] = {{0, 1, 907, 150}, {1, 1, 909, 151}, {1, 0, 908, 152}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        Sheet& sheet = NewSheet();
+        sheet.oem().bWmk = c.on;
+        sheet.oem().WmkInfo.bBkGrnd = c.behind;
+        std::memset(sheet.oem().WmkInfo.szWmkTitle, 0, sizeof sheet.oem().WmkInfo.szWmkTitle);
+        std::memcpy(sheet.oem().WmkInfo.szWmkTitle, u"Draft", 5 * sizeof(WCHAR));
+        const std::vector<IconCell> cells = Ui_SettingIconCells(&sheet.page);
+        const auto cell =
+            std::find_if(cells.begin(), cells.end(), [](const IconCell& x) { return x.row == 1 && x.column == 3; });
+        ASSERT_NE(cell, cells.end());
+        ASSERT_EQ(cell->layers.size(), 1u);
+        EXPECT_EQ(cell->layers[0].picture, c.picture);
+        EXPECT_EQ(cell->layers[0].mask, 906);
+        EXPECT_EQ(cell->hints, std::vector<int>{c.hint});
+        const Painted painted = Paint(sheet, kPanel);
+        std::u16string expected = Tip({c.hint});
+        if (const size_t at = expected.find(u"%s"); at != std::u16string::npos) expected.replace(at, 2, u"Draft");
+        EXPECT_NE(std::find(painted.tips.begin(), painted.tips.end(), expected), painted.tips.end())
+            << wstr::ToUtf8(expected);
+    }
 }
 
 TEST_F(SettingIconsTest, OutputMethodStacksItsPicturesWithTandemUnderneath)
@@ -172,7 +215,7 @@ TEST_F(SettingIconsTest, OutputMethodStacksItsPicturesWithTandemUnderneath)
         ASSERT_GE(painted.blits.size(), expected.size()) << c.name;
         EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + expected.size()), expected)
             << c.name;
-        ASSERT_EQ(painted.tips.size(), 2u) << c.name;  // and the cover cell's
+        ASSERT_EQ(painted.tips.size(), 3u) << c.name;  // and the cover and watermark cells'
         EXPECT_EQ(painted.tips[0], Tip(c.hints)) << c.name;
     }
 }
@@ -236,7 +279,7 @@ TEST_F(SettingIconsTest, FoldingCellShowsModeTrimAndCentreStapleAndTipsOverItsIc
         const std::vector<std::string> expected = Icon(167, 3, c.picture, c.picture + 1);  // row 0, column 4
         ASSERT_GE(painted.blits.size(), 2u) << c.name;
         EXPECT_EQ(std::vector<std::string>(painted.blits.begin(), painted.blits.begin() + 2), expected) << c.name;
-        ASSERT_EQ(painted.tips.size(), 2u) << c.name;
+        ASSERT_EQ(painted.tips.size(), 3u) << c.name;  // and the cover and watermark cells'
         EXPECT_EQ(painted.tips[0], Tip(c.hints)) << c.name;
         EXPECT_EQ(painted.tipAreas[0].right - painted.tipAreas[0].left, 39) << "the icon's area, not the cell's";
         EXPECT_EQ(painted.tipAreas[0].bottom - painted.tipAreas[0].top, 34) << c.name;
@@ -353,6 +396,41 @@ TEST_F(SettingIconsTest, HeaderFooterCellFollowsTheDeviceList)
         EXPECT_EQ(cell.layers.back().picture, c.picture) << c.name;
         EXPECT_EQ(cell.hints, std::vector<int>{c.hint}) << c.name;
     }
+}
+
+// Once the device's list was read, the header/footer cell also counts the header and footer
+// switches of the device preset the settings name; a preset the device does not have counts none.
+TEST_F(SettingIconsTest, HeaderFooterCellReadsTheSwitchesOfTheDevicePresetItNames)
+{
+    DeviceHeaderFooterSetting* presets = Prn_DeviceHeaderFooterSettings();
+    const DeviceHeaderFooterSetting kept = presets[2];
+    const struct {
+        BYTE present, header, footer;
+        int picture, hint;
+    } cases[] = {
+        {1, 1, 0, 11136, 236},
+        {1, 0, 1, 11134, 235},
+        {1, 1, 1, 11138, 234},
+        {0, 1, 1, 11132, 233},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        presets[2] = DeviceHeaderFooterSetting{};
+        presets[2].present = c.present;
+        presets[2].headerSwitches[3] = c.header;
+        presets[2].footerSwitches[0] = c.footer;
+        Sheet& sheet = NewSheet();
+        const LONG received = 1;
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaHeaderFooterListReceived, &received, 4);
+        sheet.oem().bHeadFooter = 1;
+        sheet.oem().bHFE_PrintHeader = sheet.oem().bHFE_PrintFooter = 0;
+        sheet.oem().nHFE_DevSetting = 3;
+        const std::vector<IconCell> cells = Ui_SettingIconCells(&sheet.page);
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(cells.back().layers.back().picture, c.picture);
+        EXPECT_EQ(cells.back().hints, std::vector<int>{c.hint});
+    }
+    presets[2] = kept;
 }
 
 // Each drawn cell shows its picture and the two empty cells stay white; with

@@ -1,5 +1,6 @@
 // The cells of the settings icon panel: for each feature the model offers, the pictures that show
 // its current setting (stacked bottom first) and the hint numbers of its tooltip.
+#include "auth/device_header_footers.h"
 #include "model.h"
 #include "oemdev_values.h"
 #include "preview/setting_icons.h"
@@ -206,6 +207,15 @@ IconCell Overlay(const ModelRecord& model, const OEMDEV& oem)
     return {1, 3, {Pair(kPictures[state][watermark ? 0 : 1])}, {hint}};
 }
 
+// The watermark, in the overlay's cell on models without overlays; its tips name the watermark.
+IconCell Watermark(const OEMDEV& oem)
+{
+    constexpr int kMask = 906;
+    if (!oem.bWmk) return {1, 3, {{907, kMask}}, {150}};
+    if (oem.WmkInfo.bBkGrnd) return {1, 3, {{909, kMask}}, {151}};
+    return {1, 3, {{908, kMask}}, {152}};
+}
+
 IconCell CopyProtection(const OEMDEV& oem)
 {
     if (!oem.bCopyProtect) return {1, 4, {{956, 957}}, {226}};
@@ -235,10 +245,22 @@ IconCell DateTimeAndPage(const OEMDEV& oem)
     return {2, 3, {Pair(11126)}, {229}};
 }
 
+// Whether the device's registered header/footer preset `number` (1 to 20) prints a header (or a
+// footer) by one of its four switches; false for a preset the device does not have.
+bool PresetPrints(SHORT number, bool header)
+{
+    if (number < 1 || number > kMaxDeviceHeaderFooters) return false;
+    const DeviceHeaderFooterSetting& preset = Prn_DeviceHeaderFooterSettings()[number - 1];
+    if (!preset.present) return false;
+    const BYTE* switches = header ? preset.headerSwitches : preset.footerSwitches;
+    for (int i = 0; i < 4; ++i)
+        if (switches[i]) return true;
+    return false;
+}
+
 // Header and footer as the device's presets allow: before the device list was read the setting
-// alone decides; a device without presets shows none. The preset switches of the device list
-// are not read (the presets are not loaded into the sheet), so the record's own header and
-// footer switches decide.
+// alone decides; a device without presets shows none; otherwise the record's own switches and
+// those of the device preset it names.
 IconCell HeaderFooter(const PageContext* context, const OEMDEV& oem)
 {
     if (!Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaHeaderFooterListReceived))
@@ -246,7 +268,8 @@ IconCell HeaderFooter(const PageContext* context, const OEMDEV& oem)
     if (Ui_WorkAreaField<LONG>(context, sheet_context::kWorkAreaHeaderFooterNoPresets))
         return {2, 4, {Pair(11132)}, {229}};
     if (!oem.bHeadFooter) return {2, 4, {Pair(11132)}, {233}};
-    const bool header = oem.bHFE_PrintHeader, footer = oem.bHFE_PrintFooter;
+    const bool header = oem.bHFE_PrintHeader || PresetPrints(oem.nHFE_DevSetting, true);
+    const bool footer = oem.bHFE_PrintFooter || PresetPrints(oem.nHFE_DevSetting, false);
     if (header && footer) return {2, 4, {Pair(11138)}, {234}};
     if (header) return {2, 4, {Pair(11136)}, {236}};
     if (footer) return {2, 4, {Pair(11134)}, {235}};
@@ -270,7 +293,7 @@ std::vector<IconCell> Ui_SettingIconCells(const PageContext* context)
     if (model.Folding || model.CenterStaple) cells.push_back(Folding(model, oem));
     cells.push_back(Covers(model, oem));
     if (model.OHP_Interleave) cells.push_back(Interleave(oem));
-    if (model.Overlay) cells.push_back(Overlay(model, oem));
+    cells.push_back(model.Overlay ? Overlay(model, oem) : Watermark(oem));
     if (model.CopyProtect) cells.push_back(CopyProtection(oem));
     if (model.UserAuthentication) cells.push_back(UserAuthentication(devices));
     if (model.AccountTrackSetting) cells.push_back(AccountTracking(devices));
