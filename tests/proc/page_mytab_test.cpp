@@ -183,6 +183,39 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
     }
 }
 
+// A copied control's help pair takes the help id of the first of the Basics, Layout, Finish,
+// Stamp/Composition and Other tables that lists it (-1 when none does); the line between the two
+// columns runs from 4 units below the panel's top down as far as the columns reach.
+TEST_F(MyTabTest, CopiedControlsTakeTheHelpIdsOfTheirPagesAndTheSeparatorSpansTheColumns)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1065, 1026, kSep, 2263, 1164, 0});
+    OpenMyTab(sheet);
+    const MyTabRecord* record = Record(sheet);
+    ASSERT_TRUE(record && record->helpPairs);
+    const auto helpOf = [&](DWORD id) -> long long {
+        for (const DWORD* pair = record->helpPairs; pair[0]; pair += 2)
+            if (pair[0] == id) return static_cast<LONG>(pair[1]);
+        return 0;  // no pair at all
+    };
+    const struct {
+        DWORD id;
+        long long help;
+    } expected[] = {
+        {1065, 2060},  {1286, 2060},  {1113, 2060},  // Layout
+        {1026, 12190}, {1047, 12190}, {2197, -1},    // Finish; the stop icon has none
+        {2263, 9210},  {2264, 9210},                 // Other
+        {1164, 5370},  {1166, 5372},  {2191, 5370},  // Stamp/Composition
+        {1015, 202},   {814, 203},    {1135, -1},    // the panel's own
+    };
+    for (const auto& e : expected) EXPECT_EQ(helpOf(e.id), e.help) << e.id;
+
+    HWND line = GetDlgItem(record->panel, 1135);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Text(InPanel(record->panel, line)), Text(Units(record->panel, RECT{139, 4, 140, record->contentHeight})));
+    Close();
+}
+
 TEST_F(MyTabTest, HeadsWithoutAGroupMakeNoControlsAndQualityControlsAreAnsweredByNoPage)
 {
     Sheet& sheet = NewSheet();

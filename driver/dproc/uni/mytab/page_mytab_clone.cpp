@@ -12,19 +12,15 @@
 #include "mytab/page_mytab.h"
 #include "oemdev.h"
 #include "docpages/page_basics.h"
+#include "docpages/page_finishing.h"
+#include "docpages/page_layout.h"
+#include "docpages/page_other.h"
+#include "docpages/page_stamp.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
 #include "win/gdi32.h"
 #include "win/prsht.h"
-
-// The procedures of the pages that are not in every build of the library: null when absent.
-extern "C" {
-__attribute__((weak, visibility("default"))) INT_PTR CALLBACK Prc_DocPaper2Proc(HWND, UINT, WPARAM, LPARAM);
-__attribute__((weak, visibility("default"))) INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND, UINT, WPARAM, LPARAM);
-__attribute__((weak, visibility("default"))) INT_PTR CALLBACK Prc_DocWOProc(HWND, UINT, WPARAM, LPARAM);
-__attribute__((weak, visibility("default"))) INT_PTR CALLBACK Prc_DocOtherProc(HWND, UINT, WPARAM, LPARAM);
-}
 
 namespace sc = sheet_context;
 using namespace mytab;
@@ -233,8 +229,9 @@ constexpr DWORD kPanelHelp[] = {1135, kNoHelp, 812, kNoHelp, 1015, 202, 1016, 20
 
 DWORD HelpIdOf(LONG id)
 {
-    // The help tables of the pages whose controls My Tab copies that this library has.
-    const DWORD* tables[] = {basics::Descriptor().helpIds};
+    // The help tables of the pages whose controls My Tab copies, the first that lists the id.
+    const DWORD* tables[] = {basics::Descriptor().helpIds, layout::Descriptor().helpIds,
+                             finishing::Descriptor().helpIds, stamp::Descriptor().helpIds, other::Descriptor().helpIds};
     for (const DWORD* table : tables)
         for (const DWORD* pair = table; pair && pair[0] != 0; pair += 2)
             if (static_cast<LONG>(pair[0]) == id) return pair[1];
@@ -491,8 +488,9 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
 
     const LONG lowest = std::max(bottom[0], bottom[1]);
     record->contentHeight = lowest + 4;
+    // The separator between the columns: from 4 units below its top, as long as the columns.
     const LONG lineTop = info ? 68 : 0;
-    const RECT line = DialogRect(panel, 139, lineTop + 4, 140, std::max(lowest, lineTop + 4));
+    const RECT line = DialogRect(panel, 139, lineTop + 4, 140, lineTop + 4 + std::max<LONG>(lowest - lineTop, 0));
     SetWindowPos(GetDlgItem(panel, kSeparator), nullptr, line.left, line.top - record->scrollPosition,
                  line.right - line.left, line.bottom - line.top, SWP_NOZORDER | SWP_NOACTIVATE);
     HWND page = GetParent(panel);
