@@ -1374,8 +1374,8 @@ TEST_F(PerPageDialogTest, HelpChecksTheTextsFitInClipTestModeAndOpensTheTopicOth
         DWORD topic;
         const char16_t* banner;
     } cases[] = {
-        {"per-page setting", 0, 3201, u"Per Page Setting Dialog"},
-        {"list name", kListName, 3410, u"List Name Edit Dialog"},
+        {"per-page setting", 0, 3201, u"Per Page Settings - Edit List Dialog"},
+        {"list name", kListName, 3410, u"Per Page List Name Dialog"},
         {"tab paper", kIndexPaper, 3795, u"Tab Paper Settings Dialog"},
         {"caption detail", kCaptionDetail, 3600, u"Tab Text Details Dialog"},
         {"punch setting", kPunch, 3500, u"Punch Setting Dialog"},

@@ -1142,9 +1142,9 @@ void Help()
         {1618, kFitStatic},     {1620, kFitButton},  {2299, kFitStatic}, {2302, kFitStatic}, {IDOK, kFitButton},
         {IDCANCEL, kFitButton}, {kHelp, kFitButton},
     };
-    Ui_ClipTestBanner(u"Per Page Setting Dialog", 1);
+    Ui_ClipTestBanner(u"Per Page Settings - Edit List Dialog", 1);
     for (const auto& c : kChecked) Ui_ClipTestControl(g.dialog, c.id, c.kind, report);
-    Ui_ClipTestBanner(u"Per Page Setting Dialog", 0);
+    Ui_ClipTestBanner(u"Per Page Settings - Edit List Dialog", 0);
 }
 
 BOOL Command(WORD id, WORD code)

@@ -122,10 +122,10 @@ void NameHelp(HWND dialog, const PageContext* context)
         Mdl_ShowHelp(dialog, HELP_CONTEXT, 3410);
         return;
     }
-    Ui_ClipTestBanner(u"List Name Edit Dialog", 1);
+    Ui_ClipTestBanner(u"Per Page List Name Dialog", 1);
     Ui_ClipTestControl(dialog, 1623, kFitStatic, report);
     for (int id : {IDOK, IDCANCEL, kDefault, kHelp}) Ui_ClipTestControl(dialog, id, kFitButton, report);
-    Ui_ClipTestBanner(u"List Name Edit Dialog", 0);
+    Ui_ClipTestBanner(u"Per Page List Name Dialog", 0);
 }
 
 // ---- Punch (139) and staple (153) ----
