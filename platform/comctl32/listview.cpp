@@ -1253,7 +1253,7 @@ LRESULT ListView_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_SORTITEMS: return ListView_SortItems(window, *s, wParam, lParam);
     case WM_LBUTTONDOWN: return ListView_ButtonDown(window, *w, *s, lParam);
     case WM_KEYDOWN: return ListView_KeyDown(window, wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_VSCROLL:
     case WM_HSCROLL: return ListView_Scroll(window, *w, *s, message == WM_VSCROLL, wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);

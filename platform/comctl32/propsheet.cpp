@@ -3,7 +3,10 @@
 // first shown. Leaving a page asks it with PSN_KILLACTIVE (a TRUE answer in DWLP_MSGRESULT keeps
 // it); OK asks the current page, then applies every page that has a window (PSN_APPLY, which a
 // page refuses with PSNRET_INVALID or PSNRET_INVALID_NOCHANGEPAGE), then closes; Cancel asks
-// PSN_QUERYCANCEL and sends PSN_RESET to every page that has a window.
+// PSN_QUERYCANCEL and sends PSN_RESET to every page that has a window. The keys are the dialog
+// manager's, the page's controls in the tab order between the tabs and the buttons, and Ctrl+Tab
+// or Ctrl+Page Down (Ctrl+Shift+Tab, Ctrl+Page Up) turns to the next (previous) page as a click
+// on its tab does.
 #include "comctl32/propsheet.h"
 
 #include <algorithm>
@@ -114,8 +117,22 @@ bool MakePageWindow(HWND sheet, SheetState& s, int index)
     SheetState* live = Sheet(sheet);
     if (!live || !window) return false;
     live->pages[static_cast<size_t>(index)].window = window;
+    PlaceChildAfter(window, live->tab);
     SetWindowPos(window, nullptr, live->pageArea.left, live->pageArea.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     return true;
+}
+
+// A shown sheet keeps the focus inside it: a focus left on a page now hidden (or nowhere) goes to
+// the shown page's first tab stop, else to the tabs.
+void KeepFocusInSheet(HWND sheet)
+{
+    SheetState* s = Sheet(sheet);
+    if (!s || !IsWindowVisible(sheet) || s->current < 0) return;
+    const HWND focus = GetFocus();
+    if (focus && IsWindowVisible(focus) && IsChild(sheet, focus)) return;
+    const HWND page = s->pages[static_cast<size_t>(s->current)].window;
+    const HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+    SetDialogFocus(sheet, first ? first : s->tab);
 }
 
 // Shows page `index`: made when first needed, told PSN_SETACTIVE, the others hidden.
@@ -133,6 +150,7 @@ bool ShowPage(HWND sheet, int index)
         ShowWindow(s->pages[static_cast<size_t>(old)].window, SW_HIDE);
     NotifyPage(sheet, page, PSN_SETACTIVE);
     ShowWindow(page, SW_SHOW);
+    KeepFocusInSheet(sheet);
     return true;
 }
 
@@ -202,6 +220,32 @@ void PressHelp(HWND sheet)
 {
     SheetState* s = Sheet(sheet);
     if (s && s->current >= 0) NotifyPage(sheet, s->pages[static_cast<size_t>(s->current)].window, PSN_HELP);
+}
+
+// The turn a key asks of the sheet's pages: Ctrl+Tab and Ctrl+Page Down the next one, with Shift
+// or Page Up the previous one; 0 for any other key.
+int PageStep(HWND sheet, const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 ||
+        (message.hwnd != sheet && !IsChild(sheet, message.hwnd)))
+        return 0;
+    switch (message.wParam) {
+    case VK_TAB: return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    case VK_NEXT: return 1;
+    case VK_PRIOR: return -1;
+    default: return 0;
+    }
+}
+
+// The sheet's own keys turn the pages, round them, before the dialog manager takes the rest.
+bool SheetKeys(HWND sheet, MSG* message)
+{
+    SheetState* s = Sheet(sheet);
+    const int step = s && message ? PageStep(sheet, *message) : 0;
+    const int count = s ? static_cast<int>(s->pages.size()) : 0;
+    if (!step || count == 0) return IsDialogMessageW(sheet, message) != FALSE;
+    ChangePage(sheet, (std::max(s->current, 0) + step + count) % count);
+    return true;
 }
 
 int IndexOfWindow(const SheetState& s, HWND page)
@@ -353,7 +397,7 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
         return answer(i < s->pages.size() ? reinterpret_cast<LONG_PTR>(s->pages[i].handle) : 0);
     }
     case PSM_PAGETOINDEX: return answer(IndexOfHandle(*s, reinterpret_cast<HPROPSHEETPAGE>(lParam)));
-    case PSM_ISDIALOGMESSAGE: return answer(IsDialogMessageW(sheet, reinterpret_cast<MSG*>(lParam)));
+    case PSM_ISDIALOGMESSAGE: return answer(SheetKeys(sheet, reinterpret_cast<MSG*>(lParam)));
     case PSM_GETRESULT: return answer(s->ended ? s->result : -1);
     case WM_CLOSE: PressCancel(sheet); return TRUE;
     default: return FALSE;
@@ -400,8 +444,8 @@ INT_PTR RunPropertySheet(const SheetSpec& spec)
         s.pages.push_back(std::move(page));
     }
     RECT tabRect{kMargin, kMargin, kMargin + pageWidth + 8, kMargin + pageHeight + 28};
-    s.tab = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left, tabRect.top,
-                            tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, sheet,
+    s.tab = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP, tabRect.left,
+                            tabRect.top, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, sheet,
                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(IDC_PROPSHEET_TAB)), nullptr, nullptr);
     for (size_t i = 0; i < s.pages.size(); ++i) AddTab(sheet, s, s.pages[i], static_cast<int>(i));
     s.pageArea = tabRect;
@@ -422,8 +466,9 @@ INT_PTR RunPropertySheet(const SheetSpec& spec)
     if (!spec.noApply) buttons.emplace_back(IDC_PROPSHEET_APPLY, u"Apply");
     if (help) buttons.emplace_back(IDHELP, u"Help");
     x -= static_cast<int>(buttons.size()) * 81 - 6;
+    // The buttons are a group of their own, which the arrows move along.
     for (const auto& [id, text] : buttons) {
-        MakeButton(sheet, id, text, x, y, id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        MakeButton(sheet, id, text, x, y, id == IDOK ? BS_DEFPUSHBUTTON | WS_GROUP : BS_PUSHBUTTON);
         x += 81;
     }
     EnableWindow(GetDlgItem(sheet, IDC_PROPSHEET_APPLY), FALSE);
@@ -440,14 +485,20 @@ INT_PTR RunPropertySheet(const SheetSpec& spec)
         return -1;
     }
     ShowWindow(sheet, SW_SHOW);
+    KeepFocusInSheet(sheet);
     if (spec.modeless) return reinterpret_cast<INT_PTR>(sheet);
 
     bool ownerWasEnabled = spec.owner && IsWindowEnabled(spec.owner);
     if (ownerWasEnabled) EnableWindow(spec.owner, FALSE);
-    RunModalLoop(sheet, [sheet] {
-        SheetState* live = Sheet(sheet);
-        return !live || live->ended;
-    });
+    RunModalLoop(
+        sheet,
+        [sheet] {
+            SheetState* live = Sheet(sheet);
+            return !live || live->ended;
+        },
+        [sheet](MSG& message) {
+            return SendMessageW(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&message)) != 0;
+        });
     INT_PTR result = 0;
     std::vector<HPROPSHEETPAGE> handles;
     if (SheetState* live = Sheet(sheet)) {

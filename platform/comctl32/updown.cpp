@@ -237,6 +237,7 @@ LRESULT UpDownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             SendTo(p->handle, (w->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
                    MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(s->position)), reinterpret_cast<LPARAM>(window));
         return 0;
+    case WM_GETDLGCODE: return (w->style & UDS_ARROWKEYS) ? DLGC_WANTARROWS : 0;
     case WM_KEYDOWN:
         if (!(w->style & UDS_ARROWKEYS)) return DefWindowProcW(window, message, wParam, lParam);
         if (wParam == VK_UP || wParam == VK_RIGHT) UpDown_Step(window, *s, 1);

@@ -1,6 +1,6 @@
 // The dialog manager: dialogs from templates (a module's resource or memory), the dialog class's
 // default procedure, modal dialog boxes whose loops the test's script drives, and the calls on
-// dialog items.
+// dialog items. The keys a dialog takes for itself are dialog_keys.cpp's.
 #include <algorithm>
 #include <cstring>
 
@@ -15,10 +15,16 @@
 namespace platform::ui {
 namespace {
 
+struct ModalFrame {
+    HWND window;
+    ModalKeys keys;  // empty: IsDialogMessageW
+};
+
 struct ModalState {
     ModalScript script;
     ModalPresenter presenter;
     int depth = 0;
+    std::vector<ModalFrame> frames;  // the windows whose modal loops run, the innermost last
 };
 
 ModalState& Modal()
@@ -71,12 +77,6 @@ void BaseUnitsOf(const DialogTemplateRecord& record, HFONT font, int& x, int& y)
     const LONG units = GetDialogBaseUnits();
     x = LOWORD(static_cast<DWORD>(units));
     y = HIWORD(static_cast<DWORD>(units));
-}
-
-bool IsTabStop(HWND control)
-{
-    Window* c = PeekWindowRecord(control);
-    return c && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (!IsWindow(dialog)) return nullptr;
-    if (focus && first && !(style & WS_CHILD)) SetFocus(first);
+    if (focus && first && !(style & WS_CHILD)) SetDialogFocus(dialog, first);
     if (record.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
     return dialog;
 }
@@ -192,6 +192,13 @@ void TemplateBaseUnits(const DialogTemplateRecord& record, int& x, int& y)
     if (font) DeleteObject(font);
 }
 
+ModalFrameScope::ModalFrameScope(HWND window, ModalKeys keys)
+{
+    Modal().frames.push_back(ModalFrame{window, std::move(keys)});
+}
+
+ModalFrameScope::~ModalFrameScope() { Modal().frames.pop_back(); }
+
 bool PumpModalMessage(HWND dialog, bool& quit)
 {
     quit = false;
@@ -202,11 +209,33 @@ bool PumpModalMessage(HWND dialog, bool& quit)
         quit = true;
         return true;
     }
-    if (!IsDialogMessageW(dialog, &m)) {
+    ModalKeys keys;
+    const std::vector<ModalFrame>& frames = Modal().frames;
+    for (auto it = frames.rbegin(); it != frames.rend() && dialog; ++it)
+        if (it->window == dialog) {
+            keys = it->keys;
+            break;
+        }
+    const bool taken = keys ? keys(m) : dialog && IsDialogMessageW(dialog, &m);
+    if (!taken) {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
     return true;
+}
+
+void RunPostedAsModalLoop()
+{
+    constexpr int kLimit = 100000;  // as RunUntilIdle: messages that keep posting more are given up
+    for (int round = 0; round < kLimit && HasPostedMessages(); ++round) {
+        HWND dialog = nullptr;
+        const std::vector<ModalFrame>& frames = Modal().frames;
+        for (auto it = frames.rbegin(); it != frames.rend() && !dialog; ++it)
+            if (IsWindow(it->window)) dialog = it->window;
+        bool quit = false;
+        if (!PumpModalMessage(dialog, quit) || quit) return;
+    }
+    if (HasPostedMessages()) LogWarning("the posted messages do not run out");
 }
 
 ModalPresenter CurrentPresenter() { return Modal().presenter; }
@@ -219,9 +248,10 @@ std::string WindowName(HWND window)
     return "(id " + std::to_string(GetDlgCtrlID(window)) + ")";
 }
 
-bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
+bool RunModalLoop(HWND dialog, const std::function<bool()>& ended, ModalKeys keys)
 {
     ModalState& modal = Modal();
+    const ModalFrameScope frame(dialog, std::move(keys));
     ++modal.depth;
     // The modal window is the active one while it runs, as the window a message box raised from
     // it without an owner of its own belongs to.
@@ -252,8 +282,11 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended)
         RunUntilIdle();
         break;
     }
-    if (GetActiveWindow() == dialog || !GetActiveWindow())
+    // The window active before gets the focus back where it had it.
+    if (GetActiveWindow() == dialog || !GetActiveWindow()) {
         SetActiveWindow(active && IsWindow(active) ? active : nullptr);
+        if (active && IsWindow(active)) RestoreFocusWithin(active);
+    }
     --modal.depth;
     return answered;
 }
@@ -423,41 +456,11 @@ WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return 0;
-    case WM_NEXTDLGCTL: {
-        HWND target = LOWORD(static_cast<DWORD_PTR>(lParam))
-                          ? reinterpret_cast<HWND>(wParam)
-                          : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
-        if (target) SetFocus(target);
-        return 0;
-    }
+    case WM_NEXTDLGCTL: NextDialogControl(dialog, wParam, lParam); return 0;
+    case DM_GETDEFID:
+    case DM_SETDEFID: return DefaultButtonMessage(dialog, message, wParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     default: return DefWindowProcW(dialog, message, wParam, lParam);
-    }
-}
-
-WINBASEAPI BOOL IsDialogMessageW(HWND dialog, MSG* message)
-{
-    if (!message || !IsWindow(dialog)) return FALSE;
-    if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
-    if (message->message != WM_KEYDOWN) return FALSE;
-    UINT code = static_cast<UINT>(
-        SendMessageW(message->hwnd, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message)));
-    switch (message->wParam) {
-    case VK_TAB:
-        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
-        SendMessageW(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
-        return TRUE;
-    case VK_ESCAPE:
-        if (code & DLGC_WANTALLKEYS) return FALSE;
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return TRUE;
-    case VK_RETURN:
-        if (code & DLGC_WANTALLKEYS) return FALSE;
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-        return TRUE;
-    default: return FALSE;
     }
 }
 
@@ -560,46 +563,6 @@ WINBASEAPI BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
         if (id >= first && id <= last) SendMessageW(child, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     return TRUE;
-}
-
-WINBASEAPI HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
-{
-    Window* w = FindWindowRecord(dialog);
-    if (!w || w->children.empty()) return nullptr;
-    const auto& list = w->children;
-    size_t n = list.size();
-    size_t start = n;
-    for (size_t i = 0; i < n; ++i)
-        if (list[i] == control) start = i;
-    for (size_t step = 1; step <= n; ++step) {
-        size_t i;
-        if (start == n) i = previous ? n - step : step - 1;
-        else i = previous ? (start + n - step) % n : (start + step) % n;
-        if (IsTabStop(list[i])) return list[i];
-    }
-    return nullptr;
-}
-
-WINBASEAPI HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
-{
-    Window* w = FindWindowRecord(dialog);
-    if (!w) return nullptr;
-    const auto& list = w->children;
-    auto it = std::find(list.begin(), list.end(), control);
-    if (it == list.end()) return nullptr;
-    size_t at = static_cast<size_t>(it - list.begin());
-    // The group runs from a control with WS_GROUP to the one before the next such control.
-    size_t begin = at;
-    while (begin > 0 && !(PeekWindowRecord(list[begin])->style & WS_GROUP)) --begin;
-    size_t end = at + 1;
-    while (end < list.size() && !(PeekWindowRecord(list[end])->style & WS_GROUP)) ++end;
-    size_t count = end - begin;
-    for (size_t step = 1; step < count; ++step) {
-        size_t i = begin + (previous ? (at - begin + count - step) % count : (at - begin + step) % count);
-        Window* c = PeekWindowRecord(list[i]);
-        if (c && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED)) return list[i];
-    }
-    return control;
 }
 
 namespace platform {

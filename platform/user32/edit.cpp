@@ -258,10 +258,15 @@ LRESULT Edit_SetTabStops(HWND window, EditState& state, WPARAM wParam, LPARAM lP
     return TRUE;
 }
 
-LRESULT Edit_DialogCode(const Window& w)
+// In a dialog a field keeps its characters and arrows; a multi-line one also keeps Enter when it
+// breaks lines with it (ES_WANTRETURN), while Tab and Escape go on to the dialog.
+LRESULT Edit_DialogCode(const Window& w, LPARAM lParam)
 {
     UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    if (w.style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if ((w.style & ES_MULTILINE) && (w.style & ES_WANTRETURN) && key && key->message == WM_KEYDOWN &&
+        key->wParam == VK_RETURN)
+        code |= DLGC_WANTMESSAGE;
     return code;
 }
 
@@ -308,7 +313,7 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         Edit_KeyDown(window, *state, static_cast<int>(wParam));
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_GETDLGCODE: return Edit_DialogCode(*w);
+    case WM_GETDLGCODE: return Edit_DialogCode(*w, lParam);
     case WM_LBUTTONDOWN:
         if (IsWindowEnabled(window)) SetFocus(window);
         return 0;

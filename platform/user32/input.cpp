@@ -1,9 +1,12 @@
-// Focus, activation, capture, key and cursor state, and the simulated input tests give.
+// Focus, activation, capture, key and cursor state, and the simulated input tests give. Keys are
+// posted to the queue as a person's are, so that a modal loop hands them to its dialog first; the
+// key state follows them as the queue gives them out.
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "sandbox/sandbox.h"
+#include "user32/dialog.h"
 #include "user32/win.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
@@ -46,6 +49,72 @@ void ForgetFocusAndCapture(HWND window)
 
 void SetKeyboardTarget(HWND window) { Input().keyTarget = window; }
 
+namespace {
+
+void SetKey(int virtualKey, bool down)
+{
+    if (virtualKey >= 0 && virtualKey <= 255) Input().keys[static_cast<size_t>(virtualKey)] = down;
+}
+
+// The left one of a modifier's two keys, which a person's press of the modifier is taken to be.
+int LeftKeyOf(int virtualKey)
+{
+    switch (virtualKey) {
+    case VK_SHIFT: return VK_LSHIFT;
+    case VK_CONTROL: return VK_LCONTROL;
+    case VK_MENU: return VK_LMENU;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void NoteKeyMessage(const MSG& message)
+{
+    bool down = false;
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: down = true; break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: break;
+    default: return;
+    }
+    const int key = static_cast<int>(message.wParam);
+    SetKey(key, down);
+    if (const int left = LeftKeyOf(key)) SetKey(left, down);
+}
+
+// The keyboard is laid out as the common US one.
+char16_t TypedCharacter(int virtualKey)
+{
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        if (control) return static_cast<char16_t>(virtualKey - 'A' + 1);
+        return static_cast<char16_t>(shift ? virtualKey : virtualKey - 'A' + 'a');
+    }
+    if (control) return 0;
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return shift ? u")!@#$%^&*("[virtualKey - '0'] : static_cast<char16_t>(virtualKey);
+    switch (virtualKey) {
+    case VK_SPACE:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_BACK: return static_cast<char16_t>(virtualKey);
+    default: return 0;
+    }
+}
+
+void RestoreFocusWithin(HWND root)
+{
+    Window* r = PeekWindowRecord(root);
+    if (!r) return;
+    const HWND focus = GetFocus();
+    if (focus && IsWindowVisible(focus) && (focus == root || IsChild(root, focus))) return;
+    const HWND last = r->focusWithin;
+    if (last && IsWindow(last) && IsChild(root, last) && IsWindowVisible(last)) SetFocus(last);
+}
+
 }  // namespace platform::ui
 
 using platform::ui::Input;
@@ -61,6 +130,7 @@ WINBASEAPI HWND SetFocus(HWND window)
     HWND old = s.focus;
     if (old == window) return old;
     s.focus = window;
+    if (Window* root = window ? PeekWindowRecord(GetAncestor(window, GA_ROOT)) : nullptr) root->focusWithin = window;
     if (old) SendTo(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     // The focus may have moved again while the old window let it go.
     if (window && s.focus == window) SendTo(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
@@ -137,44 +207,65 @@ WINBASEAPI HCURSOR GetCursor() { return Input().shape; }
 
 namespace platform {
 
-void SetKeyDown(int virtualKey, bool down)
+void SetKeyDown(int virtualKey, bool down) { ui::SetKey(virtualKey, down); }
+
+namespace {
+
+// A key message's lParam: one press, Alt's context, and for a release the key's previous state
+// and its transition.
+LPARAM KeyParam(bool alt, bool up) { return static_cast<LPARAM>(1u | (alt ? 1u << 29 : 0u) | (up ? 3u << 30 : 0u)); }
+
+void PostKeyDown(HWND window, int virtualKey, bool alt)
 {
-    if (virtualKey >= 0 && virtualKey <= 255) ui::Input().keys[static_cast<size_t>(virtualKey)] = down;
+    ui::PostKeyboardMessage(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey),
+                            KeyParam(alt, false));
+}
+
+void PostKeyUp(HWND window, int virtualKey, bool alt)
+{
+    ui::PostKeyboardMessage(window, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(virtualKey), KeyParam(alt, true));
+}
+
+}  // namespace
+
+void PostKeyPress(HWND window, int virtualKey, unsigned modifiers)
+{
+    if (window && !IsWindow(window)) return;
+    const bool shift = (modifiers & kShiftKey) != 0, control = (modifiers & kControlKey) != 0,
+               alt = (modifiers & kAltKey) != 0 || GetKeyState(VK_MENU) < 0;
+    if (shift) PostKeyDown(window, VK_SHIFT, false);
+    if (control) PostKeyDown(window, VK_CONTROL, false);
+    if (modifiers & kAltKey) PostKeyDown(window, VK_MENU, true);
+    PostKeyDown(window, virtualKey, alt);
+    PostKeyUp(window, virtualKey, alt);
+    // Alt let go after another key is an ordinary release.
+    if (modifiers & kAltKey) PostKeyUp(window, VK_MENU, false);
+    if (control) PostKeyUp(window, VK_CONTROL, false);
+    if (shift) PostKeyUp(window, VK_SHIFT, false);
+}
+
+void PostText(HWND window, std::u16string_view text)
+{
+    if (window && !IsWindow(window)) return;
+    for (char16_t c : text) ui::PostKeyboardMessage(window, WM_CHAR, c, 1);
 }
 
 void PressKey(HWND window, int virtualKey)
 {
-    const bool alt = GetKeyState(VK_MENU) < 0;
-    SetKeyDown(virtualKey, true);
-    SendMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), alt ? 0x20000001 : 1);
-    if (alt) {
-        SetKeyDown(virtualKey, false);
-        if (IsWindow(window))
-            SendMessageW(window, WM_SYSKEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xE0000001));
-        return;
-    }
-    char16_t character = 0;
-    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_BACK || virtualKey == VK_TAB ||
-        virtualKey == VK_SPACE)
-        character = static_cast<char16_t>(virtualKey);
-    if (character && IsWindow(window)) SendMessageW(window, WM_CHAR, character, 1);
-    SetKeyDown(virtualKey, false);
-    if (IsWindow(window))
-        SendMessageW(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
+    PostKeyPress(window, virtualKey);
+    ui::RunPostedAsModalLoop();
+}
+
+void TypeText(HWND window, std::u16string_view text)
+{
+    PostText(window, text);
+    ui::RunPostedAsModalLoop();
 }
 
 HWND KeyboardTarget()
 {
     const ui::InputState& s = ui::Input();
     return s.keyTarget && IsWindow(s.keyTarget) ? s.keyTarget : s.focus;
-}
-
-void TypeText(HWND window, std::u16string_view text)
-{
-    for (char16_t c : text) {
-        if (!IsWindow(window)) return;
-        SendMessageW(window, WM_CHAR, c, 1);
-    }
 }
 
 namespace {

@@ -27,8 +27,16 @@ struct Timer {
     TIMERPROC procedure;
 };
 
+// A posted message. Keyboard input is given out after the messages posted to windows, as the
+// system's input queue is; posted for no window in particular, it goes to the window the keys go
+// to when the queue gives it out.
+struct Posted {
+    MSG message;
+    bool input = false;
+};
+
 struct QueueState {
-    std::deque<MSG> posted;
+    std::deque<Posted> posted;
     std::vector<Timer> timers;
     std::vector<Frame> frames;
     int deliveryDepth = 0;
@@ -115,8 +123,22 @@ LRESULT NotifyParent(HWND control, NMHDR& header)
 void ForgetWindowMessages(HWND window)
 {
     auto& posted = Queue().posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [window](const MSG& m) { return m.hwnd == window; }),
-                 posted.end());
+    const auto gone = std::stable_partition(posted.begin(), posted.end(),
+                                            [window](const Posted& p) { return !window || p.message.hwnd != window; });
+    // The keys pressed for the window went down and up all the same.
+    std::vector<MSG> keys;
+    for (auto it = gone; it != posted.end(); ++it) keys.push_back(it->message);
+    posted.erase(gone, posted.end());
+    for (const MSG& key : keys) NoteKeyMessage(key);
+}
+
+bool HasPostedMessages() { return !Queue().posted.empty(); }
+
+void PostKeyboardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
+    GetCursorPos(&m.pt);
+    Queue().posted.push_back(Posted{m, true});
 }
 
 void ForgetWindowTimers(HWND window)
@@ -153,7 +175,7 @@ WINBASEAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
     GetCursorPos(&m.pt);
-    Queue().posted.push_back(m);
+    Queue().posted.push_back(platform::ui::Posted{m});
     return TRUE;
 }
 
@@ -163,17 +185,56 @@ WINBASEAPI void PostQuitMessage(int exitCode)
     Queue().quitCode = exitCode;
 }
 
+namespace platform::ui {
+namespace {
+
+// The first message of the kind asked for (`input` or not) that matches, given out (and removed
+// with PM_REMOVE); false when there is none.
+bool TakePosted(bool input, MSG* message, HWND window, UINT first, UINT last, UINT remove)
+{
+    QueueState& q = Queue();
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+        MSG m = it->message;
+        if (it->input != input) {
+            ++it;
+            continue;
+        }
+        if (input && !m.hwnd) {
+            m.hwnd = platform::KeyboardTarget();
+            if (!m.hwnd) m.hwnd = GetActiveWindow();
+            // Keys that no window can take still go down and up.
+            if (!m.hwnd && (remove & PM_REMOVE)) {
+                it = q.posted.erase(it);
+                NoteKeyMessage(m);
+                continue;
+            }
+        }
+        if (!Matches(m, window, first, last)) {
+            ++it;
+            continue;
+        }
+        if (message) *message = m;
+        q.lastMessageTime = m.time;
+        if (remove & PM_REMOVE) {
+            // The keyboard's state follows the key messages as they are taken.
+            q.posted.erase(it);
+            NoteKeyMessage(m);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace platform::ui
+
 WINBASEAPI BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
 {
     using namespace platform::ui;
     QueueState& q = Queue();
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-        if (!Matches(*it, window, first, last)) continue;
-        if (message) *message = *it;
-        q.lastMessageTime = it->time;
-        if (remove & PM_REMOVE) q.posted.erase(it);
+    if (TakePosted(false, message, window, first, last, remove) ||
+        TakePosted(true, message, window, first, last, remove))
         return TRUE;
-    }
     if (q.quit && (first == 0 && last == 0)) {
         if (message) *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, 0, {}};
         if (remove & PM_REMOVE) q.quit = false;
@@ -211,9 +272,21 @@ WINBASEAPI BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last)
     return FALSE;
 }
 
+// A key that types a character gives it to the same window next, before anything queued after
+// the key (its release).
 WINBASEAPI BOOL TranslateMessage(const MSG* message)
 {
-    return message && (message->message == WM_KEYDOWN) ? TRUE : FALSE;
+    if (!message) return FALSE;
+    const UINT kind = message->message;
+    if (kind != WM_KEYDOWN && kind != WM_SYSKEYDOWN) return kind == WM_KEYUP || kind == WM_SYSKEYUP;
+    const char16_t typed = platform::ui::TypedCharacter(static_cast<int>(message->wParam));
+    if (typed && PeekWindowRecord(message->hwnd)) {
+        MSG character = *message;
+        character.message = kind == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+        character.wParam = typed;
+        Queue().posted.push_front(platform::ui::Posted{character});
+    }
+    return TRUE;
 }
 
 WINBASEAPI LRESULT DispatchMessageW(const MSG* message)

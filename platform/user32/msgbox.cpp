@@ -101,8 +101,6 @@ struct BoxState : ControlState {
 
 BoxState* BoxOf(HWND box) { return StateOf<BoxState>(box); }
 
-WNDPROC g_buttonProcedure = nullptr;  // the Button class's procedure under the box's buttons
-
 // The box ends with `id` when it has that button; Cancel (Esc, the close box) answers what the box
 // lets it; OK from the dialog keys (Enter) presses the button that has the focus.
 void Answer(HWND box, int id)
@@ -119,74 +117,6 @@ void Answer(HWND box, int id)
         HWND focus = GetFocus();
         if (focus && GetParent(focus) == box) Answer(box, GetDlgCtrlID(focus));
     }
-}
-
-// Moves the focus to a button, which becomes the default push button as a dialog's does.
-void FocusButton(HWND box, HWND button)
-{
-    BoxState* state = BoxOf(box);
-    if (!state || !button) return;
-    for (int id : state->buttons)
-        if (HWND b = GetDlgItem(box, id))
-            SendMessageW(b, BM_SETSTYLE, b == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    SetFocus(button);
-}
-
-// The button `step` places after (or before) `from`, round the row.
-HWND NextButton(HWND box, HWND from, int step)
-{
-    BoxState* state = BoxOf(box);
-    if (!state || state->buttons.empty()) return nullptr;
-    const int count = static_cast<int>(state->buttons.size());
-    int at = 0;
-    for (int i = 0; i < count; ++i)
-        if (GetDlgItem(box, state->buttons[static_cast<size_t>(i)]) == from) at = i;
-    return GetDlgItem(box, state->buttons[static_cast<size_t>((at + step + count) % count)]);
-}
-
-// The button whose access key (the letter after '&') is `c`, ignoring case.
-HWND ButtonWithKey(HWND box, char16_t c)
-{
-    BoxState* state = BoxOf(box);
-    if (!state) return nullptr;
-    const auto lower = [](char16_t x) { return x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x - u'A' + u'a') : x; };
-    for (int id : state->buttons) {
-        const std::u16string_view text = ButtonText(id);
-        const size_t amp = text.find(u'&');
-        if (amp != std::u16string_view::npos && amp + 1 < text.size() && lower(text[amp + 1]) == lower(c))
-            return GetDlgItem(box, id);
-    }
-    return nullptr;
-}
-
-// The keys a person uses on a box reach the focused button: Enter presses it, Esc cancels, Tab
-// and the arrows move along the row, a letter presses the button it is the access key of.
-LRESULT CALLBACK BoxButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const HWND box = GetParent(button);
-    switch (message) {
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_RETURN: Answer(box, GetDlgCtrlID(button)); return 0;
-        case VK_ESCAPE: Answer(box, IDCANCEL); return 0;
-        case VK_TAB: FocusButton(box, NextButton(box, button, GetKeyState(VK_SHIFT) < 0 ? -1 : 1)); return 0;
-        case VK_RIGHT:
-        case VK_DOWN: FocusButton(box, NextButton(box, button, 1)); return 0;
-        case VK_LEFT:
-        case VK_UP: FocusButton(box, NextButton(box, button, -1)); return 0;
-        default: break;
-        }
-        break;
-    case WM_CHAR:
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_TAB) return 0;
-        if (HWND target = ButtonWithKey(box, static_cast<char16_t>(wParam))) {
-            Answer(box, GetDlgCtrlID(target));
-            return 0;
-        }
-        break;
-    default: break;
-    }
-    return CallWindowProcW(g_buttonProcedure, button, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM)
@@ -268,15 +198,11 @@ HWND MakeBox(const MessageBoxRecord& record, HWND owner, int defaultAnswer)
     for (int id : state.buttons) {
         const DWORD style = WS_TABSTOP | (id == defaultAnswer ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                             (id == state.buttons.front() ? WS_GROUP : 0);
-        HWND button = MakeChild(box, u"Button", ButtonText(id), style, id,
-                                RECT{x, rowTop, x + kButtonWidth, rowTop + kButtonHeight}, font);
-        if (!button) {
+        if (!MakeChild(box, u"Button", ButtonText(id), style, id,
+                       RECT{x, rowTop, x + kButtonWidth, rowTop + kButtonHeight}, font)) {
             DestroyWindow(box);
             return nullptr;
         }
-        WNDPROC previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxButtonProc)));
-        if (!g_buttonProcedure) g_buttonProcedure = previous;
         x += kButtonWidth + kButtonGap;
     }
 
@@ -412,6 +338,10 @@ WINBASEAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     bool shown = false;
     int presses = 0;
     INT_PTR result = planned;
+    // The dialog manager takes the keys a person presses on the box: Enter presses the focused
+    // button, Esc cancels, Tab and the arrows move along the row, a letter presses the button it
+    // is the access key of.
+    const ModalFrameScope frame(window);
     while (IsWindow(window) && !DialogHasEnded(window, result)) {
         bool quit = false;
         if (PumpModalMessage(window, quit)) {

@@ -233,6 +233,17 @@ LONG_PTR SetProcedure(Window& w, WNDPROC procedure)
     return reinterpret_cast<LONG_PTR>(top);
 }
 
+void PlaceChildAfter(HWND child, HWND after)
+{
+    Window* w = PeekWindowRecord(child);
+    Window* parent = w && (w->style & WS_CHILD) ? PeekWindowRecord(w->parent) : nullptr;
+    if (!parent || child == after) return;
+    auto& list = parent->children;
+    if (std::find(list.begin(), list.end(), after) == list.end()) return;
+    list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    list.insert(std::find(list.begin(), list.end(), after) + 1, child);
+}
+
 }  // namespace platform::ui
 
 using platform::Delivery;

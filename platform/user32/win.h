@@ -71,6 +71,10 @@ struct Window {
     INT_PTR dialogResult = 0;
     int baseUnitX = 0;  // the dialog's font's average character width, pixels
     int baseUnitY = 0;  // and its height
+    // The default push button's id (DM_SETDEFID, else the one found when first asked); -1: not asked.
+    int defaultId = -1;
+    // A top-level window's: the window inside it that had the focus last.
+    HWND focusWithin = nullptr;
     // The window's own scroll bars (SetScrollInfo), horizontal then vertical. A bar shows while
     // the window has its style (WS_HSCROLL, WS_VSCROLL); `barsInInset` holds the styles that
     // `clientInset` counts, so that showing or hiding a bar moves the client edge once.
@@ -113,12 +117,34 @@ void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY to the parent of a control with the header filled in; returns the parent's answer.
 LRESULT NotifyParent(HWND control, NMHDR& header);
 
-// The queue and the timers of a destroyed window go with it.
+// The queue and the timers of a destroyed window go with it (the keys posted to it still move
+// the key state).
 void ForgetWindowMessages(HWND window);
+// Posts keyboard input, which the queue gives out after the messages posted to windows: to
+// `window`, or (null) to the window the keys go to when the queue gives it out (KeyboardTarget,
+// else the active window).
+void PostKeyboardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a posted message waits in the queue (paints and timers are not posted).
+bool HasPostedMessages();
 void ForgetWindowTimers(HWND window);
 void ForgetFocusAndCapture(HWND window);
 // While a popup menu runs, the keys go to it (null: to the focus again).
 void SetKeyboardTarget(HWND window);
+// The keyboard's state follows a key message as the queue gives it out: its key goes down or up
+// (a modifier's left key with it).
+void NoteKeyMessage(const MSG& message);
+// The character a key types with the keys held now: a letter (upper case with Shift, a control
+// character with Ctrl), a digit or the sign Shift puts on it, the space, Tab, Enter, Escape and
+// Backspace; 0 for any other key.
+char16_t TypedCharacter(int virtualKey);
+// Gives the focus back to the window inside top-level `root` that had it last, unless the focus is
+// already on a visible window inside `root` or that window is gone or hidden.
+void RestoreFocusWithin(HWND root);
+// The access key a text marks: the character after a '&' ("&&" is a plain '&'); 0 for none.
+char16_t MnemonicOf(std::u16string_view text);
+// Moves a child right after its sibling `after` in their parent's order (the tab order, and the
+// order the mouse meets them in); nothing when they are not siblings.
+void PlaceChildAfter(HWND child, HWND after);
 // At an idle of a popup's own loop (a popup menu's), the modal script plays as it does at a
 // modal dialog's idle: given the top-level window the popup is over and the depth of the modal
 // loop around it. False when no script is set or it did not act.

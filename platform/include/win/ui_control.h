@@ -108,10 +108,28 @@ struct MenuShowing {
 // Menus shown since the last call (oldest first); taking them clears the record.
 std::vector<MenuShowing> TakeMenuShowings();
 
-// Simulated input. A key press gives the focused window WM_KEYDOWN (and WM_CHAR for a
-// character), then WM_KEYUP, with GetKeyState showing the key down in between. A click gives the
-// window at the point WM_LBUTTONDOWN and WM_LBUTTONUP with the cursor there.
+// Simulated input. Keys go through the queue as a person's do: a modal loop hands each key message
+// to its dialog's keyboard handling first (IsDialogMessageW: Tab, Enter, Escape, arrows, access
+// keys; a property sheet's Ctrl+Tab), and TranslateMessage makes a key's character (WM_CHAR, or
+// WM_SYSCHAR with Alt). GetKeyState follows the key messages as the queue gives them out.
+// A click gives the window at the point WM_LBUTTONDOWN and WM_LBUTTONUP with the cursor there.
+enum KeyModifier : unsigned { kShiftKey = 1, kControlKey = 2, kAltKey = 4 };
+// Posts a press and release of `virtualKey` with `modifiers` held: the modifiers go down first
+// (Shift and Ctrl as WM_KEYDOWN, Alt as WM_SYSKEYDOWN) and up last; the key goes down and up as
+// WM_SYSKEYDOWN and WM_SYSKEYUP while Alt is held (from `modifiers` or SetKeyDown), else as
+// WM_KEYDOWN and WM_KEYUP. `window` null: to the window that has the focus when the queue gives
+// the messages out (an open popup menu while it runs; the active window when nothing has the
+// focus), as a person's keys go.
+void PostKeyPress(HWND window, int virtualKey, unsigned modifiers = 0);
+// Posts each character of `text` as WM_CHAR, to `window` or (null) to the focus, as above.
+void PostText(HWND window, std::u16string_view text);
+// PostKeyPress (without modifiers of its own) or PostText for `window`, then the posted messages
+// given out as the innermost modal loop running gives them (through its keyboard handling), or
+// plainly when no modal loop runs; painting and timers wait for the loop's idle or RunUntilIdle.
 void PressKey(HWND window, int virtualKey);
+void TypeText(HWND window, std::u16string_view text);
+// Sets a key's state at once, outside the queue (a modifier held around PressKey, a key a test
+// reads through GetKeyState).
 void SetKeyDown(int virtualKey, bool down);
 void ClickWindow(HWND window, int clientX, int clientY);
 // The halves of a click and a move between them (client coordinates of `window`). A press outside
@@ -134,10 +152,6 @@ void RightClickWindow(HWND window, int clientX, int clientY);
 // else `window`; `point`
 // is changed into that window's client coordinates.
 HWND WindowUnderMouse(HWND window, POINT& point);
-// Types text into a window as WM_CHAR messages.
-void TypeText(HWND window, std::u16string_view text);
-// A key pressed while Alt is held (SetKeyDown(VK_MENU, true)) arrives as WM_SYSKEYDOWN and
-// WM_SYSKEYUP.
 
 // The wheel turned by `notches` (positive away from the user) with the mouse moved first to a
 // point of `window`'s client area: WM_MOUSEWHEEL to the window.

@@ -1,6 +1,9 @@
 // Property sheets: a page's window is made when the page is first shown; changing pages asks the
 // current page with PSN_KILLACTIVE, and a refusal keeps it; OK applies the pages that were made,
-// in order; the sheet answers PSM_GETTABCONTROL and PSM_GETCURRENTPAGEHWND.
+// in order; the sheet answers PSM_GETTABCONTROL and PSM_GETCURRENTPAGEHWND. Keys posted as a
+// person presses them turn the pages (Ctrl+Tab, Ctrl+Page Down, Ctrl+Shift+Tab, Ctrl+Page Up) as
+// a click on a tab does, run Tab through the page, the buttons and the tabs, and press OK (Enter)
+// or Cancel (Escape).
 #include <string>
 #include <vector>
 
@@ -32,31 +35,44 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam)
         SetWindowLongPtrW(page, DWLP_MSGRESULT, g_refuseLeaving);
         return TRUE;
     case PSN_APPLY: g_log.push_back(name + " APPLY"); return TRUE;
+    case PSN_RESET: g_log.push_back(name + " RESET"); return TRUE;
     default: return FALSE;
     }
 }
 
+// Three pages of one template (a field and a button) and the sheet's header over them.
+struct ThreePages {
+    std::vector<BYTE> bytes;
+    PROPSHEETPAGEW pages[3]{};
+    PROPSHEETHEADERW header{};
+
+    explicit ThreePages(DWORD headerFlags)
+    {
+        ui_test::TemplateBuilder b(false, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 200, 120, u"Page");
+        b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 25, 60, 14, 1033, ui_test::kEdit, u"", u""});
+        b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 7, 60, 14, 1032, ui_test::kButton, u"", u"Default"});
+        bytes = b.Bytes();
+        const char16_t* titles[] = {u"Basics", u"Layout", u"Finish"};
+        DLGPROC procs[] = {&PageProc<'1'>, &PageProc<'2'>, &PageProc<'3'>};
+        for (int i = 0; i < 3; ++i) {
+            pages[i].dwSize = sizeof(PROPSHEETPAGEW);
+            pages[i].dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+            pages[i].pResource = reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
+            pages[i].pszTitle = titles[i];
+            pages[i].pfnDlgProc = procs[i];
+        }
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_PROPSHEETPAGE | headerFlags;
+        header.pszCaption = u"Printing Preferences";
+        header.nPages = 3;
+        header.ppsp = pages;
+    }
+};
+
 TEST_F(PropSheetTest, PagesAreMadeWhenFirstShownAndAskedBeforeLeaving)
 {
-    ui_test::TemplateBuilder b(false, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 200, 120, u"Page");
-    b.Add({WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 7, 60, 14, 1032, ui_test::kButton, u"", u"Default"});
-    std::vector<BYTE> bytes = b.Bytes();
-    PROPSHEETPAGEW pages[3]{};
-    const char16_t* titles[] = {u"Basics", u"Layout", u"Finish"};
-    DLGPROC procs[] = {&PageProc<'1'>, &PageProc<'2'>, &PageProc<'3'>};
-    for (int i = 0; i < 3; ++i) {
-        pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-        pages[i].dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
-        pages[i].pResource = reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
-        pages[i].pszTitle = titles[i];
-        pages[i].pfnDlgProc = procs[i];
-    }
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof header;
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.pszCaption = u"Printing Preferences";
-    header.nPages = 3;
-    header.ppsp = pages;
+    ThreePages sheetPages(PSH_NOAPPLYNOW);
+    PROPSHEETHEADERW& header = sheetPages.header;
 
     g_log.clear();
     g_refuseLeaving = false;
@@ -95,6 +111,101 @@ TEST_F(PropSheetTest, PagesAreMadeWhenFirstShownAndAskedBeforeLeaving)
         "-- tab 1 refused", "2 KILLACTIVE", "-- OK",    "2 KILLACTIVE", "1 APPLY",      "2 APPLY",
     };
     EXPECT_EQ(g_log, expected);
+}
+
+// Keys on a sheet, from the first control of its first page (the field). The log shows what the
+// pages were told once the first opened: turning a page with the keys asks and tells the pages as
+// a click on its tab does.
+TEST_F(PropSheetTest, KeysTurnPagesMoveTheFocusAndPressTheButtons)
+{
+    struct Press {
+        int key;
+        unsigned modifiers = 0;
+    };
+    constexpr unsigned kCtrl = platform::kControlKey, kShift = platform::kShiftKey;
+    constexpr Press kTab{VK_TAB};
+    // Where the focus is at the end: a control of the page shown (by its id), or of the sheet.
+    struct Focus {
+        bool onPage;
+        int id;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> keys;
+        bool refuseLeaving;
+        std::vector<std::string> told;  // after "1 INITDIALOG", "1 SETACTIVE", until the keys' end
+        int page;                       // shown at the end (-1: the sheet ended)
+        Focus focus;
+        INT_PTR result = -1;  // -1: cancelled by the test
+    };
+    const Case cases[] = {
+        {"Ctrl+Tab and Ctrl+Page Down turn to the next page",
+         {{VK_TAB, kCtrl}, {VK_NEXT, kCtrl}},
+         false,
+         {"1 KILLACTIVE", "2 INITDIALOG", "2 SETACTIVE", "2 KILLACTIVE", "3 INITDIALOG", "3 SETACTIVE"},
+         2,
+         {true, 1033}},
+        {"Ctrl+Shift+Tab and Ctrl+Page Up turn back, round the pages",
+         {{VK_TAB, kCtrl | kShift}, {VK_PRIOR, kCtrl}},
+         false,
+         {"1 KILLACTIVE", "3 INITDIALOG", "3 SETACTIVE", "3 KILLACTIVE", "2 INITDIALOG", "2 SETACTIVE"},
+         1,
+         {true, 1033}},
+        {"a page that refuses to be left stays", {{VK_TAB, kCtrl}}, true, {"1 KILLACTIVE"}, 0, {true, 1033}},
+        {"Tab goes through the page to OK", {kTab, kTab}, false, {}, 0, {false, IDOK}},
+        {"Tab passes the greyed Apply for the tabs",
+         {kTab, kTab, kTab, kTab},
+         false,
+         {},
+         0,
+         {false, IDC_PROPSHEET_TAB}},
+        {"Tab comes back from the tabs into the page", {kTab, kTab, kTab, kTab, kTab}, false, {}, 0, {true, 1033}},
+        {"Shift+Tab from the page goes to the tabs", {{VK_TAB, kShift}}, false, {}, 0, {false, IDC_PROPSHEET_TAB}},
+        {"Right on the tabs turns the page",
+         {{VK_TAB, kShift}, {VK_RIGHT}},
+         false,
+         {"1 KILLACTIVE", "2 INITDIALOG", "2 SETACTIVE"},
+         1,
+         {false, IDC_PROPSHEET_TAB}},
+        {"Enter presses OK", {{VK_RETURN}}, false, {"1 KILLACTIVE", "1 APPLY"}, -1, {}, 1},
+        {"Escape presses Cancel", {{VK_ESCAPE}}, false, {"1 RESET"}, -1, {}, 0},
+        {"Enter on the focused Cancel presses it", {kTab, kTab, kTab, {VK_RETURN}}, false, {"1 RESET"}, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreePages sheetPages(0);
+        g_log.clear();
+        g_refuseLeaving = c.refuseLeaving;
+        size_t next = 0;
+        int page = -1;
+        HWND focus = nullptr, expected = nullptr;
+        std::vector<std::string> told;
+        platform::SetModalScript([&](HWND sheet, int) {
+            if (next < c.keys.size()) {
+                platform::PostKeyPress(nullptr, c.keys[next].key, c.keys[next].modifiers);
+                ++next;
+                return true;
+            }
+            const HWND shown = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            page = static_cast<int>(SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(shown), 0));
+            focus = GetFocus();
+            expected = GetDlgItem(c.focus.onPage ? shown : sheet, c.focus.id);
+            told = g_log;
+            g_refuseLeaving = false;
+            return false;  // the sheet is cancelled
+        });
+        const INT_PTR result = PropertySheetW(&sheetPages.header);
+        platform::SetModalScript(nullptr);
+        std::vector<std::string> expectedTold = {"1 INITDIALOG", "1 SETACTIVE"};
+        expectedTold.insert(expectedTold.end(), c.told.begin(), c.told.end());
+        EXPECT_EQ(result, c.result < 0 ? 0 : c.result);
+        if (c.result < 0) {
+            EXPECT_EQ(page, c.page);
+            ASSERT_NE(expected, nullptr);
+            EXPECT_EQ(focus, expected);
+        }
+        EXPECT_EQ(c.result < 0 ? told : g_log, expectedTold);
+    }
 }
 
 }  // namespace
