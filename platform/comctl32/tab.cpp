@@ -143,7 +143,20 @@ void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
             label.left += room;
         }
         DrawTextW(dc, item.text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        if (selected && GetFocus() == w.handle) {
+            RECT focus = tab;
+            InflateRect(&focus, -3, -3);
+            DrawFocusRect(dc, &focus);
+        }
     }
+}
+
+// The focus shows on the selected tab: the row of tabs is painted again when it comes or goes.
+LRESULT Tab_Focus(HWND window, const Window& w, const TabState& s)
+{
+    const RECT rows{0, 0, ClientRect(w).right, TabRows(TabLayout(w, s)) * kTabHeight + 2};
+    InvalidateRect(window, &rows, FALSE);
+    return 0;
 }
 
 // ---- Message handlers ----
@@ -305,6 +318,8 @@ LRESULT TabWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: return Tab_ButtonDown(window, *w, *s, lParam);
     case WM_KEYDOWN: return Tab_KeyDown(window, *s, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return Tab_Focus(window, *w, *s);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -532,6 +532,7 @@ LRESULT Combo_KillFocus(HWND window, ComboState& s, WPARAM wParam)
 {
     HWND to = reinterpret_cast<HWND>(wParam);
     if (to == s.edit || to == s.list) return 0;
+    InvalidateRect(window, nullptr, FALSE);  // the field's focus look goes
     if (s.dropped) Combo_Close(window, s, false);
     if (IsWindow(window)) NotifyParent(window, CBN_KILLFOCUS);
     return 0;
