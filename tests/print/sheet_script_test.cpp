@@ -474,3 +474,54 @@ TEST_F(SheetScriptTest, TheWheelAndAClickOnItsBarScrollThePrinterView)
 }
 
 }  // namespace
+namespace {
+
+// Keys in the script as a person presses them: Ctrl+Tab turns from My Tab to Basics (whose tabs
+// take the focus), Tab goes on to Easy Set, Edit (Save is greyed) and the orientation chosen,
+// Down chooses Landscape, and Enter presses OK.
+TEST_F(SheetScriptTest, KeysTurnThePageChooseAndPressOk)
+{
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("key ctrl+tab\nkey tab\nkey tab\nkey tab\nkey down\nkey enter\n", outcome, accepted));
+    ASSERT_TRUE(outcome.accepted) << "Enter pressed OK";
+    EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
+}
+
+// An access key on My Tab: Alt+N checks "Do not show again" in the page's panel and gives it the
+// focus; Escape then cancels the sheet.
+TEST_F(SheetScriptTest, AnAccessKeyReachesTheCheckBoxInMyTabsPanel)
+{
+    constexpr int kDontShow = 814;
+    const qelprint::JobOptions options = Options();
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    qelprint::SheetRun run;
+    int idles = 0;
+    HWND check = nullptr;
+    bool checked = false, focused = false;
+    run.present = [&](HWND sheet) {
+        switch (idles++) {
+        case 0: platform::PostKeyPress(nullptr, 'N', platform::kAltKey); break;
+        case 1: {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            for (HWND panel = GetWindow(page, GW_CHILD); panel && !check; panel = GetWindow(panel, GW_HWNDNEXT))
+                check = GetDlgItem(panel, kDontShow);
+            checked = check && SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            focused = check && GetFocus() == check;
+            platform::PostKeyPress(nullptr, VK_ESCAPE);
+            break;
+        }
+        default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+    };
+    SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+    ASSERT_NE(check, nullptr) << "My Tab's panel has the check box";
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(idles, 2) << "Escape cancelled the sheet";
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The window that shows the printing preferences to a person, opened through the sheet as the
 // print command opens it, on SDL's offscreen video driver: where the window lies on displays of
 // three sizes, for the sheet and for a dialog one of its pages opens; a person's mouse events
-// reaching a combo box's dropped list, which takes them while it is open.
+// reaching a combo box's dropped list, which takes them while it is open; a person's keys reaching
+// the sheet through its loop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -285,6 +286,61 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
     ASSERT_TRUE(qelprint::LoadSheetSettings(options_, accepted));
     constexpr short kLetter = 1;  // DMPAPER_LETTER
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
+}
+
+// A key pressed and let go, as SDL tells it to the window.
+void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A person's keys in the window reach the sheet through its loop: Alt+N checks My Tab's "Do not
+// show again"; then, told in one frame, Ctrl+Tab turns to Basics, Tab goes on to the orientation
+// chosen (Easy Set, Edit; Save is greyed), Down chooses Landscape and Enter presses OK: the
+// settings accepted, which the next job uses, are landscape.
+TEST_F(SheetWindowTest, KeysPressedInTheWindowChooseAndPressOk)
+{
+    constexpr int kDontShow = 814;
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    int step = 0;
+    bool checked = false;
+    qelprint::SheetRun run;
+    run.present = [&](HWND sheet) {
+        switch (step++) {
+        case 0: PushKey(SDLK_n, KMOD_LALT); break;
+        case 1: {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            for (HWND panel = GetWindow(page, GW_CHILD); panel && !checked; panel = GetWindow(panel, GW_HWNDNEXT))
+                checked = GetDlgItem(panel, kDontShow) && IsDlgButtonChecked(panel, kDontShow) == BST_CHECKED;
+            PushKey(SDLK_TAB, KMOD_LCTRL);
+            for (int i = 0; i < 3; ++i) PushKey(SDLK_TAB);
+            PushKey(SDLK_DOWN);
+            PushKey(SDLK_RETURN);
+            break;
+        }
+        default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+        window.Present(sheet);
+    };
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    EXPECT_TRUE(checked) << "Alt+N";
+    ASSERT_TRUE(outcome.accepted) << "Enter pressed OK";
+    EXPECT_EQ(step, 2) << "the keys of one frame did it all";
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(qelprint::LoadSheetSettings(options_, accepted));
+    constexpr short kLandscape = 2;  // DMORIENT_LANDSCAPE
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmOrientation, kLandscape);
 }
 
 // A message box a page raises is shown in the window, at its own size, and waits for the person:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "dialog_picture.h"
 #include "print_settings.h"
@@ -51,9 +52,18 @@ constexpr KeyName kKeyNames[] = {
     {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"f4", VK_F4},
 };
 
-constexpr char kAltPrefix[] = "alt+";  // a key pressed with Alt held: "alt+down"
+// Modifiers held around a key, written before its name in any order: "alt+down", "ctrl+shift+tab".
+struct ModifierName {
+    std::string_view prefix;
+    unsigned modifier;
+};
+constexpr ModifierName kModifierNames[] = {
+    {"ctrl+", platform::kControlKey}, {"shift+", platform::kShiftKey}, {"alt+", platform::kAltKey}};
 
-bool WithAlt(const std::string& name) { return name.rfind(kAltPrefix, 0) == 0; }
+struct KeyChord {
+    int virtualKey = 0;  // 0: no key of that name
+    unsigned modifiers = 0;
+};
 
 bool ParseNumber(const std::string& text, int& value)
 {
@@ -93,14 +103,23 @@ const char* AnswerText(int id)
     }
 }
 
-int VirtualKeyOf(std::string name)
+KeyChord ChordOf(std::string_view name)
 {
-    if (WithAlt(name)) name.erase(0, sizeof kAltPrefix - 1);
+    KeyChord chord;
+    for (bool more = true; more;) {
+        more = false;
+        for (const ModifierName& m : kModifierNames)
+            if (name.size() > m.prefix.size() && name.substr(0, m.prefix.size()) == m.prefix) {
+                chord.modifiers |= m.modifier;
+                name.remove_prefix(m.prefix.size());
+                more = true;
+            }
+    }
     for (const KeyName& key : kKeyNames)
-        if (name == key.name) return key.virtualKey;
+        if (name == key.name) chord.virtualKey = key.virtualKey;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-        return std::toupper(static_cast<unsigned char>(name[0]));
-    return 0;
+        chord.virtualKey = std::toupper(static_cast<unsigned char>(name[0]));
+    return chord;
 }
 
 // Checks a step's arguments; "" when it is well formed, else what was expected.
@@ -117,7 +136,7 @@ std::string CheckStep(const SheetStep& step)
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
                                                           : std::string()) +
                " arguments after " + step.verb;
-    if (step.verb == "key") return VirtualKeyOf(step.arguments[0]) ? "" : "expected a key name";
+    if (step.verb == "key") return ChordOf(step.arguments[0]).virtualKey ? "" : "expected a key name";
     if (step.verb == "answer")
         return AnswerOf(step.arguments[0]) ? "" : "expected ok, cancel, yes, no, retry or ignore after answer";
     if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
@@ -230,14 +249,12 @@ void Hover(HWND dialog, POINT point)
     }
 }
 
+// A key pressed as a person presses it: posted to the queue, for the window that has the focus
+// when the dialog's loop takes it.
 void PressNamedKey(const std::string& name)
 {
-    HWND target = platform::KeyboardTarget();
-    if (!target) return;
-    const bool alt = WithAlt(name);
-    if (alt) platform::SetKeyDown(VK_MENU, true);
-    platform::PressKey(target, VirtualKeyOf(name));
-    if (alt) platform::SetKeyDown(VK_MENU, false);
+    const KeyChord chord = ChordOf(name);
+    platform::PostKeyPress(nullptr, chord.virtualKey, chord.modifiers);
 }
 
 // The wheel turned over a control, the mouse resting on its middle: `notches` towards the person
@@ -305,7 +322,7 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     } else if (step.verb == "key") {
         PressNamedKey(a[0]);
     } else if (step.verb == "type") {
-        if (HWND target = platform::KeyboardTarget()) platform::TypeText(target, wstr::FromUtf8(a[0]));
+        platform::PostText(nullptr, wstr::FromUtf8(a[0]));
     } else if (step.verb == "drop") {
         if (HWND control = ControlOf(dialog, Number(a[0]))) Drop(dialog, control);
     } else if (step.verb == "menu") {

@@ -1,6 +1,7 @@
 // The window front end of the print command's sheets: the innermost dialog of a sheet is drawn by
 // its own painting code into the platform's pixels, which are copied into an SDL2 window; the
-// person's mouse clicks (left and right) and keys go back as the platform's simulated input.
+// person's mouse clicks (left and right) go back as the platform's simulated input, and the keys
+// are posted to the platform's queue, for the dialog's loop to take.
 // Called at every idle of the sheet's modal loops, so the dialogs run exactly as headless.
 // SDL (and the many libraries it brings) is loaded when the first window opens, not when the
 // command starts: a print never waits for it.
@@ -126,6 +127,25 @@ constexpr KeyMapping kKeys[] = {
     {SDLK_HOME, VK_HOME},    {SDLK_END, VK_END},       {SDLK_BACKSPACE, VK_BACK}, {SDLK_DELETE, VK_DELETE},
     {SDLK_PAGEUP, VK_PRIOR}, {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_F4, VK_F4},
 };
+
+// The modifiers SDL reports held, as the platform names them.
+unsigned ModifiersOf(Uint16 held)
+{
+    return ((held & KMOD_SHIFT) ? platform::kShiftKey : 0u) | ((held & KMOD_CTRL) ? platform::kControlKey : 0u) |
+           ((held & KMOD_ALT) ? platform::kAltKey : 0u);
+}
+
+// The key a person pressed, as the platform names it: a key of the table; a letter or digit only
+// with Ctrl or Alt held (an access key, a shortcut), since the characters typed come as text.
+int VirtualKeyOf(const SDL_Keysym& key)
+{
+    for (const KeyMapping& mapping : kKeys)
+        if (mapping.key == key.sym) return mapping.virtualKey;
+    if (!(key.mod & (KMOD_CTRL | KMOD_ALT))) return 0;
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
+    if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
+    return 0;
+}
 
 }  // namespace
 
@@ -292,20 +312,17 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
         if (event.wheel.y) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.y, false);
         if (event.wheel.x) Wheel(dialog, event.wheel.mouseX, event.wheel.mouseY, event.wheel.x, true);
         break;
+    // Keys go to the queue, for the window that has the focus when the dialog's loop takes them,
+    // as a person's do; the text a press types comes apart from it (the space with its key).
     case SDL_KEYDOWN:
-        for (const KeyMapping& key : kKeys) {
-            if (key.key != event.key.keysym.sym) continue;
-            HWND target = platform::KeyboardTarget();
-            if (!target) break;
-            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            if (alt) platform::SetKeyDown(VK_MENU, true);
-            platform::PressKey(target, key.virtualKey);
-            if (alt) platform::SetKeyDown(VK_MENU, false);
-        }
+        keyModifiers_ = event.key.keysym.mod;
+        if (const int key = VirtualKeyOf(event.key.keysym))
+            platform::PostKeyPress(nullptr, key, ModifiersOf(event.key.keysym.mod));
         break;
+    case SDL_KEYUP: keyModifiers_ = event.key.keysym.mod; break;
     case SDL_TEXTINPUT:
-        if (HWND target = platform::KeyboardTarget(); target && event.text.text[0] != ' ')
-            platform::TypeText(target, wstr::FromUtf8(event.text.text));
+        if (event.text.text[0] != ' ' && !(keyModifiers_ & (KMOD_CTRL | KMOD_ALT)))
+            platform::PostText(nullptr, wstr::FromUtf8(event.text.text));
         break;
     default: break;
     }

@@ -74,6 +74,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     HWND shown_ = nullptr;        // the dialog the window shows now
     HWND pressed_ = nullptr;      // the window the left button was pressed on, while it is held
+    unsigned keyModifiers_ = 0;   // the modifiers (SDL's KMOD_*) held at the last key event
     int width_ = 0, height_ = 0;  // its picture's size
     int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with
     struct Placed {
