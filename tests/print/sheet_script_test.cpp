@@ -10,6 +10,7 @@
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "dialog_picture.h"
+#include "print_settings.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
 #include "win/platform_control.h"
@@ -522,6 +523,51 @@ TEST_F(SheetScriptTest, AnAccessKeyReachesTheCheckBoxInMyTabsPanel)
     EXPECT_TRUE(focused);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(idles, 2) << "Escape cancelled the sheet";
+}
+
+// The named settings of a DEVMODE, without the printer's handle and the checksum over it, which
+// each opening of the sheet changes.
+std::vector<std::pair<std::string, std::string>> Settings(const std::vector<BYTE>& devmode)
+{
+    auto values = qelprint::SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    std::erase_if(values, [](const auto& v) { return v.first == "hPrinter" || v.first == "dwChecksum"; });
+    return values;
+}
+
+// Steps aimed at controls no person can reach hit nothing, and say so: a click on Basics' hidden
+// check box and the wheel over Layout's greyed combo box leave the settings as they were.
+TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
+{
+    struct Case {
+        int pageIndex;
+        std::string step;
+        int id;
+        bool hidden;  // else greyed
+    };
+    const Case cases[] = {
+        {1, "click 1193", 1193, true},
+        {2, "wheel 1025 3", 1025, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        LookAt(c.pageIndex, [&](HWND, HWND page) {
+            HWND control = GetDlgItem(page, c.id);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(IsWindowVisible(control) == FALSE, c.hidden);
+            if (!c.hidden) EXPECT_FALSE(IsWindowEnabled(control));
+        });
+        const std::string page = "page " + std::to_string(c.pageIndex + 1) + "\n";
+        SheetOutcome outcome;
+        std::vector<BYTE> before, after;
+        ASSERT_TRUE(Play(page + "ok\n", outcome, before));
+        testing::internal::CaptureStderr();
+        const bool played = Play(page + c.step + "\nok\n", outcome, after);
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(played);
+        EXPECT_EQ(Settings(after), Settings(before)) << "the step changed a setting";
+        const std::string why = "control " + std::to_string(c.id) + (c.hidden ? " is hidden" : " is greyed");
+        EXPECT_NE(told.find("'" + c.step + "' hits nothing: " + why), std::string::npos) << told;
+    }
 }
 
 }  // namespace

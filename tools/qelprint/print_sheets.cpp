@@ -187,51 +187,95 @@ HWND ControlOf(HWND dialog, int id)
     return nullptr;
 }
 
+// The step as the script wrote it, to name it in a message.
+std::string StepText(const SheetStep& step)
+{
+    std::string text = step.verb;
+    for (const std::string& argument : step.arguments) text += " " + argument;
+    return text;
+}
+
+// Tells on standard error that a step reached nothing a person could have reached, and why.
+void Miss(const SheetStep& step, const std::string& why)
+{
+    std::fprintf(stderr, "qelprint: script line %d: '%s' hits nothing: %s\n", step.line, StepText(step).c_str(),
+                 why.c_str());
+}
+
+// Whether a person could aim at a control: there, shown and not greyed; else told.
+bool WithinReach(const SheetStep& step, HWND control)
+{
+    const std::string name = "control " + step.arguments[0];
+    if (!control) Miss(step, "no control has the id " + step.arguments[0]);
+    else if (!IsWindowVisible(control)) Miss(step, name + " is hidden");
+    else if (!IsWindowEnabled(control)) Miss(step, name + " is greyed");
+    else return true;
+    return false;
+}
+
+// Where a mouse aimed at `point` of a control lands, as a person's does: on the control (or a
+// window inside it), or on a popup over it (a dropped list, a menu), or on one holding the mouse.
+// `point` becomes the target's client coordinates. Null, told, when the control is out of reach
+// or another window lies at that point.
+HWND Aim(HWND dialog, const SheetStep& step, HWND control, POINT& point)
+{
+    if (!WithinReach(step, control)) return nullptr;
+    POINT screen = point;
+    ClientToScreen(control, &screen);
+    HWND target = platform::MouseTarget(dialog, screen);
+    if (!target) {
+        Miss(step, "no window lies under the mouse there");
+        return nullptr;
+    }
+    if (target != control && !IsChild(control, target) &&
+        GetAncestor(target, GA_ROOT) == GetAncestor(dialog, GA_ROOT)) {
+        const int id = GetDlgCtrlID(target);
+        if (IsChild(target, control)) Miss(step, "the mouse passes through control " + step.arguments[0]);
+        else
+            Miss(step,
+                 "the mouse there reaches " + (id ? "control " + std::to_string(id) : "another window") + " instead");
+        return nullptr;
+    }
+    point = screen;
+    return target;
+}
+
+// The middle of a control's client area ((0, 0) for no control).
+POINT Middle(HWND control)
+{
+    RECT r{};
+    if (control) GetClientRect(control, &r);
+    return POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+}
+
 void Click(HWND target, POINT point, bool right)
 {
     if (right) platform::RightClickWindow(target, point.x, point.y);
     else platform::ClickWindow(target, point.x, point.y);
 }
 
-// A point of a control: a popup over it (a dropped list, a menu), or one holding the mouse,
-// takes the mouse there, as it would take a person's; else the control itself gets it.
-HWND MouseAt(HWND dialog, HWND control, POINT& point)
+void ClickCenter(HWND dialog, const SheetStep& step, HWND control, bool right)
 {
-    POINT screen = point;
-    ClientToScreen(control, &screen);
-    HWND target = platform::MouseTarget(dialog, screen);
-    if (target && GetAncestor(target, GA_ROOT) != GetAncestor(dialog, GA_ROOT)) {
-        point = screen;
-        return target;
-    }
-    return control;
-}
-
-void ClickCenter(HWND dialog, HWND control, bool right)
-{
-    RECT r{};
-    GetClientRect(control, &r);
-    POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
-    HWND target = MouseAt(dialog, control, point);
-    Click(target, point, right);
+    POINT point = Middle(control);
+    if (HWND target = Aim(dialog, step, control, point)) Click(target, point, right);
 }
 
 // A click at a point of the dialog lands where a mouse's would, on a popup over it first.
-void ClickAt(HWND dialog, int x, int y, bool right)
+void ClickAt(HWND dialog, const SheetStep& step, int x, int y, bool right)
 {
     POINT point{x, y};
     ClientToScreen(dialog, &point);
     if (HWND target = platform::MouseTarget(dialog, point)) Click(target, point, right);
+    else Miss(step, "no window lies under the mouse there");
 }
 
 // A combo box's list dropped by a click on its arrow.
-void Drop(HWND dialog, HWND combo)
+void Drop(HWND dialog, const SheetStep& step, HWND combo)
 {
     RECT r{};
     GetClientRect(combo, &r);
     POINT point{std::max<LONG>(0, r.right - 8), (r.bottom - r.top) / 2};
-    HWND target = MouseAt(dialog, combo, point);
-    Click(target, point, false);
+    if (HWND target = Aim(dialog, step, combo, point)) Click(target, point, false);
 }
 
 // The mouse rests at a point of the screen until the tooltips' delay has passed and a tip shows
@@ -258,13 +302,16 @@ void PressNamedKey(const std::string& name)
 }
 
 // The wheel turned over a control, the mouse resting on its middle: `notches` towards the person
-// (positive) scroll down, away (negative) up.
-void Wheel(HWND control, int notches)
+// (positive) scroll down, away (negative) up. It turns for the window under the mouse, as a
+// person's does: nothing for a greyed or hidden control.
+void Wheel(HWND dialog, const SheetStep& step, HWND control, int notches)
 {
-    RECT box{};
-    GetWindowRect(control, &box);
-    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    platform::TurnWheel(control, -notches);
+    POINT point = Middle(control);
+    HWND target = Aim(dialog, step, control, point);
+    if (!target) return;
+    ClientToScreen(target, &point);
+    SetCursorPos(point.x, point.y);
+    platform::TurnWheel(target, -notches);
 }
 
 // A choice made with the mouse: a combo box opens its list, changes the selection, takes it and
@@ -314,17 +361,17 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     if (step.verb == "page") {
         SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(Number(a[0]) - 1), 0);
     } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
-        ClickAt(dialog, Number(a[0]), Number(a[1]), step.verb == "rclick");
+        ClickAt(dialog, step, Number(a[0]), Number(a[1]), step.verb == "rclick");
     } else if (step.verb == "click" || step.verb == "rclick") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) ClickCenter(dialog, control, step.verb == "rclick");
+        ClickCenter(dialog, step, ControlOf(dialog, Number(a[0])), step.verb == "rclick");
     } else if (step.verb == "select") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) Select(control, Number(a[1]));
+        if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control)) Select(control, Number(a[1]));
     } else if (step.verb == "key") {
         PressNamedKey(a[0]);
     } else if (step.verb == "type") {
         platform::PostText(nullptr, wstr::FromUtf8(a[0]));
     } else if (step.verb == "drop") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) Drop(dialog, control);
+        Drop(dialog, step, ControlOf(dialog, Number(a[0])));
     } else if (step.verb == "menu") {
         if (!platform::ChooseMenuItem(wstr::FromUtf8(a[0])))
             std::fprintf(stderr, "qelprint: script line %d: no open menu has an item '%s'\n", step.line, a[0].c_str());
@@ -333,11 +380,10 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
         ClientToScreen(dialog, &point);
         Hover(dialog, point);
     } else if (step.verb == "hover") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) {
-            RECT r{};
-            GetClientRect(control, &r);
-            POINT point{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
-            ClientToScreen(control, &point);
+        HWND control = ControlOf(dialog, Number(a[0]));
+        POINT point = Middle(control);
+        if (HWND target = Aim(dialog, step, control, point)) {
+            ClientToScreen(target, &point);
             Hover(dialog, point);
         }
     } else if (step.verb == "ok") {
@@ -349,7 +395,7 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     } else if (step.verb == "file") {
         AnswerFileDialog(dialog, a[0]);
     } else if (step.verb == "wheel") {
-        if (HWND control = ControlOf(dialog, Number(a[0]))) Wheel(control, Number(a[1]));
+        Wheel(dialog, step, ControlOf(dialog, Number(a[0])), Number(a[1]));
     } else if (step.verb == "answer") {
         platform::QueueMessageBoxAnswer(AnswerOf(a[0]));
     }
