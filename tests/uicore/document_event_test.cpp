@@ -625,6 +625,58 @@ TEST_F(DocumentEventTest, JobDataCarriesOutputSettingsAndTheUsersAnswers)
     EXPECT_EQ(std::memcmp(sentAnswers.data(), &answers, sizeof answers), 0);
 }
 
+// The settings saved for the job's pages take the user's stored output method, box file name and
+// box number over the job's; where the user stored none the job's own are saved.
+TEST_F(DocumentEventTest, SavedJobSettingsTakeTheUsersStoredOutputValues)
+{
+    const DevOption devices = renderer_.Block().devDMode.devOption;
+    ASSERT_FALSE(Udc_IsSecurePrintForcedForPrinter(g_modelRecord, &devices, g_deviceOptionTable, printer_));
+    OEMDEV& oem = renderer_.Oem();
+    oem.nOutputMethod = 3;
+    std::memcpy(oem.szBoxFileName, u"Quarterly", sizeof u"Quarterly");
+    std::memcpy(oem.szBoxNumber, u"0042", sizeof u"0042");
+    struct Case {
+        bool stored;
+        BYTE method;
+        std::u16string box;
+        std::u16string number;
+    };
+    const Case cases[] = {{true, 7, u"Archive", u"17"}, {false, 3, u"Quarterly", u"0042"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored) {
+            AuthSettingRecord record{};
+            record.outputMethod = 7;
+            std::memcpy(record.boxFileName, u"Archive", sizeof u"Archive");
+            std::memcpy(record.boxNumber, u"17", sizeof u"17");
+            ASSERT_TRUE(Auth_WriteBoxAndOutputValues(printer_, &record));
+        } else {
+            const std::pair<BOOL (*)(HANDLE, HKEY*), const char16_t*> values[] = {
+                {&Auth_OpenBoxFileNameKey, u"BoxFileNameValue"},
+                {&Auth_OpenBoxNumberKey, u"BoxNumberValue"},
+                {&Auth_OpenOutputMethodKey, u"OutputMethodValue"}};
+            for (const auto& [open, name] : values) {
+                HKEY key = nullptr;
+                ASSERT_TRUE(open(printer_, &key));
+                RegDeleteValueW(key, name);
+                RegCloseKey(key);
+            }
+        }
+        Event(DOCUMENTEVENT_STARTDOCPRE);
+        HKEY key = Udc_OpenUserPrinterKey(printer_);
+        ASSERT_NE(key, nullptr);
+        AuthSettingRecord saved{};
+        DWORD size = sizeof saved, type = 0;
+        ASSERT_EQ(RegQueryValueExW(key, u"UserSettingInfo", nullptr, &type, reinterpret_cast<LPBYTE>(&saved), &size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        ASSERT_EQ(size, sizeof saved);
+        EXPECT_EQ(saved.outputMethod, c.method);
+        EXPECT_EQ(std::u16string(saved.boxFileName), c.box);
+        EXPECT_EQ(std::u16string(saved.boxNumber), c.number);
+    }
+}
+
 // At the document's start the user's stored values go to the renderer in one settings record
 // before the login step; a value the user never stored keeps the job's own.
 TEST_F(DocumentEventTest, StoredUserSettingsGoToTheRendererBeforeTheLogin)

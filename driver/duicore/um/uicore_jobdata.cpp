@@ -80,10 +80,11 @@ constexpr char16_t kOwnerJob[] = u"UserAuthJobId";
 }  // namespace
 
 std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem) { return Pack(oem, kUserAuthSize, kUserAuthFields); }
-std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem)
+std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem, HANDLE printer, const DevOption* devices)
 {
     AuthSettingRecord record{};
     Auth_PackStoredSetting(&record, &oem);
+    Auth_ReadBoxAndOutputValues(printer, &record, Udc_Model(), devices, g_deviceOptionTable);
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&record);
     std::vector<BYTE> packed(bytes, bytes + sizeof record);
     Auth_WipeRecord(&record);
@@ -141,11 +142,11 @@ void Udc_SaveJobUserData(HANDLE printer, HDC dc)
     ExtEscape(dc, DriverEscape::QueryCancelSetting, 0, nullptr, sizeof cancelled, reinterpret_cast<LPSTR>(&cancelled));
     bool settingWritten = false;
     if (!cancelled) {
-        // The job's own output method, box name and box number are saved as they stand: the job
-        // took the user's stored values at its start wherever the user had stored any, and values
-        // read again here would come back empty where the user stored none, turning a box or
-        // secure print the application asked for into a plain print at the first page.
-        const std::vector<BYTE> setting = Udc_PackAuthSetting(job.Oem());
+        // The job's settings completed by the user's stored output method, box name and box
+        // number (a value the user never stored keeps the job's own), and secure print where the
+        // printer forces it.
+        const DevOption devices = job.Devices();
+        const std::vector<BYTE> setting = Udc_PackAuthSetting(job.Oem(), printer, &devices);
         settingWritten = WriteBinary(key, u"UserSettingInfo", setting.data(), setting.size()) == ERROR_SUCCESS;
     }
     WriteDword(key, u"UserSettingSet", settingWritten ? 1 : 0);

@@ -72,10 +72,13 @@ void Udc_CancelSpoolerJob(HANDLE printer, DWORD jobId);
 HKEY Udc_OpenUserPrinterKey(HANDLE printer);
 
 // ---- Per-user job data ----
-// The job's authentication record and its authentication and output settings record, packed from
-// its private settings; stored passwords are copied in their stored form.
+// The job's authentication record, packed from its private settings; stored passwords are copied
+// in their stored form.
 std::vector<BYTE> Udc_PackUserAuth(const OEMDEV& oem);
-std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem);
+// The job's authentication and output settings record, packed from its private settings and
+// completed by the user's stored output method, box name and box number of the printer (secure
+// print where the printer forces it with these device options).
+std::vector<BYTE> Udc_PackAuthSetting(const OEMDEV& oem, HANDLE printer, const DevOption* devices);
 // At STARTDOCPRE, with the model's middle-server login: the user's accepted middle-server answers
 // ("InterimUI") become the working copy ("InterimUITmp") the job logs in with; nothing when none
 // are stored.
