@@ -668,6 +668,57 @@ TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
     EXPECT_EQ(executed, 1);
 }
 
+// A job whose pages the renderer records before it prints them (collated copies): the tab sheet
+// after page 1 is recorded with that page and printed as a page of its own after it; no page
+// starts inside another.
+TEST_F(TabTextModesTest, RecordedPagesPrintTheirTabSheetAfterThem)
+{
+    InstallWithTabSetting("TYPE1");
+    StoreList("1 tab=1 text=\"AB\" sheet=after tabpos=2\n");
+    qelprint::JobOptions options = Options();
+    options.copies = 2;
+    options.collate = true;
+    options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+    const pclxl::Stream stream = pclxl::Decode(Print(options, 3, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    // Per page: whether it defines the tab sheet's stream, runs it, and draws anything else.
+    struct Page {
+        bool defines = false, runs = false, draws = false;
+    };
+    std::vector<Page> pages;
+    bool inPage = false;
+    for (const pclxl::Operation& op : stream.operations) {
+        const std::string name = op.Name();
+        const pclxl::Attribute* streamName = op.Find("StreamName");
+        const bool tabStream = streamName && streamName->value.Text() == "TABPROCPOST";
+        if (name == "BeginPage") {
+            EXPECT_FALSE(inPage) << "a page begins inside page " << pages.size();
+            pages.emplace_back();
+            inPage = true;
+        } else if (name == "EndPage") {
+            inPage = false;
+        } else if (inPage && name == "BeginStream" && tabStream) {
+            pages.back().defines = true;
+        } else if (inPage && name == "ExecStream" && tabStream) {
+            pages.back().runs = true;
+        } else if (inPage && name == "PaintPath") {
+            pages.back().draws = true;
+        }
+    }
+    ASSERT_GE(pages.size(), 4u);
+    // The first copy: page 1 (which records the tab sheet), the tab sheet, pages 2 and 3.
+    EXPECT_TRUE(pages[0].defines && pages[0].draws && !pages[0].runs);
+    EXPECT_TRUE(pages[1].runs && !pages[1].draws);
+    EXPECT_TRUE(pages[2].draws && !pages[2].runs);
+    EXPECT_TRUE(pages[3].draws && !pages[3].runs);
+    // Wherever the tab sheet prints, it is a page of its own after the page that recorded it.
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i].runs) continue;
+        EXPECT_FALSE(pages[i].draws) << i;
+        EXPECT_TRUE(i > 0 && pages[i - 1].defines) << i;
+    }
+}
+
 // The renderer's captions (the shipped data's "PPS_TabPaperSetting" 2) on a landscape sheet: the
 // origin first moves past the tab strip (down the sheet, or up it when the sheet is turned by 270
 // degrees), then to the tab, whose step counts from the sheet's far end unless the sheet is

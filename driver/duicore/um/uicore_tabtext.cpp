@@ -42,7 +42,7 @@ constexpr size_t kSpooledPages = 27672;  // LONG
 constexpr size_t kTabIndex = 27744;      // DWORD: last tab drawn
 constexpr size_t kTabTextPage = 27768;   // DWORD
 constexpr size_t kTabPostState = 27776;  // DWORD: "TABPROCPOST" defined
-constexpr size_t kRecording = 27784;     // LONG: a stream is being recorded
+constexpr size_t kRecording = 27624;     // LONG: a stream is being recorded
 
 constexpr int kTypeAfterPage = 0;  // a sheet inserted after the page: "TABPROCPOST"
 constexpr int kTypeOwnSheet = 4;   // a tab sheet printed on a page of its own
