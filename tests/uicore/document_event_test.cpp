@@ -537,6 +537,33 @@ TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
     EXPECT_EQ(renderer_.Codes(), std::vector<int>{DriverEscape::HasInterSheetList});
 }
 
+// An entry that the list's checks marked as conflicting is not printed: the list the renderer is
+// given holds the other entries only, in their order.
+TEST_F(DocumentEventTest, PerPageListLeavesOutConflictingEntries)
+{
+    InterSheetList list{};
+    std::vector<ISPerPage> pages(3);
+    const char16_t* numbers[] = {u"2", u"3", u"5"};
+    for (size_t i = 0; i < pages.size(); ++i) std::memcpy(pages[i].szPageNumber, numbers[i], 4);
+    pages[1].fgConflict = 1;
+    pages[2].fgDeclined = 1;  // a refused correction alone does not keep an entry from printing
+    list.pageCount = 3;
+    list.pages = pages.data();
+    const std::u16string driver = spool_test::kDriver;
+    ASSERT_TRUE(
+        Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 4, &list));
+    renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
+    renderer_.Oem().CoverMFP.nPerPageList = 4;
+
+    Event(DOCUMENTEVENT_STARTDOCPRE);
+    ASSERT_EQ(renderer_.lastList.size(), 118u + 2 * 1048u);
+    LONG count = 0;
+    std::memcpy(&count, renderer_.lastList.data() + 34, sizeof count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(renderer_.lastList.data() + 118)), u"2");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(renderer_.lastList.data() + 118 + 1048)), u"5");
+}
+
 TEST_F(DocumentEventTest, JobDataIsRestoredOnlyIntoTheJobItWasSavedFor)
 {
     // A recorded user with a stored password in the job's settings.

@@ -125,8 +125,9 @@ void SendInterSheetList(HANDLE printer, HDC dc)
     if (!Udc_GetPrinterNameFromHandle(printer, printerName)) return;
     const std::u16string driver = Udc_DriverNameOf(printer);
     const int saved = SaveDC(dc);
-    InterSheetList* list = Mdl_LoadInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName, driver.c_str(),
-                                                  job.Oem().CoverMFP.nPerPageList);
+    InterSheetList* list =
+        Udc_LoadJobInterSheetList(printer, job.Read<DWORD>(JobDescription::kDocumentJobId), Udc_VendorWord(),
+                                  printerName, driver.c_str(), job.Oem().CoverMFP.nPerPageList);
     if (list) {
         const std::vector<BYTE> record = Udc_PackInterSheetList(list);
         if (!record.empty())

@@ -147,7 +147,7 @@ std::u16string Udc_DriverNameOf(HANDLE printer);
 void Udc_TabPaperPageEvent(HANDLE printer, HDC dc, int event);
 // The captions of print type `printType` on page `page` at event `event`.
 void Udc_PrintTabTexts(HDC dc, const InterSheetList* list, int event, long page, int printType);
-// The user's per-page list `listNumber` as the job's submitter stored it; null when it cannot
-// be read.
+// The user's per-page list `listNumber` as the job's submitter stored it, without the entries
+// the list's checks marked as conflicting (those are not printed); null when it cannot be read.
 InterSheetList* Udc_LoadJobInterSheetList(HANDLE printer, DWORD jobId, LPCWSTR vendor, LPCWSTR printerName,
                                           LPCWSTR driverName, int listNumber);
