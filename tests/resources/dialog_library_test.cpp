@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "sandbox_fixture.h"
 #include "template_items.h"
@@ -425,6 +427,106 @@ TEST_F(DialogLibraryTest, BasicsPageHasItsControlsInOrder)
                   (std::vector<int16_t>{want.x, want.y, want.cx, want.cy}));
         EXPECT_EQ((got.style & kWsVisible) == 0, want.state == kHidden);
         EXPECT_EQ((got.style & kWsDisabled) != 0, want.state == kDisabled);
+    }
+}
+
+// The controls of the other sheet pages, the user-built tab, its panel, waiting box and editing
+// dialog as the page templates list them: each one there with its kind, hidden or disabled as
+// listed. Codes: S static frame or line, O owner-drawn button, L label, T centred label, C
+// drop-down list, P push button, D default push button, X check box, R radio button, E edit, G
+// group box, B list box, U up-down, V list view, A tab control, Q progress bar, Z scroll bar, I
+// icon; "!" disabled, "~" hidden.
+TEST_F(DialogLibraryTest, PageTemplatesHoldTheirControls)
+{
+    struct Case {
+        WORD id;
+        WORD language;
+        const char* controls;
+    } cases[] = {
+        {201, kJapanese,
+         "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 1069S 1779X 1112O 1025C 1124P 1125O 1296X 2210O "
+         "1031C 2279O 1290X 2211O 1294X 1035L 1147E 3145O 1204P 1135S 1065L 1286C 1113O 2209O 1230X 1128P "
+         "1049L 1046C 2223O 1288X 1052P 2224O 2212O 1291X 1212P 2306X 2307P 1074S 1015O! 1016E 1032P 1130P "
+         "1201P 3165S 3150P"},
+        {202, kJapanese,
+         "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 1069S 2197O 1026X 1047C 2200O 1780X 2198O 1029X "
+         "1050C 2199O 1037X 1053C 2201O 1781X 2202O 1044X 2203O 1182X 1021L 1184E 1185U 1186L 1135S 2204O "
+         "1177L 1179C 2205O 1142L 1144C 2206O 2117L 2118C 2207O 1183X 2208O 1055X 2303O 2304X 2305P 1074S "
+         "1015O! 1016E 1032P 1130P 1201P 3165S 3150P 3010P"},
+        {203, kJapanese,
+         "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 1069S 1148X 1305C 1217O 1308L 1311C 1151O 3101L "
+         "3020C 3071O 1150X 1152O 1314C 1315L 1316C 1153O 3100L 3023C 3072O 1135S 2214O 1159X 1222C 1215P "
+         "1216X 2277O 1325C 2289L 2290E 2291U 2292L 1157X 2278O 1328C 2293L 2294E 2295U 2296L 1214X 1320C "
+         "1154O 1321L 1322C 1155O 1074S 1015O! 1016E 1032P 1130P 1201P 3165S 3150P 3010P"},
+        {204, kJapanese,
+         "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 1069S 2216O 2523O 1208X 1280B 2215O 1255P 2533O "
+         "1276X 1205X 1219O 1326B 1279P 1135S 1164X 2191O 1166P 2113X 2192O 2114X 2193O 2115P 1202X 2194O "
+         "2116C 1162P 2340O 2338X 2339P 1074S 1015O! 1016E 1032P 1130P 1201P 3165S 3150P"},
+        {205, kJapanese,
+         "1199S 1236O! 1123O! 1131L 1132C 1133P 1134P 1069S 2344X 2343O 2345C 1167O 1009X 2349O 2350X "
+         "1295P 1135S 1297O 1165L 1013C 1304L 1307C 2544O 1299L 1300C 2352X 2351O 2353C 3193L 3192C 2355X "
+         "2354O 2356C 1301P 1074S 1015O! 1016E 1032P 1130P 1201P 3165S 3150P"},
+        {206, kJapanese,
+         "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 1069S 2264O 2263X 2262O 2261X 2501O 1218X 1880E "
+         "2528O 2527X 2591O 2592X 1865P 1074S 1015O! 1016E 1032P 1130P 1201P 3165S"},
+        {207, kJapanese,
+         "1200S 1104O! 1329G 1078B 2502O 1079L 1081C 1845G 1844V 1847P 1120O 1062P 1858P 2187X 2188E 1840L "
+         "1841C 2222O 1842P 1015O! 1016E"},
+        {208, kJapanese,
+         "1200S 1104O! 2503O 2266X 1106X 1238X 1864X 1863X 2534O 2189X 2535O 2190X 2584O 2583X 2586O 2585X "
+         "1232P 1015O! 1016E"},
+        {800, kEnglish, "1199S 1235O! 1123O! 1131L 1132C 1133P 1134P 836Z 1069S 1878S~ 1074S 811O 1032P 1130P 1201P"},
+        {802, kEnglish, "1135S 812G 1015O 1016E 813P 814X"},
+        {840, kEnglish, "-1G 841T 842Q"},
+        {820, kEnglish,
+         "821L 843A 851L 822B 827O 828O 844A 852L 845I 823L 824B 846I 825L 826B 830O 831O 838O 829P 1D 2P "
+         "1032P 9P -1S"},
+    };
+    auto kindMatches = [](const test_templates::Item& item, char kind) {
+        const std::u16string cls = test_templates::ClassName(item.windowClass);
+        const uint32_t low = item.style & 0x1F, button = item.style & 0xF;
+        switch (kind) {
+        case 'S': return cls == u"STATIC" && low >= 4;
+        case 'O': return cls == u"BUTTON" && button == 0xB;
+        case 'L': return cls == u"STATIC" && low == 0;
+        case 'T': return cls == u"STATIC" && low == 1;
+        case 'I': return cls == u"STATIC" && low == 3;
+        case 'C': return cls == u"COMBOBOX" && (item.style & 0x3) == 0x3;
+        case 'P': return cls == u"BUTTON" && button == 0;
+        case 'D': return cls == u"BUTTON" && button == 1;
+        case 'X': return cls == u"BUTTON" && button == 3;
+        case 'R': return cls == u"BUTTON" && button == 9;
+        case 'G': return cls == u"BUTTON" && button == 7;
+        case 'E': return cls == u"EDIT";
+        case 'B': return cls == u"LISTBOX";
+        case 'Z': return cls == u"SCROLLBAR";
+        case 'U': return cls == u"MSCTLS_UPDOWN32";
+        case 'V': return cls == u"SYSLISTVIEW32";
+        case 'A': return cls == u"SYSTABCONTROL32";
+        case 'Q': return cls == u"MSCTLS_PROGRESS32";
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("template " + std::to_string(c.id));
+        auto t = Template(c.id, c.language);
+        ASSERT_TRUE(t);
+        std::istringstream words(c.controls);
+        for (std::string word; words >> word;) {
+            SCOPED_TRACE(word);
+            size_t end = 0;
+            const int id = std::stoi(word, &end);
+            ASSERT_LT(end, word.size());
+            const char kind = word[end];
+            const bool disabled = word.find('!') != std::string::npos, hidden = word.find('~') != std::string::npos;
+            const auto item = std::find_if(t->items.begin(), t->items.end(), [&](const auto& i) {
+                return static_cast<int>(static_cast<int16_t>(i.id)) == id && (id != -1 || kindMatches(i, kind));
+            });
+            ASSERT_NE(item, t->items.end());
+            EXPECT_TRUE(kindMatches(*item, kind)) << std::hex << item->style;
+            EXPECT_EQ((item->style & kWsVisible) == 0, hidden);
+            EXPECT_EQ((item->style & kWsDisabled) != 0, disabled);
+        }
     }
 }
 
