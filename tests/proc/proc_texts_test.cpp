@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "devmode/user_registry.h"
 #include "model.h"
 #include "proc_fixture.h"
 #include "proc/proc_texts.h"
@@ -345,6 +346,45 @@ TEST_F(ProcTest, ColourAdjustmentTextsFillTheTablesOfTheModelsDialogType)
         for (int n = 1; n <= 6; ++n)
             EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", n)->text), c.pageTables ? u"Adjust" : u"");
         EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust_T1")->text), offered ? u"Adjust one" : u"");
+        Detach();
+    }
+}
+
+// Every per-user key of the library begins with the vendor word of the data: a per-page list is
+// kept where the renderer, which takes the same word from the same data, looks for it. A data
+// file without the word puts the lists back under the built-in word.
+TEST_F(ProcTest, PerUserKeysBeginWithTheVendorWordOfTheData)
+{
+    constexpr char16_t kUser[] = u"S-1-5-21-1000-2000-3000-1201";
+    constexpr char16_t kDriver[] = u"Vendor Word Driver";
+    ASSERT_TRUE(platform::DefineUser(u"Vera", kUser));
+    const struct {
+        const char* name;
+        std::string source;
+        std::u16string word;
+    } cases[] = {
+        {"the data's word", kLayout + "entry \"RegistryKeySetting\" keyvalue { \"VendorName\" = \"NORDSTRAND\" }\n",
+         u"NORDSTRAND"},
+        {"no word in the data", kLayout + "entry \"Country\" country { language 1033 }\n", u"VARDEN TESSORA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverFolder folder;
+        folder.dataSource = c.source;
+        Install(folder);
+        EXPECT_EQ(Text(Mdl_VendorWord()), c.word);
+        ASSERT_TRUE(platform::ImpersonateUser(kUser));
+        auto* list = static_cast<InterSheetList*>(GlobalAlloc(GPTR, sizeof(InterSheetList)));
+        ASSERT_NE(list, nullptr);
+        list->name[0] = u'A';
+        EXPECT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, u"ignored", spool_test::kPrinter, kDriver, 2, list));
+        Mdl_FreeInterSheetList(list);
+        platform::RevertImpersonation();
+        const std::u16string path = std::u16string(kUser) + u"\\Software\\" + c.word + u"\\" + kDriver + u"\\" +
+                                    spool_test::kPrinter + u"\\InterSheetList2";
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+        if (key) RegCloseKey(key);
         Detach();
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devmode/user_registry.h"
 #include "model.h"
 #include "proc/proc_state.h"
 #include "proc/proc_text_lists.h"
@@ -1087,6 +1088,7 @@ void ResetSettings()
     wstr::Copy(g_settings.easySetDefaultName, 32, u"Default");
     wstr::Copy(g_settings.easySetUntitledName, 32, u"Untitled");
     wstr::Copy(g_settings.vendorWord, 256, u"VARDEN TESSORA");
+    Mdl_SetVendorWord(g_settings.vendorWord);
     std::strcpy(g_settings.downloadManager, "KESTAVIN.EXE");
     wstr::Copy(g_settings.versionLabel, 48, u"Version");
     wstr::Copy(g_settings.noOverlayText, 48, u"<None>");
@@ -1148,6 +1150,8 @@ void LoadKeyValueSettings(XpdFile* file)
         if (MultiByteToWideChar(CP_ACP, 0, record.value, -1, word, 256) > 0) {
             word[255] = 0;
             wstr::Copy(g_settings.vendorWord, 256, word);
+            // Every per-user key of the library (per-page lists, Easy Sets, forms) begins with it.
+            Mdl_SetVendorWord(g_settings.vendorWord);
         }
     }
 }
