@@ -183,7 +183,7 @@ void ProcessAttach(HINSTANCE instance)
 void BuildRest(HINSTANCE instance)
 {
     CstLibraryScope library;
-    if (g_modelRead) LoadDescriptionRest(instance, g_data);
+    Mdl_LoadDescriptionData(instance);
     std::memset(&g_constraintHeader, 0, sizeof g_constraintHeader);
     Mdl_LoadConstraintFile(instance, &g_constraintHeader);
     Mdl_BindDeviceLibrary(instance);
@@ -284,10 +284,7 @@ const WCHAR* Ui_DefaultTabTextFace() { return g_tabTextFace; }
 
 void Mdl_LoadDescriptionData(HMODULE self)
 {
-    XpdFile* file = OpenDescriptionData(self);
-    if (!file) return;
-    if (ReadModelRecord(file)) LoadDescriptionRest(self, file);
-    Xpd_Close(file);
+    if (g_modelRead) LoadDescriptionRest(self, g_data);
 }
 
 void Ui_EnsureAttachComplete()

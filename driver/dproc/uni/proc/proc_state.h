@@ -91,6 +91,9 @@ BOOL Mdl_LibraryEntry(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // it is still to be built; every export that reads the library's state calls it first. A call
 // from inside that build, or after detach, does nothing.
 void Ui_EnsureAttachComplete();
+// The steps of the description data after the model record (versions, defaults, texts, device
+// options, lists), from the data attach read and kept; nothing when attach read no model record.
+// Run once, by the build of the rest of the state.
 void Mdl_LoadDescriptionData(HMODULE self);
 void Mdl_FreeDescriptionData();
 // The description data as the library's attach read it, whole in memory, until detach; nullptr
