@@ -5,6 +5,7 @@
 
 #include "dib_palette.h"
 #include "model/device_options.h"
+#include "model/sheet_helpers.h"
 #include "printer_facts.h"
 #include "proc_fixture.h"
 #include "proc/proc_helpers.h"

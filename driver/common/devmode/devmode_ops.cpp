@@ -171,7 +171,7 @@ LPCSTR Mdl_GetLocaleDefaultPaperKey(const ModelRecord* model)
 {
     // Letter (paper id 1) for the countries of codes 1 (United States, Canada) and 2; A4 (id 9)
     // elsewhere. The key is the model's own: a model without that paper has no locale paper.
-    const DWORD country = Mdl_UserCountryCode();
+    const int country = Mdl_GetUserCountryCode();
     const LONG paperId = country == 1 || country == 2 ? kLetterPaperId : kA4PaperId;
     const PaperSizeItem* paper = model ? Mdl_FindItemById(model->PaperSizeTable, paperId) : nullptr;
     return paper ? paper->key : "";

@@ -261,7 +261,8 @@ bool ApplyOwnRuleGroup1(ModelRecord* model, const XpdPair& pair)
         model->Dlg_ColorAdjust = is("Disable") ? 0 : 1;
         if (!is("Disable")) model->Dlg_ColorAdjustType = ApplyRule(Rule::T, value);
     } else if (Xpd_NameEquals(key, "Smoothing")) {
-        if (Mdl_IsUiBuild() && is("Enable_JALocale")) model->Smoothing = Mdl_UserCountryCode() == 81 ? 1 : 0;  // Japan
+        if (Mdl_IsUiBuild() && is("Enable_JALocale"))
+            model->Smoothing = Mdl_GetUserCountryCode() == 81 ? 1 : 0;  // Japan
         else model->Smoothing = ApplyRule(Rule::E, value);
     } else if (Xpd_NameEquals(key, "ColorProfileSource")) {
         model->ColorProfileSource = is("DVCXLink") ? 1 : 0;

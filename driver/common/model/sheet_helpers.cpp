@@ -107,13 +107,13 @@ BOOL Mdl_IsExcelFileName(LPCWSTR path)
     return wstr::EqualI(name.substr(0, dot), u"EXCEL") && wstr::EqualI(name.substr(dot), u".EXE");
 }
 
-DWORD Mdl_UserCountryCode()
+int Mdl_GetUserCountryCode()
 {
-    DWORD country = 0;
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&country),
-                       sizeof(country) / sizeof(WCHAR)) == 0)
-        return 0;
-    return country;
+    WCHAR text[16] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return 0;
+    int code = 0;
+    for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && code < 100000; ++c) code = code * 10 + (*c - u'0');
+    return code;
 }
 
 BOOL Mdl_IsExcelHost()

@@ -35,10 +35,11 @@ SHORT Mdl_GetTrayMediaType(const void* ignored, SHORT trayId, const OEMDEV* reco
 BYTE Mdl_GetTrayInfoIndex(const void* ignored, SHORT trayId, const OEMDEV* record);
 // 1 landscape sheet, 0 portrait sheet, -1 undecided (N-up codes the rule does not cover).
 int Mdl_IsSheetLandscape(const OEMDEV* record);
-// TRUE when the calling process's executable is EXCEL.EXE (letter case ignored).
-// Country code of the user's default locale (1 United States, 81 Japan, ...); 0 when unknown.
-DWORD Mdl_UserCountryCode();
+// The telephone country code of the user's default locale (1 United States, 81 Japan, ...); 0
+// when it cannot be read.
+int Mdl_GetUserCountryCode();
 
+// TRUE when the calling process's executable is EXCEL.EXE (letter case ignored).
 BOOL Mdl_IsExcelHost();
 // The same test on a path: the file name is "EXCEL" with extension ".EXE", case ignored.
 BOOL Mdl_IsExcelFileName(LPCWSTR path);

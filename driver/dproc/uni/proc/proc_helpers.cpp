@@ -149,15 +149,6 @@ BOOL Mdl_ShellOpen(HWND owner, LPCWSTR target)
     return reinterpret_cast<uintptr_t>(result) > 32 ? TRUE : FALSE;
 }
 
-int Mdl_GetUserCountryCode()
-{
-    WCHAR text[16] = {};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return 0;
-    int code = 0;
-    for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && code < 100000; ++c) code = code * 10 + (*c - u'0');
-    return code;
-}
-
 BOOL Mdl_CanMeasureText(HDC dc, LPCWSTR text, void*, void*)
 {
     if (!text) return FALSE;

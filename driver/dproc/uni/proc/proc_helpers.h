@@ -50,8 +50,6 @@ void Mdl_ShowPageNumberText(HWND dialog, const PageContext* context, int id);
 
 // Opens a file or address with the shell's "open" verb; 1 when the shell accepted it.
 BOOL Mdl_ShellOpen(HWND owner, LPCWSTR target);
-// The telephone country code of the user's locale; 0 when it cannot be read.
-int Mdl_GetUserCountryCode();
 
 // 1 when the font selected into `dc` gives the spacing of every character of `text` (outline
 // fonts do); 0 at the first character it cannot measure and for a null text.
