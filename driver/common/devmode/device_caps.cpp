@@ -11,6 +11,7 @@
 
 #include "devmode/paper_list.h"
 #include "model.h"
+#include "printer_facts.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -57,13 +58,9 @@ constexpr int kNameSlot = 64;  // characters of one name slot
 
 DeviceCapabilitiesHook g_hook = nullptr;
 
-// Windows 2000 and later report the rate, staple and colour capabilities.
-bool IsWindows2000OrLater()
-{
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    return GetVersionExW(&info) && info.dwMajorVersion >= 5;
-}
+// Windows 2000 and later (system class 1 and above) report the rate, staple and colour
+// capabilities.
+bool IsWindows2000OrLater() { return Mdl_GetOsVersionClass() >= 1; }
 
 // The key of the selected value of the device option "OpMachine"; empty when there is none.
 std::string_view SelectedMachine(const DevDMode* devDMode)
