@@ -78,7 +78,12 @@ TEST_F(XpdVersionTest, ConstraintVersionNeedsTheTag)
         const char* tag;
         const char* version;
         const char16_t* expected;
-    } cases[] = {{"Ver_Cst", "7", u"7"}, {"ver_cst", "8", u"8"}, {"Ver_Cs", "9", u"8"}, {"", "10", u"8"}};
+    } cases[] = {{"Ver_Cst", "7", u"7"},
+                 {"ver_cst", "8", u"8"},
+                 {"Ver_Cs", "9", u"8"},
+                 {"", "10", u"8"},
+                 // The text is in the ANSI code page (Windows-1252 here): 0xE9 is an e with acute accent.
+                 {"Ver_Cst", "8.1\xE9", u"8.1\u00E9"}};
     for (const Case& c : cases) {
         ConstraintFileHeader header{};
         std::strcpy(header.tag, c.tag);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sibling.h"
+#include "win/kernel32.h"
 #include "win/wstr.h"
 #include "xpd/xpd_templates.h"
 
@@ -138,6 +139,10 @@ void Mdl_ApplyConstraintVersion(const ConstraintFileHeader* header)
     char tag[sizeof(header->tag) + 1] = {};
     std::memcpy(tag, header->tag, sizeof(header->tag));
     if (!Xpd_NameEquals(tag, "Ver_Cst")) return;
-    std::string_view version(header->version, strnlen(header->version, sizeof(header->version)));
-    wstr::Copy(versionTexts.constraint, kVersionTextChars, wstr::FromAscii(version));
+    // The version text is in the ANSI code page; the version string keeps its first 31 characters.
+    char version[sizeof(header->version) + 1] = {};
+    std::memcpy(version, header->version, sizeof(header->version));
+    WCHAR text[sizeof(version)] = {};
+    MultiByteToWideChar(CP_ACP, 0, version, -1, text, static_cast<int>(sizeof(version)));
+    wstr::Copy(versionTexts.constraint, kVersionTextChars, text);
 }
