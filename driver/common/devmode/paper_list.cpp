@@ -125,6 +125,9 @@ int PaperListSnapshot::Find(int paperId) const
         if (g_modelRecord->PaperSizeTable[i].id == paperId) return i;
     const BeyondModel& beyond = Beyond();
     const bool deviceSwitch = g_modelRecord && g_modelRecord->SetCustomPaper_Device;
+    // A device custom paper is found wherever the list holds it, also when no DevDMode is given:
+    // the list counts, numbers and names it then, so the form name of a DEVMODE updated without one
+    // (a reset) must name it too. Mdl_FindDeviceCustomPaperIndex alone answers -1 without a DevDMode.
     if (deviceSwitch && paperId >= kFirstDeviceCustomPaperId && paperId <= kLastUserPaperId) {
         for (int i = 0; i < beyond.devices; ++i)
             if (beyond.device.entry[i].paperId == paperId) return models_ + beyond.users + i;
