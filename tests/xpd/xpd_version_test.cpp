@@ -82,8 +82,8 @@ TEST_F(XpdVersionTest, ConstraintVersionNeedsTheTag)
                  {"ver_cst", "8", u"8"},
                  {"Ver_Cs", "9", u"8"},
                  {"", "10", u"8"},
-                 // The text is in the ANSI code page (Windows-1252 here): 0xE9 is an e with acute accent.
-                 {"Ver_Cst", "8.1\xE9", u"8.1\u00E9"}};
+                 // The text is in the ANSI code page (Windows-1252 here): 0x80 is the euro sign.
+                 {"Ver_Cst", "8.1\x80", u"8.1\u20AC"}};
     for (const Case& c : cases) {
         ConstraintFileHeader header{};
         std::strcpy(header.tag, c.tag);
