@@ -1,7 +1,7 @@
 // Overlay forms through whole jobs: a form job writes its first page after the header of the
 // file it is handed (cutting off what an older form left there) and prints nothing; a later job
 // defines the registered form once and executes it on its pages. Registered paths that do not
-// name a valid form file leave the pages without it.
+// name a valid form file, or name one whose page data is damaged, leave the pages without it.
 #include <cstring>
 
 #include "devmode/user_registry.h"
@@ -154,6 +154,16 @@ TEST_F(FormTest, RegisteredPathsThatNameNoValidFormAreNotDefined)
     WriteHostFile(u"C:\\Users\\forms\\v1.zlf", v1);
     std::vector<BYTE> wrongSize = Header(2, 96);
     WriteHostFile(u"C:\\Users\\forms\\wrong.zlf", wrongSize);
+    // A version-2 form with one whole operator (SetColorSpace grey); the same cut short inside the
+    // attributes of a second one, whose stream stops the printer's interpreter and loses the rest
+    // of the job; and one whose capture stopped after the header.
+    std::vector<BYTE> sound = Header(2, 224);
+    sound.insert(sound.end(), {0xC0, 0x01, 0xF8, 0x03, 0x6A});
+    WriteHostFile(u"C:\\Users\\forms\\sound.zlf", sound);
+    std::vector<BYTE> cut = sound;
+    cut.insert(cut.end(), {0xC0, 0x01, 0xF8});
+    WriteHostFile(u"C:\\Users\\forms\\cut.zlf", cut);
+    WriteHostFile(u"C:\\Users\\forms\\empty.zlf", Header(2, 224));
     std::filesystem::create_directories(Host(u"C:\\Users\\forms\\folder.zlf"));
     struct Case {
         const char16_t* path;
@@ -161,10 +171,12 @@ TEST_F(FormTest, RegisteredPathsThatNameNoValidFormAreNotDefined)
     };
     const Case cases[] = {
         {u"C:\\Users\\forms\\v1.zlf", 1},      {u"C:\\Users\\.\\forms\\..\\forms\\v1.zlf", 1},
-        {u"C:\\..\\Users\\forms\\v1.zlf", 0},                          // above the drive's root
-        {u"C:\\Users\\forms\\wrong.zlf", 0},                           // version 2 with a 96-byte header
-        {u"C:\\Users\\forms\\folder.zlf", 0},                          // a folder
-        {u"C:\\Users\\forms\\missing.zlf", 0}, {u"forms\\v1.zlf", 0},  // not an absolute path
+        {u"C:\\..\\Users\\forms\\v1.zlf", 0},                                      // above the drive's root
+        {u"C:\\Users\\forms\\wrong.zlf", 0},                                       // version 2 with a 96-byte header
+        {u"C:\\Users\\forms\\sound.zlf", 1},   {u"C:\\Users\\forms\\cut.zlf", 0},  // page data cut short
+        {u"C:\\Users\\forms\\empty.zlf", 0},                                       // no page after the header
+        {u"C:\\Users\\forms\\folder.zlf", 0},                                      // a folder
+        {u"C:\\Users\\forms\\missing.zlf", 0}, {u"forms\\v1.zlf", 0},              // not an absolute path
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << wstr::ToUtf8(c.path));

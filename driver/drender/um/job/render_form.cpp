@@ -4,6 +4,8 @@
 // stored stream. A registered path comes from the user's own hive and may name any folder, so it
 // is terminated, made canonical, must name a regular file with a valid header, and is opened in
 // the calling thread's context (the job owner's rights, never more); its data size is bounded.
+// The loaded form is checked whole before it is defined: a stream cut inside an operator stops
+// the printer's interpreter at its first execution and loses the rest of the job.
 #include "job/render_form.h"
 
 #include <cstdio>
@@ -188,6 +190,20 @@ int Rnd_ReadFormData(LPCWSTR path, DWORD dataOffset, SpoolObject* obj)
     return ok;
 }
 
+int Rnd_IsLoadedFormSound(const BYTE* header, DWORD headerSize, SpoolObject* obj)
+{
+    const size_t dataSize = static_cast<size_t>(obj->size);
+    BYTE* file = static_cast<BYTE*>(Rnd_AllocZeroed(headerSize + dataSize));
+    if (file == nullptr) return 0;
+    std::memcpy(file, header, headerSize);
+    size_t got = 0;
+    int sound = dataSize == 0 || (SpoolObj_ReadAt(obj, 0, file + headerSize, dataSize, &got) && got == dataSize);
+    std::string reason;
+    if (sound) sound = Frm_CheckFormFile(file, headerSize + dataSize, reason) == FormFileCheck::Sound;
+    Rnd_Free(file);
+    return sound;
+}
+
 int Rnd_LoadRegisteredForm(RenderPdev* pdev, SpoolObject* obj)
 {
     if (obj == nullptr) return 0;
@@ -198,7 +214,7 @@ int Rnd_LoadRegisteredForm(RenderPdev* pdev, SpoolObject* obj)
     if (!Rnd_ReadFormHeader(path, header)) return 0;
     SpoolObj_Reset(obj, 1);
     const DWORD size = static_cast<DWORD>(header[6] | header[7] << 8);
-    if (Rnd_ReadFormData(path, size, obj)) return 1;
+    if (Rnd_ReadFormData(path, size, obj) && Rnd_IsLoadedFormSound(header, size, obj)) return 1;
     SpoolObj_Reset(obj, 1);
     return 0;
 }

@@ -24,4 +24,7 @@ int Rnd_ReadFileFully(HANDLE file, BYTE* buffer, DWORD count, DWORD* got);
 // Version 1 with a 96-byte header or version 2 with a 224-byte header; nothing else.
 int Rnd_ReadFormHeader(LPCWSTR path, BYTE header[kFormHeaderV2Size]);
 int Rnd_ReadFormData(LPCWSTR path, DWORD dataOffset, SpoolObject* obj);
+// 1 when the form's header and the page data loaded into `obj` make a sound form file: whole
+// operators only, none of the page frame, nothing left open. 0 for a damaged one or no memory.
+int Rnd_IsLoadedFormSound(const BYTE* header, DWORD headerSize, SpoolObject* obj);
 int Rnd_WriteSegmentToFile(const SpoolSegment* segment, HANDLE file);
