@@ -2,8 +2,11 @@
 // header written once, its page counters and document job id; page-level settings come from the
 // new DEVMODE. The job's output method stays as the DEVMODE gave it unless the user stored one
 // for this printer; the renderer reads the user's values and never creates registry keys.
+#include <cstring>
 #include <vector>
 
+#include "driver_escape.h"
+#include "model/model_items.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
@@ -103,6 +106,40 @@ TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
     pclxl::Stream stream;
     EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 2), DevModeWith("A3", 2), stream), 1);
     EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
+}
+
+// A printer that forces secure print keeps the job a secure print over the plain method the user
+// stored before the printer forced it, as the document start's user settings do.
+TEST_F(RenderResetTest, ForcedSecurePrintStandsOverTheStoredOutputMethod)
+{
+    const std::u16string key = PrinterKey() + u"\\OutputMethod";
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const BYTE plain = 0;
+    ASSERT_EQ(RegSetValueExW(handle, u"OutputMethodValue", 0, REG_BINARY, &plain, 1), ERROR_SUCCESS);
+    RegCloseKey(handle);
+    platform::engine::DriverSession session;
+    std::vector<BYTE> initial = DevModeWith("A4", 3);
+    const std::vector<BYTE> changed = DevModeWith("A3", 3);
+    ASSERT_TRUE(Open(session, &initial)) << session.Error();
+    // The device options QELMAR_C hands over at the document start: secure print fixed.
+    const DeviceOptionEntry* fix = Mdl_FindItemByKey(g_deviceOptionTable, "OpFixSecurePrint");
+    ASSERT_NE(fix, nullptr);
+    LONG enabled = 0;
+    while (fix->values[enabled].key[0] != '\0' && std::strcmp(fix->values[enabled].key, "EnaOpFixSecurePrint") != 0)
+        ++enabled;
+    ASSERT_NE(fix->values[enabled].key[0], '\0');
+    DevOption devices = Pdev(session)->currentBlock->devDMode.devOption;
+    devices.Option[fix->id] = enabled;
+    ASSERT_EQ(session.Escape(DriverEscape::SetDevOption, sizeof devices, &devices, 0, nullptr), 1u);
+    ASSERT_TRUE(session.StartDoc(u"forced", 94));
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(changed.data()))) << session.Error();
+    EXPECT_EQ(Pdev(session)->currentBlock->oem.nOutputMethod, 3);
+    EXPECT_EQ(Oem_CheckRecord(Pdev(session)->currentBlock->oem), OemRecordFault::None);
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
 }
 
 // The output method the user stored reaches a job whose settings change before its header is

@@ -9,6 +9,7 @@
 #include "place/render_geometry.h"
 #include "job/render_job.h"
 #include "entry/render_surface.h"
+#include "escape/render_escape_records.h"
 #include "win/advapi32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
@@ -155,8 +156,11 @@ bool ReadUserValue(const std::u16string& printerKey, LPCWSTR subKey, LPCWSTR val
 
 // The output method and the box name and number the user stored for this printer replace the
 // job's values; a value the user never stored leaves the DEVMODE's own value. No key is created
-// here: a stored 0 would turn the secure or box print a DEVMODE asks for into a plain print, in
-// this job and in every later one whose document start reads the user's stored values.
+// here: a created 0 would turn the secure or box print a DEVMODE asks for into a plain print, in
+// this job and in every later one whose settings change in the middle, and created empty box
+// values would blank the box name and number that every later document start takes from the
+// user's stored values. A printer that forces secure print keeps it over a stored method, as the
+// document start's user settings do.
 void ReadUserOutputSettings(RenderPdev* pdev)
 {
     WCHAR driverName[260];
@@ -172,6 +176,7 @@ void ReadUserOutputSettings(RenderPdev* pdev)
                       sizeof method, size, &type) &&
         ((type == REG_DWORD && size == sizeof method) || (type == REG_BINARY && size == 1)))
         oem.nOutputMethod = static_cast<BYTE>(method & 0xFF);
+    Rnd_ApplyForcedSecurePrint(pdev);
     BYTE text[62] = {};
     if (ReadUserValue(printerKey, u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, text, sizeof text - 2, size))
         std::memcpy(oem.szBoxFileName, text, sizeof oem.szBoxFileName);
