@@ -111,6 +111,40 @@ TEST_F(PjlPerPageTest, EveryEntryOfTheListGetsItsPerPageSetLine)
     pdev_->interSheetList = nullptr;
 }
 
+// An entry fed from an inserter tray with more than one sheet gets the line of the first template
+// named "PPSInsertPage"; the inserter trays are those the tray table numbers "PITray1" to
+// "PITray5", whatever ids the description data gives them.
+TEST_F(PjlPerPageTest, InserterSheetsLineFollowsTheTableInserterTrays)
+{
+    std::vector<ISPerPage> pages = {Entry(u"2", 1), Entry(u"4", 1)};
+    for (ISPerPage& page : pages) page.nInsertSheets = 3;
+    InterSheetList list{};
+    list.pageCount = static_cast<LONG>(pages.size());
+    list.pages = pages.data();
+    pdev_->interSheetList = &list;
+    Oem().CoverMFP.bUsePerPageSet = 1;
+    const LONG insertPage = g_modelRecord->PPS_InsertPage;
+    g_modelRecord->PPS_InsertPage = 1;
+    UseHeaderTemplates({{"Embeded_1", {{"PerPageSet", "SET\n"}}},
+                        {"PPSInsertPage", {{"PPSInsertPage", "INSERT\n"}}},
+                        {"PPSInsertPage", {{"PPSInsertPage", "SECOND\n"}}}});
+    AllInTrayRow* rows = Mdl_AllInTrayTable();
+    std::vector<std::pair<AllInTrayRow*, SHORT>> inserters;
+    for (AllInTrayRow* row = rows; row->key[0] != '\0'; ++row)
+        if (std::strncmp(row->key, "PITray", 6) == 0) inserters.emplace_back(row, row->id);
+    ASSERT_EQ(inserters.size(), 5u);
+    pages[0].nPaperSource = 1001;  // PITray1 as built in
+    pages[1].nPaperSource = 2003;
+    EXPECT_EQ(Header(), "SET\nINSERT\nSET\n");
+    for (auto& [row, id] : inserters) row->id = static_cast<SHORT>(id + 1000);  // the data numbers them 2001 to 2005
+    EXPECT_EQ(Header(), "SET\nSET\nINSERT\n");
+    pages[1].nInsertSheets = 1;
+    EXPECT_EQ(Header(), "SET\nSET\n");
+    for (auto& [row, id] : inserters) row->id = id;
+    g_modelRecord->PPS_InsertPage = insertPage;
+    pdev_->interSheetList = nullptr;
+}
+
 // The per-page record of "PPSParam": the media of the entry's tray as the document's tray settings
 // give it; a tab entry of a model that prints its tab texts itself counts as printed.
 TEST_F(PjlPerPageTest, PerPageRecordCarriesTheTraysMedia)

@@ -96,6 +96,9 @@ void Rnd_LoadDeviceCustomPapers(RenderPdev* pdev);
 // Position of the media type of the document's tray, and of the resolution, in the model's
 // tables; 1 when found.
 int Rnd_FindTrayMediaTypeIndex(const ModelRecord* model, const OEMDEV* oem, SHORT* index);
+// The id of the tray table's row `key` ("InTrayAuto", "PITray1"...), which the description data
+// may set; `fallback` when the table has no such row.
+SHORT Rnd_TrayIdOfKey(const char* key, SHORT fallback);
 int Rnd_FindResolutionIndex(const ModelRecord* model, const OEMDEV* oem, SHORT* index);
 
 // ---- Text conversions (pjl_text.cpp) ----

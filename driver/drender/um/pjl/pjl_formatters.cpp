@@ -62,7 +62,7 @@ const char* TableText(const Item* table, LONG id, const char* missing)
     return missing;
 }
 
-SHORT AutomaticTray() { return Mdl_AllInTrayTable()[0].id; }
+SHORT AutomaticTray() { return Rnd_TrayIdOfKey("InTrayAuto", 7); }
 
 const CustomPaperList* JobCustomPapers(const PjlRequest& r)
 {

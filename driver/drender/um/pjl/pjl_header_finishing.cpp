@@ -8,13 +8,7 @@
 
 namespace {
 
-SHORT TrayId(const char* key, SHORT fallback)
-{
-    for (const AllInTrayRow* row = Mdl_AllInTrayTable(); row != nullptr && row->key[0] != '\0'; ++row)
-        if (std::strcmp(row->key, key) == 0) return row->id;
-    return fallback;
-}
-SHORT AutomaticTray() { return TrayId("InTrayAuto", 7); }
+SHORT AutomaticTray() { return Rnd_TrayIdOfKey("InTrayAuto", 7); }
 
 void WriteSame(const HeaderJob& job) { Hdr_Write(job, job.templateName); }
 void PaperArrangement(const HeaderJob& job)
@@ -239,7 +233,7 @@ void Inserter(const HeaderJob& job, bool on, SHORT tray, const char* off, const 
     for (int n = 2; n <= 5; ++n) {
         char key[16];
         std::snprintf(key, sizeof key, "PITray%d", n);
-        if (tray == TrayId(key, static_cast<SHORT>(1000 + n))) number = n;
+        if (tray == Rnd_TrayIdOfKey(key, static_cast<SHORT>(1000 + n))) number = n;
     }
     char line[16];
     std::snprintf(line, sizeof line, "%s%d", prefix, number);

@@ -136,7 +136,8 @@ void EmitPerPage(RenderPdev* pdev, unsigned index, bool multi)
     pdev->perPageRanges = textPointers.data();
     pdev->perPagePrintTypes = printTypes.data();
     const auto* lines = static_cast<const TemplateLine*>(templates[index].lines);
-    const SHORT firstInserter = 1001, lastInserter = 1005;
+    // The inserter trays as the description data numbers them.
+    const SHORT firstInserter = Rnd_TrayIdOfKey("PITray1", 1001), lastInserter = Rnd_TrayIdOfKey("PITray5", 1005);
     for (unsigned j = 0; j < count; ++j) {
         pdev->perPageIndex = static_cast<SHORT>(j);
         const ISPerPage& entry = entries[j];

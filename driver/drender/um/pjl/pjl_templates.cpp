@@ -28,14 +28,14 @@ LONG ReadLong(const BYTE* at)
     return value;
 }
 
-// The tray id of the automatic tray (the first row of the tray table).
-SHORT AutomaticTray()
-{
-    const AllInTrayRow* rows = Mdl_AllInTrayTable();
-    return rows != nullptr ? rows[0].id : 7;
-}
-
 }  // namespace
+
+SHORT Rnd_TrayIdOfKey(const char* key, SHORT fallback)
+{
+    for (const AllInTrayRow* row = Mdl_AllInTrayTable(); row != nullptr && row->key[0] != '\0'; ++row)
+        if (std::strcmp(row->key, key) == 0) return row->id;
+    return fallback;
+}
 
 void Rnd_LoadCommandTemplatesFrom(RenderPdev* pdev, XpdFile* file)
 {
@@ -173,7 +173,7 @@ int Rnd_FindTrayMediaTypeIndex(const ModelRecord* model, const OEMDEV* oem, SHOR
     LONG mediaType = oem->nMediaType;
     if (model->MediaTypeDetail != 0) {
         const SHORT tray = oem->nDefaultSource;
-        if (tray == AutomaticTray()) {
+        if (tray == Rnd_TrayIdOfKey("InTrayAuto", 7)) {
             mediaType = oem->PTInfoAuto.nPaperType2;
         } else {
             int found = -1;
