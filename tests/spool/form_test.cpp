@@ -64,11 +64,13 @@ protected:
         RegCloseKey(handle);
     }
 
-    pclxl::Stream PrintWithForm(int pages, int pagesPerSheet = 1)
+    pclxl::Stream PrintWithForm(int pages, int pagesPerSheet = 1,
+                                const std::vector<std::pair<std::string, std::string>>& settings = {})
     {
         qelprint::JobOptions options = Options();
         options.overlay = "print";
         options.pagesPerSheet = pagesPerSheet;
+        for (const auto& setting : settings) options.settings.push_back(setting);
         platform::engine::PrintJob job = Job(options);
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(pages), job);
         EXPECT_TRUE(report.ok) << report.error;
@@ -144,6 +146,53 @@ TEST_F(FormTest, CapturedFormIsItsHeaderAndFirstPageAndPrintsUnderALaterJob)
     for (const pclxl::Operation& op : sheets.operations) begins += op.Name() == "BeginPage" ? 1 : 0;
     EXPECT_EQ(begins, 2u);
     EXPECT_EQ(Count(sheets, "ExecStream", "O0"), 2u);
+}
+
+// The form prints on the pages its setting chooses (every page, the first, the even or the odd
+// ones), under the page or, with the clip set back to the page, over it as the page's last drawing.
+TEST_F(FormTest, FormPrintsOnThePagesItsSettingChoosesUnderOrOverThePage)
+{
+    Install(Options());
+    std::vector<BYTE> form = Header(2, 224);
+    form.insert(form.end(), {0xC0, 0x01, 0xF8, 0x03, 0x6A});  // SetColorSpace grey
+    WriteHostFile(kFormPath, form);
+    Register(kFormPath);
+    struct Case {
+        const char* overlay;
+        const char* laying;
+        std::vector<int> pages;  // the pages that execute the form
+    } cases[] = {
+        {"2", "0", {1, 2, 3, 4}}, {"3", "0", {1}}, {"4", "0", {2, 4}},
+        {"5", "0", {1, 3}},       {"6", "0", {}},  {"4", "1", {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "nOverlay " << c.overlay << ", nFormLaying " << c.laying);
+        const pclxl::Stream stream = PrintWithForm(4, 1, {{"nOverlay", c.overlay}, {"nFormLaying", c.laying}});
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        std::vector<int> pages;
+        int page = 0;
+        bool clipped = false, executed = false, placedAfter = false;
+        for (const pclxl::Operation& op : stream.operations) {
+            const std::string name = op.Name();
+            if (name == "BeginPage") ++page, clipped = executed = placedAfter = false;
+            if (name == "PushGS") clipped = false;
+            if (name == "SetClipToPage") clipped = true;
+            if (name == "ExecStream" && op.Find("StreamName") != nullptr &&
+                op.Find("StreamName")->value.Text() == "O0") {
+                pages.push_back(page);
+                EXPECT_EQ(clipped, c.laying[0] == '1') << "page " << page;
+                executed = true;
+            }
+            if (executed && name == "SetPageOrigin") placedAfter = true;
+            // Under the page, the page's own placement follows the form; over it, nothing does.
+            if (executed && name == "EndPage") EXPECT_EQ(placedAfter, c.laying[0] == '0') << "page " << page;
+        }
+        EXPECT_EQ(pages, c.pages);
+        ClosePrinter(printer_);
+        printer_ = nullptr;
+        Install(Options());
+    }
 }
 
 TEST_F(FormTest, RegisteredPathsThatNameNoValidFormAreNotDefined)
