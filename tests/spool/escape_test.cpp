@@ -12,6 +12,7 @@
 #include "driver_escape.h"
 #include "render_fixture.h"
 #include "render_spool.h"
+#include "win/advapi32.h"
 
 namespace {
 
@@ -251,6 +252,71 @@ TEST_F(EscapeTest, ReplacedSettingsKeepTheForcedSecurePrint)
     EXPECT_EQ(Oem().nCopies, 5);
     EXPECT_EQ(Oem().nOutputMethod, 3);
     EXPECT_TRUE(Oem_IsValidRecord(Oem()));
+}
+
+// The escape that fixes secure print leaves an output method the printer's administrator fixed.
+TEST_F(EscapeTest, FixedSecurePrintEscapeLeavesAnAdministratorFixedOutputMethod)
+{
+    OEMDEV& own = pdev()->block.oem;
+    own.nOutputMethod = 0;
+    ASSERT_EQ(Escape(DriverEscape::SetFixSecurePrint, Dword(0)), 1u);
+    EXPECT_EQ(own.nOutputMethod, 0);
+    ASSERT_EQ(Escape(DriverEscape::SetFixSecurePrint, Dword(1)), 1u);
+    EXPECT_EQ(own.nOutputMethod, 3);
+    own.nOutputMethod = 0;
+    FixSettingList fixed{};
+    fixed.count = 2;
+    std::strcpy(fixed.entry[0].key, "SelectColor");
+    std::strcpy(fixed.entry[1].key, "OutputMethod");
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                              reinterpret_cast<BYTE*>(&fixed), sizeof fixed),
+              ERROR_SUCCESS);
+    ASSERT_EQ(Escape(DriverEscape::SetFixSecurePrint, Dword(1)), 1u);
+    EXPECT_EQ(own.nOutputMethod, 0);
+    EXPECT_TRUE(Oem_IsValidRecord(own));
+}
+
+// A job from another machine keeps none of the printer-side authentication of the device options
+// (on a model whose documents may be spooled as drawing records), unless its device options say
+// the job was not spooled so.
+TEST_F(EscapeTest, RemoteJobLosesThePrinterSideAuthentication)
+{
+    const auto [user, engine] = OptionValue("DevUserAuthentication", "DevUserAuthentic_Engin");
+    const auto [track, enabled] = OptionValue("DevAccountTrack", "DevAccountTrack_Ena");
+    const LONG userOff = OptionValue("DevUserAuthentication", "DevUserAuthentic_Dis").second;
+    const LONG trackOff = OptionValue("DevAccountTrack", "DevAccountTrack_Dis").second;
+    for (SHORT emfSpool : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "EMFSpool " << emfSpool);
+        DevOption devices = pdev()->currentBlock->devDMode.devOption;
+        devices.Option[user] = engine;
+        devices.Option[track] = enabled;
+        devices.EMFSpool = emfSpool;
+        devices.VerifyAuthentic = devices.PopupAuthenticDlg = devices.PopupUserSettingDlg = 1;
+        ASSERT_EQ(
+            Escape(DriverEscape::SetDevOption, std::vector<BYTE>(reinterpret_cast<BYTE*>(&devices),
+                                                                 reinterpret_cast<BYTE*>(&devices) + sizeof devices)),
+            1u);
+        ASSERT_EQ(Escape(DriverEscape::ClearRemoteAuth, {}), 1u);
+        const DevOption& after = pdev()->currentBlock->devDMode.devOption;
+        EXPECT_EQ(after.Option[user], emfSpool ? userOff : engine);
+        EXPECT_EQ(after.Option[track], emfSpool ? trackOff : enabled);
+        EXPECT_EQ(after.VerifyAuthentic, emfSpool ? 0 : 1);
+        EXPECT_EQ(after.PopupAuthenticDlg, emfSpool ? 0 : 1);
+        EXPECT_EQ(after.PopupUserSettingDlg, 1);  // the model has no such dialog to switch off
+    }
+}
+
+// The tab mark of a page index beyond the spooled pages goes to the page being drawn.
+TEST_F(EscapeTest, PageValueBeyondTheSpooledPagesMarksTheCurrentPage)
+{
+    ASSERT_EQ(pdev()->pageSegmentCount, 0);
+    std::vector<BYTE> mark = Dword(3);
+    mark.push_back(1);
+    ASSERT_EQ(Escape(DriverEscape::SetPageValue, mark), 1u);
+    EXPECT_EQ(pdev()->pageSettings[515], 1);
+    mark[4] = 0;
+    ASSERT_EQ(Escape(DriverEscape::SetPageValue, mark), 1u);
+    EXPECT_EQ(pdev()->pageSettings[515], 0);
 }
 
 TEST_F(EscapeTest, CancelledOutputSendsNoFurtherByte)
