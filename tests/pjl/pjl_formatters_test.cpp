@@ -1,6 +1,7 @@
 // The value formatters of the job header's variables that build their text from several settings:
 // signed colour values, the perfect binder's cover tray record, the copy-protection pattern
-// records, the offset counts, the header/footer start number and the middle server's time zone.
+// records, the offset counts, the header/footer start number and the middle server's time zone;
+// and the user name of a job rendered under the system account.
 #include "password.h"
 #include "pjl_fixture.h"
 
@@ -120,6 +121,35 @@ TEST_F(PjlFormatterTest, MiddleServerTimeZoneTakesTheSignOfItsHour)
         EXPECT_EQ(Expand(Line("InpDateTimeTZMinute")), c.minuteText) << c.hour;
     }
     EXPECT_EQ(Expand(Line("InpControlType")), "V=DATEANDTIME4");
+}
+
+// A job rendered under the system account (the name "system" or "SYSTEM" exactly) is named after
+// the user who printed it, the owner of the spooler job; any other spelling is a name of its own.
+TEST_F(PjlFormatterTest, SystemAccountIsReplacedByTheJobsOwner)
+{
+    pdev_->jobId = jobId_;
+    EXPECT_EQ(Expand("U=%s{API(UserName),-1,,}"), "U=PrintUser");
+    struct Case {
+        const char16_t* name;
+        const char16_t* sid;
+        const char* text;
+    } cases[] = {
+        {u"SYSTEM", u"S-1-5-21-7-7-7-1001", "U=PrintUser"},
+        {u"system", u"S-1-5-21-7-7-7-1002", "U=PrintUser"},
+        {u"System", u"S-1-5-21-7-7-7-1003", "U=System"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::DefineUser(c.name, c.sid));
+        ASSERT_TRUE(platform::ImpersonateUser(c.sid));
+        EXPECT_EQ(Expand("U=%s{API(UserName),-1,,}"), c.text);
+        platform::RevertImpersonation();
+    }
+    // The document's job id stands in for a spooler job id of 0.
+    ASSERT_TRUE(platform::ImpersonateUser(u"S-1-5-21-7-7-7-1001"));
+    pdev_->jobId = 0;
+    pdev_->documentJobId = static_cast<LONG>(jobId_);
+    EXPECT_EQ(Expand("U=%s{API(UserName),-1,,}"), "U=PrintUser");
+    platform::RevertImpersonation();
 }
 
 }  // namespace
