@@ -114,41 +114,48 @@ void Tab_CopyIn(TabItem& item, const TCITEMW* in)
     if (in->mask & TCIF_PARAM) item.param = in->lParam;
 }
 
-// The tabs in their rows over the body's raised frame; the selected tab stands out over the body.
+bool ValidTab(const TabState& s, int index) { return index >= 0 && index < static_cast<int>(s.items.size()); }
+
+// One tab over the body's top edge; the selected one stands out, wider and taller.
+void Tab_PaintItem(const Window& w, const TabState& s, int index, RECT tab, HDC dc)
+{
+    const bool selected = index == s.selection;
+    if (selected) {
+        InflateRect(&tab, 2, 0);
+        tab.top -= 2;
+        tab.bottom += 1;
+    }
+    FillRect(dc, &tab, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
+    SetTextColor(dc, GetSysColor((w.style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    RECT label = tab;
+    const TabItem& item = s.items[static_cast<size_t>(index)];
+    if (const LONG room = ImageRoom(s, item)) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(s.images, &cx, &cy);
+        ImageList_Draw(s.images, item.image, dc, tab.left + 6, (tab.top + tab.bottom - cy) / 2, ILD_NORMAL);
+        label.left += room;
+    }
+    DrawTextW(dc, item.text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    if (selected && GetFocus() == w.handle) {
+        RECT focus = tab;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// The tabs in their rows over the body's raised frame. The selected tab is drawn last, so that it
+// stands in front of the tabs beside it whichever of them it is.
 void Tab_Paint(const Window& w, const TabState& s, HDC dc, const RECT& client)
 {
     const std::vector<RECT> rects = TabLayout(w, s);
     RECT body{client.left, client.top + TabRows(rects) * kTabHeight + 2, client.right, client.bottom};
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
-    const bool enabled = !(w.style & WS_DISABLED);
     if (!w.font)
         if (HFONT font = TabFont(w)) SelectObject(dc, font);
-    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
-        RECT tab = rects[static_cast<size_t>(i)];
-        const bool selected = i == s.selection;
-        if (selected) {
-            InflateRect(&tab, 2, 0);
-            tab.top -= 2;
-            tab.bottom += 1;
-        }
-        FillRect(dc, &tab, GetSysColorBrush(COLOR_3DFACE));
-        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT | BF_SOFT);
-        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        RECT label = tab;
-        const TabItem& item = s.items[static_cast<size_t>(i)];
-        if (const LONG room = ImageRoom(s, item)) {
-            int cx = 0, cy = 0;
-            ImageList_GetIconSize(s.images, &cx, &cy);
-            ImageList_Draw(s.images, item.image, dc, tab.left + 6, (tab.top + tab.bottom - cy) / 2, ILD_NORMAL);
-            label.left += room;
-        }
-        DrawTextW(dc, item.text.c_str(), -1, &label, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-        if (selected && GetFocus() == w.handle) {
-            RECT focus = tab;
-            InflateRect(&focus, -3, -3);
-            DrawFocusRect(dc, &focus);
-        }
-    }
+    for (int i = 0; i < static_cast<int>(rects.size()); ++i)
+        if (i != s.selection) Tab_PaintItem(w, s, i, rects[static_cast<size_t>(i)], dc);
+    if (ValidTab(s, s.selection)) Tab_PaintItem(w, s, s.selection, rects[static_cast<size_t>(s.selection)], dc);
 }
 
 // The focus shows on the selected tab: the row of tabs is painted again when it comes or goes.
@@ -160,8 +167,6 @@ LRESULT Tab_Focus(HWND window, const Window& w, const TabState& s)
 }
 
 // ---- Message handlers ----
-
-bool ValidTab(const TabState& s, int index) { return index >= 0 && index < static_cast<int>(s.items.size()); }
 
 LRESULT Tab_PaintMessage(HWND window, UINT message, WPARAM wParam)
 {

@@ -3,7 +3,8 @@
 // in order; the sheet answers PSM_GETTABCONTROL and PSM_GETCURRENTPAGEHWND. Keys posted as a
 // person presses them turn the pages (Ctrl+Tab, Ctrl+Page Down, Ctrl+Shift+Tab, Ctrl+Page Up) as
 // a click on a tab does, run Tab through the page, the buttons and the tabs, and press OK (Enter)
-// or Cancel (Escape).
+// or Cancel (Escape). The tab strip shows the page shown, however the page was turned.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "sandbox_fixture.h"
 #include "template_builder.h"
 #include "win/commctrl.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -205,6 +207,84 @@ TEST_F(PropSheetTest, KeysTurnPagesMoveTheFocusAndPressTheButtons)
             EXPECT_EQ(focus, expected);
         }
         EXPECT_EQ(c.result < 0 ? told : g_log, expectedTold);
+    }
+}
+
+// The first frame colour met going along row `y` of the strip from `x` by `step`, skipping the face
+// of a tab; 0 when none is met.
+COLORREF FirstEdge(const test_support::WindowPicture& picture, int x, int y, int step, int width)
+{
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    for (; x >= 0 && x < width; x += step)
+        if (picture.At(x, y) != face) return picture.At(x, y);
+    return 0;
+}
+
+// A page turned by the script's page step, by the keys or by a click on its tab: the tab strip
+// selects that page's tab, and that tab stands in front of the tabs beside it, its raised frame
+// whole: going out from inside it along its top, the first frame met is its own, lit on the left
+// and shaded on the right, not the frame of a neighbour.
+TEST_F(PropSheetTest, TheTabStripShowsThePageShownHoweverThePageWasTurned)
+{
+    const auto tabOf = [](HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)); };
+    const auto clickTab = [&](HWND sheet, int index) {
+        RECT r{};
+        SendMessageW(tabOf(sheet), TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        platform::ClickWindow(tabOf(sheet), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const auto keys = [](int key, unsigned modifiers) {
+        return [=](HWND) { platform::PostKeyPress(nullptr, key, modifiers); };
+    };
+    constexpr unsigned kCtrl = platform::kControlKey, kShift = platform::kShiftKey;
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(HWND sheet)>> steps;  // one at each idle of the sheet's loop
+        int page;                                            // shown at the end
+    };
+    const Case cases[] = {
+        {"back to the first page by the page step",
+         {[](HWND sheet) { SendMessageW(sheet, PSM_SETCURSEL, 1, 0); },
+          [](HWND sheet) { SendMessageW(sheet, PSM_SETCURSEL, 0, 0); }},
+         0},
+        {"back to the first page by Ctrl+Shift+Tab", {keys(VK_TAB, kCtrl), keys(VK_TAB, kCtrl | kShift)}, 0},
+        {"back to the first page by a click on its tab",
+         {[&](HWND sheet) { clickTab(sheet, 2); }, [&](HWND sheet) { clickTab(sheet, 0); }},
+         0},
+        {"to the middle page by Ctrl+Tab", {keys(VK_TAB, kCtrl)}, 1},
+        {"to the middle page by Ctrl+Page Up, round from the first", {keys(VK_PRIOR, kCtrl), keys(VK_PRIOR, kCtrl)}, 1},
+    };
+    const COLORREF lit[] = {GetSysColor(COLOR_3DHILIGHT), GetSysColor(COLOR_3DLIGHT)};
+    const COLORREF shaded[] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DDKSHADOW)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreePages sheetPages(0);
+        size_t next = 0;
+        int shown = -1, selected = -1;
+        COLORREF leftEdge = 0, rightEdge = 0;
+        platform::SetModalScript([&](HWND sheet, int) {
+            if (next < c.steps.size()) {
+                c.steps[next++](sheet);
+                return true;
+            }
+            const HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            shown = static_cast<int>(SendMessageW(sheet, PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(page), 0));
+            const HWND tab = tabOf(sheet);
+            selected = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+            RECT r{}, client{};
+            SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&r));
+            GetClientRect(tab, &client);
+            const test_support::WindowPicture picture(tab);
+            // Along the row just under the tab's top, from inside the padding beside its caption.
+            leftEdge = FirstEdge(picture, r.left + 1, r.top + 1, -1, client.right);
+            rightEdge = FirstEdge(picture, r.right - 2, r.top + 1, 1, client.right);
+            return false;
+        });
+        PropertySheetW(&sheetPages.header);
+        platform::SetModalScript(nullptr);
+        EXPECT_EQ(shown, c.page);
+        EXPECT_EQ(selected, c.page);
+        EXPECT_TRUE(leftEdge == lit[0] || leftEdge == lit[1]) << "left edge " << std::hex << leftEdge;
+        EXPECT_TRUE(rightEdge == shaded[0] || rightEdge == shaded[1]) << "right edge " << std::hex << rightEdge;
     }
 }
 
