@@ -2,6 +2,7 @@
 // would: a choice in a combo box is told to the page as a mouse choice is, a click over a radio
 // button inside a group box reaches the button, and a right click opens a page's menu.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -486,6 +487,83 @@ TEST_F(SheetScriptTest, KeysTurnThePageChooseAndPressOk)
     std::vector<BYTE> accepted;
     ASSERT_TRUE(Play("key ctrl+tab\nkey tab\nkey tab\nkey tab\nkey down\nkey enter\n", outcome, accepted));
     ASSERT_TRUE(outcome.accepted) << "Enter pressed OK";
+    EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
+}
+
+// The arrows on the Basics page go round the choice they are in and choose as they go: from
+// Portrait to Landscape and back, from Auto zoom to Manual and back, never to the controls around
+// the group box (Easy Set and its buttons, the zoom field). Tab comes into a choice at the button
+// chosen. What the keys chose is what OK keeps.
+TEST_F(SheetScriptTest, ArrowsGoRoundEachChoiceOfTheBasicsPage)
+{
+    constexpr int kPortrait = 1020, kLandscape = 1023, kAutoZoom = 1227, kManualZoom = 1228;
+    constexpr unsigned kShift = platform::kShiftKey;
+    struct Step {
+        int start;  // 0: go on from where the focus is; else the control the focus is put on first
+        int key;
+        unsigned modifiers;
+        int focus;              // where the focus is after the key
+        int orientation, zoom;  // the buttons chosen after it
+    };
+    const Step steps[] = {
+        {kPortrait, VK_DOWN, 0, kLandscape, kLandscape, kAutoZoom},
+        {0, VK_DOWN, 0, kPortrait, kPortrait, kAutoZoom},
+        {0, VK_UP, 0, kLandscape, kLandscape, kAutoZoom},
+        {0, VK_RIGHT, 0, kPortrait, kPortrait, kAutoZoom},
+        {0, VK_LEFT, 0, kLandscape, kLandscape, kAutoZoom},
+        {0, VK_TAB, kShift, 0, kLandscape, kAutoZoom},
+        {0, VK_TAB, 0, kLandscape, kLandscape, kAutoZoom},
+        {kAutoZoom, VK_UP, 0, kManualZoom, kLandscape, kManualZoom},
+        {0, VK_UP, 0, kAutoZoom, kLandscape, kAutoZoom},
+        {0, VK_LEFT, 0, kManualZoom, kLandscape, kManualZoom},
+        {0, VK_DOWN, 0, kAutoZoom, kLandscape, kAutoZoom},
+        {0, VK_DOWN, 0, kManualZoom, kLandscape, kManualZoom},
+    };
+    const qelprint::JobOptions options = Options();
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    qelprint::SheetRun run;
+    size_t idles = 0;
+    std::vector<std::array<int, 3>> seen;  // focus, orientation, zoom after each step
+    const auto chosen = [](HWND page, std::initializer_list<int> ids) {
+        for (int id : ids)
+            if (IsDlgButtonChecked(page, id) == BST_CHECKED) return id;
+        return 0;
+    };
+    run.present = [&](HWND sheet) {
+        const size_t at = idles++;
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        if (at == 0) {
+            SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+            return;
+        }
+        if (at >= 2) {
+            const HWND focus = GetFocus();
+            seen.push_back({focus && GetParent(focus) == page ? GetDlgCtrlID(focus) : 0,
+                            chosen(page, {kPortrait, kLandscape}), chosen(page, {kAutoZoom, kManualZoom})});
+        }
+        if (at - 1 == std::size(steps)) {
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+            return;
+        }
+        const Step& step = steps[at - 1];
+        if (step.start)
+            SendMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, step.start)), TRUE);
+        platform::PostKeyPress(nullptr, step.key, step.modifiers);
+    };
+    SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        if (steps[i].focus) EXPECT_EQ(seen[i][0], steps[i].focus);
+        else EXPECT_TRUE(seen[i][0] != kPortrait && seen[i][0] != kLandscape) << "Shift+Tab left the choice";
+        EXPECT_EQ(seen[i][1], steps[i].orientation);
+        EXPECT_EQ(seen[i][2], steps[i].zoom);
+    }
+    ASSERT_TRUE(outcome.accepted);
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(qelprint::LoadSheetSettings(options, accepted));
     EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
 }
 
