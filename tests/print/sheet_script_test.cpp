@@ -14,6 +14,7 @@
 #include "print_settings.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
+#include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/prsht.h"
 #include "win/user32_paint.h"
@@ -565,6 +566,61 @@ TEST_F(SheetScriptTest, ArrowsGoRoundEachChoiceOfTheBasicsPage)
     std::vector<BYTE> accepted;
     ASSERT_TRUE(qelprint::LoadSheetSettings(options, accepted));
     EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
+}
+
+// Tab round every page of both sheets of the 8840, from the tabs back to them: each control it
+// rests on is one a person sees take the focus, shown and of some size, not a label and not an
+// owner-drawn icon without a caption (a stop icon, the hint icon). The hint text, which shrinks
+// to nothing when a page has no hint, is never a stop.
+TEST_F(SheetScriptTest, TabRestsOnlyOnControlsAPersonSeesOnEveryPageOfBothSheets)
+{
+    constexpr int kLongestRound = 80;
+    const qelprint::JobOptions options = Options();
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    for (const bool printerProperties : {false, true}) {
+        SCOPED_TRACE(printerProperties ? "printer properties" : "printing preferences");
+        qelprint::SheetRun run;
+        run.printerProperties = printerProperties;
+        int page = -1, presses = 0, pages = 0;
+        std::vector<std::string> faults;
+        run.present = [&](HWND sheet) {
+            const HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+            pages = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+            const HWND focus = GetFocus();
+            if (page >= 0 && presses > 0 && focus != tab) {
+                RECT box{};
+                GetWindowRect(focus, &box);
+                WCHAR cls[32] = {}, text[64] = {};
+                GetClassNameW(focus, cls, 32);
+                GetWindowTextW(focus, text, 64);
+                const bool iconOnly = (GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW &&
+                                      wstr::EqualI(wstr::View(cls), u"Button") && !text[0];
+                if (!focus || !IsWindowVisible(focus) || IsRectEmpty(&box) ||
+                    wstr::EqualI(wstr::View(cls), u"Static") || iconOnly)
+                    faults.push_back("page " + std::to_string(page + 1) + ": control " +
+                                     std::to_string(focus ? GetDlgCtrlID(focus) : 0));
+            }
+            if (page < 0 || (presses > 0 && focus == tab) || presses >= kLongestRound) {
+                if (presses >= kLongestRound) faults.push_back("page " + std::to_string(page + 1) + ": no way round");
+                if (++page == pages) {
+                    SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                    return;
+                }
+                SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+                SendMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
+                presses = 0;
+                return;
+            }
+            platform::PostKeyPress(nullptr, VK_TAB);
+            ++presses;
+        };
+        SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        EXPECT_EQ(page, pages) << "every page was gone round";
+        EXPECT_GE(pages, printerProperties ? 2 : 8);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+    }
 }
 
 // An access key on My Tab: Alt+N checks "Do not show again" in the page's panel and gives it the

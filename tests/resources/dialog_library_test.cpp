@@ -265,7 +265,10 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
 }
 
 // What the keys of the dialog manager meet in every template. Tab reaches every push button,
-// check box, combo box, list box and editable field, and never a label or a group box. A group of
+// check box, combo box, list box and editable field, and never what only shows something: a
+// label, a group box, the hint area (icon 1015 and text 1016, which shrink to nothing when there
+// is no hint), a stop icon (owner-drawn, 14 x 14) or a picture the code enables (1104, 1896,
+// 1897). A group of
 // controls runs from one with WS_GROUP up to the next one with it, and the arrows go round it: a
 // group holding radio buttons starts at its first radio button (a tab stop, where Tab enters it)
 // and ends at its last, so that the arrows neither reach the controls before or after the choice
@@ -288,11 +291,15 @@ TEST_F(DialogLibraryTest, EveryTemplateGivesTheKeysTabStopsAndGroupsOfRadioButto
         for (const test_templates::Item& item : items) {
             SCOPED_TRACE("control " + std::to_string(static_cast<int16_t>(item.id)));
             const std::u16string cls = test_templates::ClassName(item.windowClass);
-            const bool label = cls == u"STATIC" || buttonKind(item) == 7;  // BS_GROUPBOX
+            const bool ownerDrawn = buttonKind(item) == 0xB;
+            const bool showsOnly =
+                cls == u"STATIC" || buttonKind(item) == 7 ||  // BS_GROUPBOX
+                (cls == u"EDIT" && item.id == 1016) || (ownerDrawn && item.cx == 14 && item.cy == 14) ||
+                (ownerDrawn && (item.id == 1015 || item.id == 1104 || item.id == 1896 || item.id == 1897));
             const bool field = buttonKind(item) == 0 || buttonKind(item) == 1 || buttonKind(item) == 3 ||
                                cls == u"COMBOBOX" || cls == u"LISTBOX" ||
                                (cls == u"EDIT" && !(item.style & kEsReadOnly));
-            if (label) EXPECT_FALSE(item.style & kWsTabStop) << "a label or group box is a tab stop";
+            if (showsOnly) EXPECT_FALSE(item.style & kWsTabStop) << "Tab stops at what only shows something";
             if (field) EXPECT_TRUE(item.style & kWsTabStop) << "Tab does not reach it";
         }
         for (size_t begin = 0; begin < items.size();) {
