@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
@@ -621,6 +622,51 @@ TEST_F(SheetScriptTest, TabRestsOnlyOnControlsAPersonSeesOnEveryPageOfBothSheets
         EXPECT_GE(pages, printerProperties ? 2 : 8);
         EXPECT_EQ(faults, std::vector<std::string>{});
     }
+}
+
+// My Tab's editing dialog, opened from the page: Tab goes round its controls and reaches the
+// three lists a person edits My Tab with (the catalogue and the two columns), which the dialog
+// puts inside the frames over its two tab strips.
+TEST_F(SheetScriptTest, TabReachesTheListsOfMyTabsEditingDialog)
+{
+    constexpr int kSettings = 811, kCatalogue = 822, kLeftColumn = 824, kRightColumn = 826;
+    constexpr int kLongestRound = 40;
+    const qelprint::JobOptions options = Options();
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    qelprint::SheetRun run;
+    HWND sheet = nullptr, first = nullptr;
+    int presses = 0;
+    std::set<int> reached;
+    run.present = [&](HWND window) {
+        if (!sheet) {
+            sheet = window;
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            HWND button = GetDlgItem(page, kSettings);
+            RECT box{};
+            GetClientRect(button, &box);
+            platform::ClickWindow(button, box.right / 2, box.bottom / 2);
+            return;
+        }
+        if (window == sheet) {
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            return;
+        }
+        const HWND focus = GetFocus();
+        if (!first) first = focus;
+        else reached.insert(GetDlgCtrlID(focus));
+        if ((first && focus == first && presses > 0) || presses >= kLongestRound) {
+            platform::PostKeyPress(nullptr, VK_ESCAPE);
+            return;
+        }
+        platform::PostKeyPress(nullptr, VK_TAB);
+        ++presses;
+    };
+    SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+    ASSERT_NE(first, nullptr) << "the editing dialog opened";
+    EXPECT_LT(presses, kLongestRound) << "Tab came round to where it started";
+    for (int list : {kCatalogue, kLeftColumn, kRightColumn}) EXPECT_TRUE(reached.count(list)) << "list " << list;
 }
 
 // An access key on My Tab: Alt+N checks "Do not show again" in the page's panel and gives it the
