@@ -558,8 +558,11 @@ TEST_F(SheetScriptTest, ArrowsGoRoundEachChoiceOfTheBasicsPage)
     ASSERT_EQ(seen.size(), std::size(steps));
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE("step " + std::to_string(i + 1));
-        if (steps[i].focus) EXPECT_EQ(seen[i][0], steps[i].focus);
-        else EXPECT_TRUE(seen[i][0] != kPortrait && seen[i][0] != kLandscape) << "Shift+Tab left the choice";
+        if (steps[i].focus) {
+            EXPECT_EQ(seen[i][0], steps[i].focus);
+        } else {
+            EXPECT_TRUE(seen[i][0] != kPortrait && seen[i][0] != kLandscape) << "Shift+Tab left the choice";
+        }
         EXPECT_EQ(seen[i][1], steps[i].orientation);
         EXPECT_EQ(seen[i][2], steps[i].zoom);
     }

@@ -264,63 +264,80 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
     }
 }
 
-// What the keys of the dialog manager meet in every template. Tab reaches every push button,
-// check box, combo box, list box and editable field, and never what only shows something: a
-// label, a group box, the hint area (icon 1015 and text 1016, which shrink to nothing when there
-// is no hint), a stop icon (owner-drawn, 14 x 14) or a picture the code enables (1104, 1896,
-// 1897). A group of
-// controls runs from one with WS_GROUP up to the next one with it, and the arrows go round it: a
-// group holding radio buttons starts at its first radio button (a tab stop, where Tab enters it)
-// and ends at its last, so that the arrows neither reach the controls before or after the choice
-// nor wander into another choice's group box. Controls of an option that sit between its radio
-// buttons (its field, its stop icon) belong to the group.
-TEST_F(DialogLibraryTest, EveryTemplateGivesTheKeysTabStopsAndGroupsOfRadioButtons)
+constexpr uint32_t kWsGroup = 0x00020000, kWsTabStop = 0x00010000;
+
+// The kind of a Button item (BS_ bits), -1 for an item of another class.
+int ButtonKind(const test_templates::Item& item)
 {
-    constexpr uint32_t kWsGroup = 0x00020000, kWsTabStop = 0x00010000, kEsReadOnly = 0x0800;
-    const auto buttonKind = [](const test_templates::Item& item) {
-        return test_templates::ClassName(item.windowClass) == u"BUTTON" ? static_cast<int>(item.style & 0xF) : -1;
-    };
-    const auto isRadio = [&](const test_templates::Item& item) {
-        return buttonKind(item) == 4 || buttonKind(item) == 9;  // BS_RADIOBUTTON, BS_AUTORADIOBUTTON
+    return test_templates::ClassName(item.windowClass) == u"BUTTON" ? static_cast<int>(item.style & 0xF) : -1;
+}
+
+// Tab reaches every push button, check box, combo box, list box and editable field of every
+// template, and never what only shows something: a label, a group box, the hint area (icon 1015
+// and text 1016, which shrink to nothing when there is no hint), a stop icon (owner-drawn,
+// 14 x 14) or a picture the code enables (1104, 1896, 1897).
+TEST_F(DialogLibraryTest, EveryTemplateMakesTabStopsOfWhatAPersonActsOn)
+{
+    constexpr uint32_t kEsReadOnly = 0x0800;
+    for (const HeaderRow& row : kHeaders) {
+        SCOPED_TRACE("template " + std::to_string(row.id));
+        auto t = Template(row.id, row.language);
+        ASSERT_TRUE(t);
+        for (const test_templates::Item& item : t->items) {
+            SCOPED_TRACE("control " + std::to_string(static_cast<int16_t>(item.id)));
+            const std::u16string cls = test_templates::ClassName(item.windowClass);
+            const int kind = ButtonKind(item);
+            const bool ownerDrawn = kind == 0xB;
+            const bool showsOnly =
+                cls == u"STATIC" || kind == 7 ||  // BS_GROUPBOX
+                (cls == u"EDIT" && item.id == 1016) || (ownerDrawn && item.cx == 14 && item.cy == 14) ||
+                (ownerDrawn && (item.id == 1015 || item.id == 1104 || item.id == 1896 || item.id == 1897));
+            const bool field = kind == 0 || kind == 1 || kind == 3 || cls == u"COMBOBOX" || cls == u"LISTBOX" ||
+                               (cls == u"EDIT" && !(item.style & kEsReadOnly));
+            if (showsOnly) {
+                EXPECT_FALSE(item.style & kWsTabStop) << "Tab stops at what only shows something";
+            }
+            if (field) {
+                EXPECT_TRUE(item.style & kWsTabStop) << "Tab does not reach it";
+            }
+        }
+    }
+}
+
+// A group of controls runs from one with WS_GROUP up to the next one with it, and the arrows go
+// round it. In every template a group holding radio buttons starts at its first radio button (a
+// tab stop, where Tab enters the choice) and ends at its last, so that the arrows neither reach
+// the controls before or after the choice nor wander into another choice's group box. Controls
+// of an option that sit between its radio buttons (its field, its stop icon) belong to the group.
+TEST_F(DialogLibraryTest, EveryChoiceOfRadioButtonsIsAGroupOfItsOwn)
+{
+    const auto isRadio = [](const test_templates::Item& item) {
+        return ButtonKind(item) == 4 || ButtonKind(item) == 9;  // BS_RADIOBUTTON, BS_AUTORADIOBUTTON
     };
     for (const HeaderRow& row : kHeaders) {
         SCOPED_TRACE("template " + std::to_string(row.id));
         auto t = Template(row.id, row.language);
         ASSERT_TRUE(t);
         const std::vector<test_templates::Item>& items = t->items;
-        for (const test_templates::Item& item : items) {
-            SCOPED_TRACE("control " + std::to_string(static_cast<int16_t>(item.id)));
-            const std::u16string cls = test_templates::ClassName(item.windowClass);
-            const bool ownerDrawn = buttonKind(item) == 0xB;
-            const bool showsOnly =
-                cls == u"STATIC" || buttonKind(item) == 7 ||  // BS_GROUPBOX
-                (cls == u"EDIT" && item.id == 1016) || (ownerDrawn && item.cx == 14 && item.cy == 14) ||
-                (ownerDrawn && (item.id == 1015 || item.id == 1104 || item.id == 1896 || item.id == 1897));
-            const bool field = buttonKind(item) == 0 || buttonKind(item) == 1 || buttonKind(item) == 3 ||
-                               cls == u"COMBOBOX" || cls == u"LISTBOX" ||
-                               (cls == u"EDIT" && !(item.style & kEsReadOnly));
-            if (showsOnly) EXPECT_FALSE(item.style & kWsTabStop) << "Tab stops at what only shows something";
-            if (field) EXPECT_TRUE(item.style & kWsTabStop) << "Tab does not reach it";
-        }
         for (size_t begin = 0; begin < items.size();) {
             size_t end = begin + 1;
             while (end < items.size() && !(items[end].style & kWsGroup)) ++end;
             size_t first = end, last = end;
-            bool box = false;
             for (size_t i = begin; i < end; ++i) {
                 if (!isRadio(items[i])) continue;
                 if (first == end) first = i;
                 last = i;
             }
-            for (size_t i = first; i < last; ++i) box = box || buttonKind(items[i]) == 7;
             if (first != end) {
                 SCOPED_TRACE("group of radio button " + std::to_string(static_cast<int16_t>(items[first].id)));
                 EXPECT_EQ(first, begin) << "the group starts at control " << static_cast<int16_t>(items[begin].id)
                                         << " before its radio buttons";
                 EXPECT_EQ(last, end - 1) << "the group runs on to control " << static_cast<int16_t>(items[end - 1].id)
                                          << " after its radio buttons";
+                bool box = false;
+                for (size_t i = first; i < last; ++i) box = box || ButtonKind(items[i]) == 7;
                 EXPECT_FALSE(box) << "two choices, each in its group box, are one group";
-                EXPECT_TRUE(items[first].style & kWsTabStop) << "Tab does not reach the group";
+                EXPECT_TRUE(items[first].style & kWsTabStop) << "Tab does not reach the choice";
             }
             begin = end;
         }
