@@ -572,6 +572,29 @@ TEST_F(SheetScriptTest, ArrowsGoRoundEachChoiceOfTheBasicsPage)
     EXPECT_EQ(Oem(accepted).nOrientation, 2) << "landscape";
 }
 
+// The offset dialog's two ways of offsetting collated copies are one choice: a click on one
+// chooses it and OK keeps it, whichever was chosen before (1: by copies, 2: by sheets). The sheet
+// opens each time on the settings the time before kept: collate and offset are checked once.
+TEST_F(SheetScriptTest, AClickChoosesTheOffsetOfCollatedCopies)
+{
+    struct Step {
+        const char* script;
+        int sortOn;
+    } steps[] = {
+        {"page 2\nclick 1014\nclick 1018\nclick 3051\nclick 3169\nok\nok\n", 2},
+        {"page 2\nclick 3051\nclick 3166\nok\nok\n", 1},
+        {"page 2\nclick 3051\nclick 3169\nok\nok\n", 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.script);
+        SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        ASSERT_TRUE(Play(step.script, outcome, accepted));
+        ASSERT_TRUE(outcome.accepted);
+        EXPECT_EQ(Oem(accepted).bOffset_SortOn, step.sortOn);
+    }
+}
+
 // Tab round every page of both sheets of the 8840, from the tabs back to them: each control it
 // rests on is one a person sees take the focus, shown and of some size, not a label and not an
 // owner-drawn icon without a caption (a stop icon, the hint icon). The hint text, which shrinks
