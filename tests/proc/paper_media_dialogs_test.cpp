@@ -17,6 +17,7 @@
 #include "win/commctrl.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -501,6 +502,80 @@ TEST_F(PaperMediaTest, DefaultPaperStoresBothTabsAndFollowsTheWeightUnit)
     EXPECT_EQ(+sheet.oem().byWeightUnitDoc, otherUnit);
     EXPECT_EQ(+sheet.oem().PTInfoEach[0].nPaperType2, 262);
     EXPECT_EQ(+sheet.oem().nDefaultSource, kTray1);
+}
+
+// The chosen item of a combo's dropped list as it is drawn: the colour behind most of it, and how
+// many pixels inside its focus frame differ from that colour (its text and icon).
+struct ChosenItemSeen {
+    COLORREF background = 0;
+    int drawnPixels = 0;
+};
+
+ChosenItemSeen LookAtChosenItem(HWND combo)
+{
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const LRESULT chosen = SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0);
+    RECT item{};
+    SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&item));
+    ChosenItemSeen seen;
+    {
+        const test_support::WindowPicture picture(info.hwndList);
+        seen.background = test_support::ComboFieldBackground(picture, item);
+        seen.drawnPixels =
+            picture.Differing({item.left + 1, item.top + 1, item.right - 1, item.bottom - 1}, seen.background);
+    }
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    return seen;
+}
+
+// In the dropped lists of the media combos (and of the weight unit) of the three dialogs, the
+// chosen item stands on the highlight colour with its text showing over it.
+TEST_F(PaperMediaTest, TheChosenItemOfADroppedMediaListStandsOnTheHighlight)
+{
+    LoadRules("");
+    const ModelSwitch allColumns(&ModelRecord::Dlg_MediaType, 1);
+    const ModelSwitch units(&ModelRecord::MediaType_WeightUnit, 1);
+    const struct {
+        const char* name;
+        int button;
+        int tab;  // -1: the dialog's own combos
+        std::vector<int> combos;
+    } cases[] = {
+        {"Paper Setting", kPaperSettingButton, -1, {kTypeCombo, kWeightCombo, kColorCombo, kPunchCombo}},
+        {"Paper Setting (Auto Tray)", kAutoButton, -1, {kTypeCombo, kWeightCombo, kColorCombo, kPunchCombo}},
+        {"Default Paper Type, trays", kDefaultPaperButton, 0, {kTypeCombo, kWeightCombo, kColorCombo, kPunchCombo}},
+        {"Default Paper Type, automatic tray",
+         kDefaultPaperButton,
+         1,
+         {kTypeCombo, kWeightCombo, kColorCombo, kPunchCombo}},
+        {"Default Paper Type, weight unit", kDefaultPaperButton, -1, {kUnitCombo}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = c.tab == 1 ? kAuto : kTray1;
+        int looked = 0;
+        Run(
+            sheet, c.button,
+            [&](HWND d) {
+                HWND dialog = c.tab < 0 ? d : TabPage(d, c.tab);
+                for (int id : c.combos) {
+                    SCOPED_TRACE(id);
+                    HWND combo = GetDlgItem(dialog, id);
+                    ASSERT_TRUE(IsWindowVisible(combo));
+                    if (SendMessageW(combo, CB_GETCURSEL, 0, 0) < 0) SendMessageW(combo, CB_SETCURSEL, 0, 0);
+                    const ChosenItemSeen seen = LookAtChosenItem(combo);
+                    EXPECT_EQ(seen.background, GetSysColor(COLOR_HIGHLIGHT));
+                    EXPECT_GT(seen.drawnPixels, 0);
+                    ++looked;
+                }
+            },
+            IDCANCEL);
+        EXPECT_EQ(looked, static_cast<int>(c.combos.size()));
+    }
 }
 
 }  // namespace

@@ -69,20 +69,6 @@ bool IsCombo(UINT id)
            id == kUnitCombo;
 }
 
-void DrawComboItem(const DRAWITEMSTRUCT* item)
-{
-    if (item->itemID == static_cast<UINT>(-1)) {
-        Ui_DrawItemFocus(item);
-        return;
-    }
-    WCHAR text[kOptionNameChars + 1] = {};
-    const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
-    if (length >= 0 && length <= static_cast<LRESULT>(kOptionNameChars))
-        SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    const OptionRecordHead head = pm::ItemHead(static_cast<LRESULT>(item->itemData));
-    Mdl_DrawIconTextItem(item, head.flagged ? head.icon : 0, text);
-}
-
 bool OwnerDraw(UINT message, LPARAM lParam, INT_PTR* result)
 {
     if (message == WM_MEASUREITEM) {
@@ -95,7 +81,7 @@ bool OwnerDraw(UINT message, LPARAM lParam, INT_PTR* result)
     if (message != WM_DRAWITEM) return false;
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     if (!item) return false;
-    if (IsCombo(item->CtlID)) DrawComboItem(item);
+    if (IsCombo(item->CtlID)) pm::DrawComboItem(item);
     else if (item->CtlID == static_cast<UINT>(pm::kTrayList)) Dlg_DrawTrayMediaRow(nullptr, item);
     else if (item->CtlID == static_cast<UINT>(kHintIcon)) Cst_DrawHintIcon(item);
     else return false;

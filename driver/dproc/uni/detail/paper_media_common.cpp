@@ -138,6 +138,22 @@ OptionRecordHead ItemHead(LRESULT data)
     return head;
 }
 
+void DrawComboItem(const DRAWITEMSTRUCT* item)
+{
+    if (!item) return;
+    WCHAR text[kOptionNameChars + 1] = {};
+    if (item->itemID != static_cast<UINT>(-1)) {
+        const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
+        if (length >= 0 && length <= static_cast<LRESULT>(kOptionNameChars))
+            SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    }
+    // The item's record lends its head (the icon and whether it shows); the text is the combo's.
+    OptionListItem row{};
+    const OptionRecordHead head = ItemHead(static_cast<LRESULT>(item->itemData));
+    std::memcpy(&row, &head, sizeof head);
+    Ovl_DrawComboItem(item, &row, text);
+}
+
 bool SelectedId(HWND dialog, int combo, LONG* id)
 {
     const LRESULT selected = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);

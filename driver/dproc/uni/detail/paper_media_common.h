@@ -26,6 +26,10 @@ void FillCombos(HWND dialog, PageContext* context);
 void ShowCombos(HWND dialog, PageContext* context, bool locked, const int* extraDisabled);
 // The ids shown in the four combos (nothing selected where no item has the id).
 void SelectCombos(HWND dialog, const PTInfo& info);
+// Draws an item of one of the media combos (or the weight unit combo): the background, in the
+// highlight colour for the chosen item, the icon of a flagged record and the item's text; the
+// focus frame where the item has the focus.
+void DrawComboItem(const DRAWITEMSTRUCT* item);
 // The head of the option record a combo item carries, read bytewise (the model's records may lie
 // at any address); all zero for an item without one.
 OptionRecordHead ItemHead(LRESULT data);

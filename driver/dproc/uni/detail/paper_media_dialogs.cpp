@@ -53,20 +53,6 @@ struct MediaDialogState {
 };
 MediaDialogState g_state;
 
-void DrawComboItem(const DRAWITEMSTRUCT* item)
-{
-    if (item->itemID == static_cast<UINT>(-1)) {
-        Ui_DrawItemFocus(item);
-        return;
-    }
-    WCHAR text[kOptionNameChars + 1] = {};
-    const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
-    if (length >= 0 && length <= static_cast<LRESULT>(kOptionNameChars))
-        SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    const OptionRecordHead head = pm::ItemHead(static_cast<LRESULT>(item->itemData));
-    Mdl_DrawIconTextItem(item, head.flagged ? head.icon : 0, text);
-}
-
 bool IsCombo(UINT id)
 {
     return id == pm::kTypeCombo || id == pm::kWeightCombo || id == pm::kColorCombo || id == pm::kPunchCombo;
@@ -390,7 +376,7 @@ bool Common(HWND dialog, PageContext* context, UINT message, LPARAM lParam, INT_
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item) return false;
-        if (IsCombo(item->CtlID)) DrawComboItem(item);
+        if (IsCombo(item->CtlID)) pm::DrawComboItem(item);
         else if (item->CtlID == static_cast<UINT>(kTrayMediaList))
             Dlg_DrawMediaTypeListItem(dialog, item, g_state.cellCount, kTrayMediaList);
         else if (item->CtlID == static_cast<UINT>(pm::kTrayList)) Dlg_DrawTrayMediaRow(nullptr, item);
