@@ -80,14 +80,26 @@ LONG ItemsHeight(const ComboState& s)
     return count > 0 ? sum : 0;
 }
 
+// A list of items of one height shows whole items only: `height` (with the list's border of 2
+// pixels) cut down to the last whole item, one item at least. Left as it is for items of their own
+// heights and for CBS_NOINTEGRALHEIGHT.
+LONG WholeItems(DWORD style, const ComboState& s, LONG height)
+{
+    if (style & (CBS_NOINTEGRALHEIGHT | CBS_OWNERDRAWVARIABLE)) return height;
+    const LONG item = static_cast<LONG>(SendTo(s.list, LB_GETITEMHEIGHT, 0, 0));
+    if (item <= 0) return height;
+    return std::max<LONG>(1, (height - 2) / item) * item + 2;
+}
+
 // Where the list drops: below the combo, as tall as the combo was made with its list open or as
 // its items, whichever is less; above it when its bounds (PopupBounds: the screen's work area, or
-// the window it shows in) have no room below and more above, shortened to the room there is. As
-// wide as the combo or its dropped width.
+// the window it shows in) have no room below and more above, shortened to the room there is; then
+// cut to whole items. As wide as the combo or its dropped width.
 RECT DropPlace(HWND combo, const ComboState& s)
 {
     RECT screen;
     GetWindowRect(combo, &screen);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE));
     const LONG least = static_cast<LONG>(s.fieldHeight) + 2;
     LONG height = std::max<LONG>(least, (s.droppedRect.bottom - s.droppedRect.top) - (screen.bottom - screen.top));
     if (const LONG items = ItemsHeight(s); items > 0) height = std::max(least, std::min(height, items));
@@ -95,10 +107,10 @@ RECT DropPlace(HWND combo, const ComboState& s)
     const RECT area = PopupBounds(combo, SIZE{width, height});
     const LONG below = area.bottom - screen.bottom, above = screen.top - area.top;
     if (height <= below || below >= above) {
-        height = std::max(least, std::min(height, below));
+        height = WholeItems(style, s, std::max(least, std::min(height, below)));
         return RECT{screen.left, screen.bottom, screen.left + width, screen.bottom + height};
     }
-    height = std::max(least, std::min(height, above));
+    height = WholeItems(style, s, std::max(least, std::min(height, above)));
     return RECT{screen.left, screen.top - height, screen.left + width, screen.top};
 }
 

@@ -255,9 +255,22 @@ TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
     SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(listRect.top, comboRect.bottom);
     EXPECT_EQ(listRect.left, comboRect.left);
-    // The combo with its list covers the height it was made with.
+    // The combo with its list covers the height it was made with; the list shows whole items
+    // only, so it ends less than an item above that.
     EXPECT_EQ(dropped.bottom - dropped.top, 150);
+    const LONG item = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ((listRect.bottom - listRect.top - 2) % item, 0) << "whole items and the border";
+    EXPECT_LE(listRect.bottom, dropped.bottom);
+    EXPECT_GT(listRect.bottom + item, dropped.bottom);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    // With CBS_NOINTEGRALHEIGHT the list fills that height, the last item cut by its end.
+    HWND cut = MakeCombo(parent, CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT);
+    for (int i = 0; i < 20; ++i) SendMessageW(cut, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Thick"));
+    SendMessageW(cut, CB_SHOWDROPDOWN, TRUE, 0);
+    GetWindowRect(ListOf(cut), &listRect);
+    SendMessageW(cut, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(listRect.bottom, dropped.bottom);
+    DestroyWindow(cut);
     // The list goes with its combo, and with the combo's parent.
     DestroyWindow(combo);
     EXPECT_FALSE(IsWindow(list));
@@ -368,6 +381,8 @@ TEST_F(ComboTest, DroppedListOpensAboveWhenTheScreenEndsAndScrolls)
     GetWindowRect(list, &listRect);
     EXPECT_EQ(listRect.bottom, comboRect.top) << "no room below: the list opens above";
     EXPECT_LE(listRect.top, comboRect.top);
+    EXPECT_EQ((listRect.bottom - listRect.top - 2) % SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 0)
+        << "whole items and the border";
     RECT inside;
     GetClientRect(list, &inside);
     const int visible = static_cast<int>(inside.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
