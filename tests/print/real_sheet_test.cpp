@@ -36,7 +36,9 @@ protected:
     {
         const qelprint::JobOptions options = Options(model);
         std::string error;
-        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        bool installed = false;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error, &installed)) << error;
+        if (installed) qelprint::InitializeNewPrinter(options);
         qelprint::SheetRun run;
         run.printerProperties = printerProperties;
         size_t next = 0;
@@ -198,6 +200,39 @@ TEST_F(RealSheetTest, ANewPrinterOpensOnTheDefaultsRestoreDefaultsGives)
             EXPECT_NE(wstr::ToUtf8(SelectedText(page, kEasySet)), "Untitled") << "after Restore Defaults";
         };
         Play(model, false, {ShowPage(kBasicsPage), opened, restored});
+    }
+}
+
+// A new printer's Configure page names the printer's own model among its device options, and a
+// P model's perfect binder as installed.
+TEST_F(RealSheetTest, ANewPrinterNamesItsOwnModelAndBinderOnTheConfigurePage)
+{
+    constexpr int kOptionList = 1078;
+    const struct {
+        const char* model;
+        const char16_t* machine;
+        const char16_t* binder;
+    } cases[] = {
+        {"8840", u"Printer Model\tnorvik 8840/8840P", u"Perfect Binder\tNone"},
+        {"8840P", u"Printer Model\tnorvik 8840/8840P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
+        {"8471", u"Printer Model\tnorvik 8471/8471P", u"Perfect Binder\tNone"},
+        {"8471P", u"Printer Model\tnorvik 8471/8471P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::u16string> rows;
+        const auto look = [&](HWND sheet) {
+            HWND list = GetDlgItem(Page(sheet), kOptionList);
+            const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                WCHAR text[256] = {};
+                SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                rows.push_back(text);
+            }
+        };
+        Play(c.model, true, {look});
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.machine), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.binder), rows.end());
     }
 }
 

@@ -50,6 +50,13 @@ bool SelectDeviceOption(DevOption& devOption, const char* optionKey, const char*
     return false;
 }
 
+// Selects the model's own machine, and the perfect binder of a P model, in a DevOption.
+bool SelectModelOptions(const ModelVariant& model, DevOption& devOption)
+{
+    return SelectDeviceOption(devOption, "OpMachine", model.machineValue) &&
+           (!model.perfectBinder || SelectDeviceOption(devOption, "OpPerfectBinder", "OpPerfectBinder1"));
+}
+
 bool BuildDevDMode(const ModelVariant& model, DevDMode& out, std::string& error)
 {
     std::memset(&out, 0, sizeof out);
@@ -59,8 +66,7 @@ bool BuildDevDMode(const ModelVariant& model, DevDMode& out, std::string& error)
         return false;
     }
     std::memcpy(&out.devOption, defaults, sizeof out.devOption);
-    if (!SelectDeviceOption(out.devOption, "OpMachine", model.machineValue) ||
-        (model.perfectBinder && !SelectDeviceOption(out.devOption, "OpPerfectBinder", "OpPerfectBinder1"))) {
+    if (!SelectModelOptions(model, out.devOption)) {
         error = std::string("the description data has no device option value for model ") + model.name;
         return false;
     }
@@ -512,6 +518,41 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     return true;
 }
 
+namespace {
+
+// The set-up stores the description data's default device options as the printer-wide record; the
+// data serves the whole family, so that record names the first machine and no perfect binder for
+// every model. The model's own machine and binder are then selected in it, as the installer of a
+// model does; the rest of what the set-up stored is kept.
+void SelectInstalledModelOptions(const ModelVariant& model)
+{
+    std::string error;
+    if (!LoadModelData(error)) return;
+    std::u16string name = PrinterName(model);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return;
+    DevDMode record{};
+    auto* bytes = reinterpret_cast<BYTE*>(&record);
+    bool read = true;
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        std::u16string value(chunk.name);
+        DWORD type = 0, size = 0;
+        read =
+            read &&
+            GetPrinterDataW(printer, value.data(), &type, bytes + chunk.offset, chunk.size, &size) == ERROR_SUCCESS &&
+            type == REG_BINARY && size == chunk.size;
+    }
+    if (read && SelectModelOptions(model, record.devOption))
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::u16string value(chunk.name);
+            SetPrinterDataW(printer, value.data(), REG_BINARY, bytes + chunk.offset, chunk.size);
+        }
+    ClosePrinter(printer);
+}
+
+}  // namespace
+
 // Tells the printer interface library of a printer just added, as the spooler does: the library
 // sets the printer up (its default watermarks, Easy Set presets, password data and printer-wide
 // device record), so that the printer is the same whether a print or a sheet opens it first.
@@ -529,6 +570,7 @@ void InitializeNewPrinter(const JobOptions& options)
         event(printer.data(), kPrinterEventInitialize, 0, 0);
     }
     if (library) FreeLibrary(library);
+    SelectInstalledModelOptions(*model);
 }
 
 }  // namespace qelprint
