@@ -1,7 +1,8 @@
 // Every page of both sheets of the four models, and every dialog their buttons open (and the
 // dialogs those open), looked at as shown: no control's text is wider than its rectangle in the
 // font the control draws with, no control lies outside its dialog, across the edge of a group box
-// or across a column line, and no item of a combo box or list box is wider than its list.
+// or across a column line, no item of a combo box or list box is wider than its list, and a
+// combo's open list shows a few of its items.
 // Controls are measured as the platform draws them (a push button's frame, a check box's square,
 // a group box's caption inset, a list's scroll bar).
 #include <algorithm>
@@ -195,6 +196,24 @@ std::vector<std::string> ItemFaults(HWND control)
     return faults;
 }
 
+// A drop-down combo whose open list, as tall as the combo was made with it, shows fewer of its
+// items than three (or than it has, when fewer): a person scrolls a list of one row item by item.
+std::string DroppedListFault(HWND control)
+{
+    if (ClassOf(control) != u"combobox" || (GetWindowLongW(control, GWL_STYLE) & 3) == CBS_SIMPLE) return "";
+    const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+    const LRESULT itemHeight = SendMessageW(control, CB_GETITEMHEIGHT, 0, 0);
+    if (count <= 1 || itemHeight <= 0) return "";
+    RECT field{}, dropped{};
+    GetWindowRect(control, &field);
+    SendMessageW(control, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    // A list drops one row at least, its border and whole rows.
+    const LONG rows = std::max<LONG>(1, ((dropped.bottom - dropped.top) - (field.bottom - field.top) - 2) /
+                                            static_cast<LONG>(itemHeight));
+    if (rows >= std::min<LRESULT>(count, 3)) return "";
+    return "its open list shows " + std::to_string(rows) + " of its " + std::to_string(count) + " items";
+}
+
 // Every fault of the controls of `dialog` (a page or a dialog), one line each.
 std::vector<std::string> Faults(HWND dialog, const std::string& where)
 {
@@ -220,6 +239,8 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
     for (HWND control : controls) {
         if (std::string fault = TextFault(control); !fault.empty()) faults.push_back(name(control) + ": " + fault);
         for (const std::string& fault : ItemFaults(control)) faults.push_back(name(control) + ": " + fault);
+        if (std::string fault = DroppedListFault(control); !fault.empty())
+            faults.push_back(name(control) + ": " + fault);
         const RECT r = ScreenRect(control);
         if (!Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
         for (HWND line : columnLines) {

@@ -17,6 +17,7 @@
 #include "proc/proc_state.h"
 #include "win/commctrl.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace {
@@ -207,7 +208,8 @@ TEST_F(ColorAdjustTest, TheRangeLabelsShowTheModelsRange)
 }
 
 // The "0" label stands under the slider's place of 0, wherever 0 lies in the range: mid-scale for
-// -15..+15, two steps from the right end for the density's -5..+1.
+// -15..+15, a step from the right end for the density's -5..+1; the labels of the range's ends
+// neither cover it nor lie across it.
 TEST_F(ColorAdjustTest, TheZeroLabelStandsOverTheSlidersZero)
 {
     g_modelRecord->Dlg_ColorAdjustType = 2;
@@ -231,6 +233,11 @@ TEST_F(ColorAdjustTest, TheZeroLabelStandsOverTheSlidersZero)
                 GetWindowRect(GetDlgItem(d, kDensityCentre), &label);
                 EXPECT_EQ(Text(d, kDensityCentre), "0");
                 EXPECT_NEAR((label.left + label.right) / 2, (thumb.left + thumb.right) / 2, 1);
+                for (int end : {2358, 2359}) {
+                    RECT box{}, common{};
+                    GetWindowRect(GetDlgItem(d, end), &box);
+                    EXPECT_FALSE(IntersectRect(&common, &label, &box)) << end;
+                }
             },
             IDCANCEL);
     }
