@@ -1,6 +1,6 @@
 // Every page of both sheets of the four models, and every dialog their buttons open (and the
 // dialogs those open), looked at as shown: no control's text is wider than its rectangle in the
-// font the control draws with, no control lies outside its dialog, across the edge of a group box
+// font the control draws with (nor a multi-line edit's text taller), no control lies outside its dialog, across the edge of a group box
 // or across a column line, no item of a combo box or list box is wider than its list, and a
 // combo's open list shows a few of its items.
 // Controls are measured as the platform draws them (a push button's frame, a check box's square,
@@ -93,6 +93,15 @@ std::string TextFault(HWND control)
     const int width = client.right - client.left, height = client.bottom - client.top;
     const std::u16string kind = ClassOf(control);
     const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (kind == u"edit") {
+        // A multi-line edit (a hint) shows its whole text: it wraps it a pixel inside either side.
+        if (!(style & ES_MULTILINE) || width <= 2) return "";
+        WCHAR raw[1024] = {};
+        GetWindowTextW(control, raw, 1024);
+        const SIZE wrapped = Measure(control, raw, width - 2);
+        if (wrapped.cy <= height) return "";
+        return "text " + std::to_string(wrapped.cy) + " px tall in " + std::to_string(height) + " px";
+    }
     int room = width;
     bool multiline = false;
     if (kind == u"button") {
@@ -395,6 +404,73 @@ TEST_F(DialogFitTest, EveryControlOfEverySheetAndDialogFitsItsRectangle)
     std::ostringstream listing;
     for (const std::string& fault : faults) listing << "  " << fault << "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " controls do not fit:\n" << listing.str();
+}
+
+// The index of the first item of list or combo `id` whose text begins with `start`; -1 for none.
+int ItemStarting(HWND dialog, int id, const std::u16string& start)
+{
+    HWND control = GetDlgItem(dialog, id);
+    const bool combo = ClassOf(control) == u"combobox";
+    const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR text[256] = {};
+        SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text));
+        if (std::u16string(text).starts_with(start)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A choice as the print command's script makes it.
+void Select(HWND dialog, int id, int index)
+{
+    qelprint::PlaySheetStep(dialog, {"select", {std::to_string(id), std::to_string(index)}});
+}
+
+// Booklet printing, once a saddle stitcher is installed, shows the Layout page's longest hint: the
+// page still fits, its hint text whole.
+TEST_F(DialogFitTest, TheLayoutPageFitsWithTheBookletHint)
+{
+    constexpr int kOptionList = 1078, kOptionValue = 1081, kPrintType = 1286, kHintText = 1016, kLayout = 2;
+    const qelprint::JobOptions options = Options("8840");
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    qelprint::SheetRun properties;
+    properties.printerProperties = true;
+    properties.present = [&](HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        const int row = ItemStarting(page, kOptionList, u"Saddle Stitcher\t");
+        EXPECT_GE(row, 0);
+        Select(page, kOptionList, row);
+        Select(page, kOptionValue, ItemStarting(page, kOptionValue, u"Saddle Stitcher"));
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    };
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options, properties, outcome, error)) << error;
+    ASSERT_TRUE(outcome.accepted);
+
+    std::vector<std::string> faults;
+    std::u16string hint;
+    int step = 0;
+    qelprint::SheetRun preferences;
+    preferences.present = [&](HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        switch (step++) {
+        case 0: SendMessageW(sheet, PSM_SETCURSEL, kLayout, 0); return;
+        case 1: Select(page, kPrintType, ItemStarting(page, kPrintType, u"Booklet")); return;
+        default:
+            WCHAR text[512] = {};
+            GetDlgItemTextW(page, kHintText, text, 512);
+            hint = text;
+            faults = Faults(page, "8840 Layout page with booklet printing");
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        }
+    };
+    ASSERT_TRUE(qelprint::RunSheet(options, preferences, outcome, error)) << error;
+    EXPECT_NE(hint.find(u"Booklet printing"), std::u16string::npos) << wstr::ToUtf8(hint);
+    std::ostringstream listing;
+    for (const std::string& fault : faults) listing << "  " << fault << "\n";
+    EXPECT_TRUE(faults.empty()) << listing.str();
 }
 
 }  // namespace
