@@ -295,6 +295,38 @@ TEST_F(ImageLibraryTest, PicturesOfTheTwoValuesOfASettingDiffer)
     }
 }
 
+// Each Pages per Sheet item shows a picture of its own: in strip 6050, for an upright and for a
+// lying document alike, the pictures of 1 page, of 2, 4, 6, 9 and 16 pages a sheet and of the
+// 2 x 2, 3 x 3 and 4 x 4 posters differ from one another, and each differs for the two documents.
+TEST_F(ImageLibraryTest, EveryPagesPerSheetItemHasAPictureOfItsOwn)
+{
+    const std::vector<uint8_t> strip = Bytes(RT_BITMAP, 6050);
+    const DibHeader h = HeaderOf(strip);
+    ASSERT_EQ(h.width, 32);
+    ASSERT_EQ(h.height, 28 * 32);
+    ASSERT_EQ(h.bits, 4);
+    constexpr size_t kPictureBytes = 32 * 16;  // 32 rows of 32 pixels of 4 bits
+    ASSERT_EQ(strip.size(), 40 + 16 * 4 + 28 * kPictureBytes);
+    // Picture p of the strip, its rows counted from the top, in a DIB stored bottom up.
+    const auto picture = [&](int p) {
+        const size_t first = 40 + 16 * 4 + static_cast<size_t>(27 - p) * kPictureBytes;
+        return std::vector<uint8_t>(strip.begin() + first, strip.begin() + first + kPictureBytes);
+    };
+    const auto differing = [&](int a, int b) {
+        const std::vector<uint8_t> first = picture(a), second = picture(b);
+        size_t count = 0;
+        for (size_t i = 0; i < kPictureBytes; ++i) count += first[i] != second[i];
+        return count;
+    };
+    const int kinds[] = {0, 1, 2, 3, 4, 5, 8, 9, 10};  // 1 page, 2 to 16 pages, the three posters
+    for (int side : {0, 1})
+        for (int a : kinds) {
+            EXPECT_GT(differing(2 * a + side, 2 * a + 1 - side), kPictureBytes / 16) << "kind " << a;
+            for (int b : kinds)
+                if (a < b) EXPECT_GT(differing(2 * a + side, 2 * b + side), kPictureBytes / 16) << a << " and " << b;
+        }
+}
+
 // The colour lists of the date, page-number and copy-protection stamps show a chip of each colour
 // beside its name: the chip's middle is that colour (1067 blue, 1068 black, 1069 cyan, 1070
 // green, 1071 magenta, 1072 red, 1073 yellow).

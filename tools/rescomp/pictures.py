@@ -402,16 +402,41 @@ def draw_summary(c, x, y, w, h, n=0):
 
 
 def draw_layout(c, x, y, w, h, n=0):
-    if n % 2:
-        draw_sheet(c, x + 2, y + 2, w - 4, h // 2 - 3)
-        draw_sheet(c, x + 2, y + h // 2 + 1, w - 4, h // 2 - 3)
-        c.text(x + w // 2 - 1, y + 4, "1", RED)
-        c.text(x + w // 2 - 1, y + h // 2 + 3, "2", RED)
+    """The Pages per Sheet pictures (strip 6050 over 6051), each for an upright document and then
+    for a lying one: one page (0, and 6 and 7, which nothing shows), 2, 4, 6, 9 and 16 pages on a
+    sheet (1 to 5; 2 and 6 pages turn the sheet), and a page enlarged over a poster of 2 x 2, 3 x 3
+    and 4 x 4 sheets (8 to 10, the same again as 11 to 13)."""
+    k = n - 6050
+    kind, lying = k // 2, k % 2 == 1
+
+    def sheet(turned):
+        """The sheet's box, upright or lying, in the middle of the picture."""
+        return (x + 1, y + 5, x + w - 1, y + h - 5) if turned else (x + 5, y + 1, x + w - 5, y + h - 1)
+
+    if 1 <= kind <= 5:
+        x0, y0, x1, y1 = sheet(lying != (kind in (1, 3)))
+        c.fill(x0, y0, x1, y1, WHITE)
+        c.frame(x0, y0, x1, y1, BLACK)
+        cols, rows = _grid(kind, x1 - x0 > y1 - y0)
+        for j in range(rows):
+            for i in range(cols):
+                px0, px1 = x0 + 1 + (x1 - x0 - 2) * i // cols, x0 + 1 + (x1 - x0 - 2) * (i + 1) // cols
+                py0, py1 = y0 + 1 + (y1 - y0 - 2) * j // rows, y0 + 1 + (y1 - y0 - 2) * (j + 1) // rows
+                # Numbered while the pages are few enough to hold a digit; text lines beyond.
+                digit = j * cols + i + 1 if kind <= 3 else None
+                _page(c, px0 + 1, py0 + 1, px1, py1, digit, lines=digit is None)
+    elif 8 <= kind <= 13:
+        tiles = 2 + (kind - 8) % 3
+        x0, y0, x1, y1 = sheet(lying)
+        _page(c, x0, y0, x1, y1, None)
+        c.fill(x0 + 2, y0 + 2, x1 - 2, y0 + 5, NAVY)  # the page's title, over every sheet of the top row
+        for t in range(1, tiles):
+            tx, ty = x0 + (x1 - x0) * t // tiles, y0 + (y1 - y0) * t // tiles
+            c.line(tx, y0, tx, y1 - 1, RED)
+            c.line(x0, ty, x1 - 1, ty, RED)
     else:
-        draw_sheet(c, x + 2, y + 4, w // 2 - 3, h - 8)
-        draw_sheet(c, x + w // 2 + 1, y + 4, w // 2 - 3, h - 8)
-        c.text(x + w // 4 - 1, y + h // 2 - 2, "1", RED)
-        c.text(x + w * 3 // 4 - 1, y + h // 2 - 2, "2", RED)
+        x0, y0, x1, y1 = sheet(lying)
+        _page(c, x0, y0, x1, y1, 1)
 
 
 def draw_state(c, x, y, w, h, n=0):
