@@ -1119,7 +1119,8 @@ TEST_F(PerPageDialogTest, TabEntryPreviewIsComposedOffScreenFromTheLibrarysPictu
 // the tab labels "i/n" in their slots from (57, 37) (the inset corner plus 55, 35), 50, 30, 22 or 18
 // pixels apart (more than five tabs: 1, 2, then n - 1 and n in the last two slots, the third left
 // for the omission), and the measure captions at their heights: top space 20, gap 70, 55, 49 or 45
-// (none for one tab), bottom space 116, text position 150 from the left at 75.
+// (none for one tab), bottom space 116 (on two lines, too long for one), text position 150 from
+// the left at 75.
 TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabCount)
 {
     constexpr int kCount = 1002, kPreviewPicture = 1633;
@@ -1172,13 +1173,23 @@ TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabC
             }
             EXPECT_TRUE(found) << label << " at " << top << "\n" << listing;
         }
-        for (const auto& [caption, top] : std::vector<std::pair<std::string, int>>{
-                 {"Top Space", 20}, {"Gap", c.gapTop}, {"Bottom Space", 116}, {"Text Position", 150}}) {
-            bool found = false;
-            for (const std::string& t : texts)
-                if (t.find(" " + caption) != std::string::npos && std::stoi(t.substr(t.find(' ') + 1)) == top)
-                    found = true;
-            EXPECT_EQ(found, top != 0) << caption << "\n" << listing;
+        // A caption starts at its place; one too long for the room up to the picture's edge goes on
+        // at the same left edge on the lines below, its words in order.
+        const struct {
+            std::string caption;
+            int left, top;
+        } captions[] = {
+            {"Top Space", 120, 20}, {"Gap", 120, c.gapTop}, {"Bottom Space", 120, 116}, {"Text Position", 75, 150}};
+        for (const auto& [caption, left, top] : captions) {
+            std::string joined;
+            for (const std::string& t : texts) {
+                std::istringstream words(t);
+                int x = 0, y = 0;
+                words >> x >> y;
+                if (x != left || y < top || (joined.empty() && y != top) || joined.size() >= caption.size()) continue;
+                joined += (joined.empty() ? "" : " ") + t.substr(t.find(' ', t.find(' ') + 1) + 1);
+            }
+            EXPECT_EQ(joined == caption, top != 0) << caption << "\n" << listing;
         }
         EXPECT_NE(FindCall(drawn[i], "ExtTextOutW 75 150 ", "\"Text Position\""), "") << listing;
     }

@@ -264,9 +264,13 @@ TAB_SHEET_COUNTS = {11140: 1, 463: 2, 466: 3, 467: 4, 468: 5, 464: 6}
 
 
 def draw_tabsheet(c, x, y, w, h, n=0):
+    """The tab sheet of the tab paper preview with its measures: the space above the first tab, the
+    gap after it and the space below the last one, each right of the tabs where the preview writes
+    its caption, and the caption's offset from the tab's edge under the sheet, left of where the
+    preview writes its caption (from y 150), which the sheet ends above."""
     count = TAB_SHEET_COUNTS.get(n, TAB_SHEET_COUNTS.get(c.picture_id, 5))
     c.fill(x, y, x + w, y + h, WHITE)
-    top, bottom, edge, tab_right, measure = y + 8, y + h - 5, x + 46, x + 88, x + 92
+    top, bottom, edge, tab_right, measure = y + 8, y + 146, x + 46, x + 88, x + 92
     c.fill(x + 6, top, edge + 1, bottom, SILVER)
     c.frame(x + 6, top, edge + 1, bottom, BLACK)
     step = {1: 50, 2: 50, 3: 30, 4: 22}.get(count, 18)
@@ -295,8 +299,8 @@ def draw_tabsheet(c, x, y, w, h, n=0):
     if count > 1:
         measure_between(tabs[0][1], tabs[1][0])
     measure_between(tabs[-1][1], bottom - 1)
-    # The caption's offset from the tab's edge, below the last tab.
-    ty = bottom - 10
+    # The caption's offset from the tab's edge, under the sheet beside its caption.
+    ty = bottom + 11
     c.line(edge, ty, edge + 9, ty, NAVY)
     c.line(edge, ty - 3, edge, ty + 3, NAVY)
     c.line(edge + 9, ty - 3, edge + 9, ty + 3, NAVY)

@@ -159,15 +159,18 @@ void DrawPreviewTexts(HDC dc, const RECT& inset, const TabPaperPreviewState& sta
         if (state.labels[slot][0]) put(x, y, state.labels[slot]);
         y += SlotStep(n);
     }
-    // A measure caption stands right of its measure; one that would run past the picture's edge
-    // is moved left until it ends there, so that it stays whole.
+    // A measure caption stands right of its measure; one too long for the room up to the
+    // picture's edge goes on over the lines below, broken between its words, rather than over the
+    // measures or past the edge.
     auto caption = [&](int x, int y, const WCHAR* text) {
-        put(std::max<int>(inset.left + 89, std::min<int>(x, inset.right - 2 - TextWidth(dc, text))), y, text);
+        RECT room{x, y, inset.right - 2, inset.bottom};
+        const int length = static_cast<int>(std::find(text, text + kPreviewTextChars, 0) - text);
+        DrawTextW(dc, text, length, &room, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
     };
     caption(120, 20, state.captions[kTopSpace]);
     if (n > 1) caption(120, GapCaptionTop(n), state.captions[kGapCaption]);
     caption(120, 116, state.captions[kBottomSpace]);
-    put(75, 150, state.captions[kTextPositionCaption]);
+    caption(75, 150, state.captions[kTextPositionCaption]);
 }
 
 // The schematic tab sheet of the edited set with its tab labels and measure captions, composed
