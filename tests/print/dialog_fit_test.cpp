@@ -7,6 +7,7 @@
 // a group box's caption inset, a list's scroll bar).
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "render_fixture.h"
 #include "win/commctrl.h"
 #include "win/prsht.h"
+#include "win/ui_control.h"
 #include "win/user32.h"
 #include "win/user32_listbox.h"
 #include "win/wstr.h"
@@ -223,19 +225,66 @@ std::string DroppedListFault(HWND control)
     return "its open list shows " + std::to_string(rows) + " of its " + std::to_string(count) + " items";
 }
 
-// Every fault of the controls of `dialog` (a page or a dialog), one line each.
-std::vector<std::string> Faults(HWND dialog, const std::string& where)
+// Where each window last stood while it had a size, in its parent's client area, seen through the
+// window manager's observer. A stop icon stands where its page placed it only while a rule shows
+// it, and is put away (no size) otherwise; the walk looks at it in that place all the same.
+class Places {
+public:
+    Places()
+    {
+        platform::SetMessageObserver([this](const platform::MessageEvent& event) {
+            if (event.message != WM_CREATE && event.message != WM_WINDOWPOSCHANGED) return;
+            RECT r = ScreenRect(event.window);
+            HWND parent = GetParent(event.window);
+            if (r.right <= r.left || r.bottom <= r.top || !parent) return;
+            MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+            places_[event.window] = r;
+        });
+    }
+    ~Places() { platform::SetMessageObserver({}); }
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+
+    // The place of `control` on the screen while a rule shows it: its own rectangle, or for a stop
+    // icon put away the last one it had; false for a control put away that never had one.
+    bool Shown(HWND control, RECT* out) const
+    {
+        *out = ScreenRect(control);
+        if (out->right > out->left && out->bottom > out->top) return true;
+        const auto place = places_.find(control);
+        if (ClassOf(control) != u"button" || (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW ||
+            place == places_.end())
+            return false;
+        *out = place->second;
+        MapWindowPoints(GetParent(control), nullptr, reinterpret_cast<POINT*>(out), 2);
+        return true;
+    }
+
+private:
+    std::map<HWND, RECT> places_;
+};
+
+// Every fault of the controls of `dialog` (a page or a dialog), one line each; and of the child
+// dialogs it holds (a tab's page, My Tab's panel of copied groups), but for their controls lying
+// outside them: a panel may scroll.
+std::vector<std::string> Faults(HWND dialog, const std::string& where, const Places& places, bool nested = false)
 {
     std::vector<std::string> faults;
     RECT area{};
     GetClientRect(dialog, &area);
     MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    std::vector<HWND> controls, groups, columnLines;
+    std::vector<std::pair<HWND, RECT>> controls;
+    std::vector<HWND> groups, columnLines;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
-        const RECT r = ScreenRect(child);
-        if (r.right <= r.left || r.bottom <= r.top) continue;  // a stop icon put away
-        controls.push_back(child);
+        if (ClassOf(child) == u"#32770") {
+            const std::vector<std::string> inner = Faults(child, where, places, true);
+            faults.insert(faults.end(), inner.begin(), inner.end());
+            continue;
+        }
+        RECT r{};
+        if (!places.Shown(child, &r)) continue;
+        controls.push_back({child, r});
         if (ClassOf(child) == u"button" && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
             groups.push_back(child);
         if (ClassOf(child) == u"static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ETCHEDVERT)
@@ -245,13 +294,12 @@ std::vector<std::string> Faults(HWND dialog, const std::string& where)
         return where + ": control " + std::to_string(GetDlgCtrlID(control)) + " \"" + wstr::ToUtf8(TextOf(control)) +
                "\"";
     };
-    for (HWND control : controls) {
+    for (const auto& [control, r] : controls) {
         if (std::string fault = TextFault(control); !fault.empty()) faults.push_back(name(control) + ": " + fault);
         for (const std::string& fault : ItemFaults(control)) faults.push_back(name(control) + ": " + fault);
         if (std::string fault = DroppedListFault(control); !fault.empty())
             faults.push_back(name(control) + ": " + fault);
-        const RECT r = ScreenRect(control);
-        if (!Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
+        if (!nested && !Inside(r, area)) faults.push_back(name(control) + ": outside its dialog");
         for (HWND line : columnLines) {
             if (line != control && Overlaps(r, ScreenRect(line)))
                 faults.push_back(name(control) + ": across the column line " + std::to_string(GetDlgCtrlID(line)));
@@ -325,7 +373,7 @@ public:
             WCHAR title[128] = {};
             GetWindowTextW(dialog, title, 128);
             const std::string where = model_ + " dialog \"" + wstr::ToUtf8(title) + "\"";
-            if (seen_.insert(wstr::ToUtf8(title)).second) Add(Faults(dialog, where));
+            if (seen_.insert(wstr::ToUtf8(title)).second) Add(Faults(dialog, where, places_));
             if (open_.size() <= 3) level.buttons = PushButtons(dialog);
         }
         if (level.next < level.buttons.size()) return Press(dialog, level.buttons[level.next++]);
@@ -350,7 +398,7 @@ private:
             level.looked = true;
             pageIndex_ = index;
             ++pages_;
-            Add(Faults(page, model_ + " page " + std::to_string(index + 1)));
+            Add(Faults(page, model_ + " page " + std::to_string(index + 1), places_));
             for (int id : kEnablingBoxes) TurnOn(page, id);
             level.buttons = PushButtons(page);
             level.next = 0;
@@ -372,6 +420,7 @@ private:
     void Add(const std::vector<std::string>& more) { faults_.insert(faults_.end(), more.begin(), more.end()); }
 
     std::string model_;
+    Places places_;
     std::vector<Level> open_;
     std::vector<std::string> faults_;
     std::set<std::string> seen_;
@@ -435,6 +484,7 @@ TEST_F(DialogFitTest, TheLayoutPageFitsWithTheBookletHint)
     const qelprint::JobOptions options = Options("8840");
     std::string error;
     ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    const Places places;
     qelprint::SheetRun properties;
     properties.printerProperties = true;
     properties.present = [&](HWND sheet) {
@@ -462,7 +512,7 @@ TEST_F(DialogFitTest, TheLayoutPageFitsWithTheBookletHint)
             WCHAR text[512] = {};
             GetDlgItemTextW(page, kHintText, text, 512);
             hint = text;
-            faults = Faults(page, "8840 Layout page with booklet printing");
+            faults = Faults(page, "8840 Layout page with booklet printing", places);
             SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         }
     };

@@ -144,11 +144,12 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
           {3051, {63, 22, 131, 36}},
           {1063, {17, 40, 132, 76}},
           {1020, {49, 51, 129, 61}},
-          {1064, {149, 5, 264, 13}},
-          {1126, {195, 18, 245, 26}},
-          {2260, {134, 9, 148, 23}},
-          {1014, {195, 42, 260, 52}},
-          {1111, {136, 37, 150, 51}}}},
+          {1064, {152, 5, 264, 13}},
+          {1126, {198, 18, 248, 26}},
+          {2260, {137, 9, 151, 23}},
+          {1014, {198, 42, 263, 52}},
+          {1111, {139, 37, 153, 51}},
+          {1135, {136, 4, 137, 76}}}},  // the separator, left of the right column's stop icons
         {"a member the model lacks gives its space back",
          {1018, 1063, kSep, 0},
          false,
@@ -160,7 +161,7 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
         {"the first-group-only offset applies to the first group only",
          {1298, kSep, 1009, 0},
          true,
-         {{1298, {17, 10, 126, 20}}, {1009, {149, 10, 258, 20}}}},
+         {{1298, {17, 10, 126, 20}}, {1009, {152, 10, 261, 20}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

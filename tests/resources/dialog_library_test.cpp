@@ -436,7 +436,7 @@ const ControlRow kBasicsControls[] = {
     {1005, kLabel, u"Paper Type", 186, 193, 115, 8, kHidden},
     {1003, kComboBox, u"", 186, 205, 115, 150, kHidden},
     {1108, kOwnerDraw, u"", 171, 193, 14, 14, kShown},
-    {1135, kStaticFrame, u"", 310, 28, 1, 249, kShown},
+    {1135, kStaticFrame, u"", 303, 28, 1, 249, kShown},  // left of the right column's stop icons
     {1136, kLabel, u"Store Job", 320, 30, 115, 8, kShown},
     {1138, kComboBox, u"", 320, 40, 115, 326, kShown},
     {1140, kOwnerDraw, u"", 305, 30, 14, 14, kShown},

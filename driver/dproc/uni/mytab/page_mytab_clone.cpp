@@ -186,8 +186,11 @@ void PrepareTemplate(MyTabRecord* record, const MyTabTemplateCopy& copy, MyTabCl
 }
 
 // ---- Placement constants (dialog units of the panel) ----
-constexpr LONG kColumnX[2] = {17, 149};
+// A group's stop icon stands up to 15 units left of its head, as on its page: the right column
+// starts 16 units right of the separator line, so that an icon a rule shows there stays off it.
+constexpr LONG kColumnX[2] = {17, 152};
 constexpr LONG kColumnRight[2] = {132, 264};
+constexpr LONG kSeparatorX = 136;
 constexpr LONG kRightAligned = 0x7FFF;
 
 struct Offset {
@@ -490,7 +493,8 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
     record->contentHeight = lowest + 4;
     // The separator between the columns: from 4 units below its top, as long as the columns.
     const LONG lineTop = info ? 68 : 0;
-    const RECT line = DialogRect(panel, 139, lineTop + 4, 140, lineTop + 4 + std::max<LONG>(lowest - lineTop, 0));
+    const RECT line =
+        DialogRect(panel, kSeparatorX, lineTop + 4, kSeparatorX + 1, lineTop + 4 + std::max<LONG>(lowest - lineTop, 0));
     SetWindowPos(GetDlgItem(panel, kSeparator), nullptr, line.left, line.top - record->scrollPosition,
                  line.right - line.left, line.bottom - line.top, SWP_NOZORDER | SWP_NOACTIVATE);
     HWND page = GetParent(panel);
