@@ -149,7 +149,7 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
           {2260, {137, 9, 151, 23}},
           {1014, {198, 42, 263, 52}},
           {1111, {139, 37, 153, 51}},
-          {1135, {136, 4, 137, 76}}}},  // the separator, left of the right column's stop icons
+          {1135, {136, 4, 137, 80}}}},  // the separator, left of the right column's stop icons
         {"a member the model lacks gives its space back",
          {1018, 1063, kSep, 0},
          false,
@@ -213,7 +213,7 @@ TEST_F(MyTabTest, CopiedControlsTakeTheHelpIdsOfTheirPagesAndTheSeparatorSpansTh
 
     HWND line = GetDlgItem(record->panel, 1135);
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(Text(InPanel(record->panel, line)), Text(Units(record->panel, RECT{139, 4, 140, record->contentHeight})));
+    EXPECT_EQ(Text(InPanel(record->panel, line)), Text(Units(record->panel, RECT{136, 4, 137, record->contentHeight})));
     Close();
 }
 
