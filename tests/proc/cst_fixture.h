@@ -12,6 +12,7 @@
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
+#include "model/device_options.h"
 #include "proc/proc_context.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
@@ -46,6 +47,18 @@ struct Sheet {
     OEMDEV& oem() { return block->oem; }
     DevOption& devOption() { return block->devDMode.devOption; }
     BYTE* workArea() { return bytes.data() + sheet_context::kPageWorkArea; }
+    // Installs `value` of the device option `option` (the model's device-option table); false when
+    // the table has neither.
+    bool Install(const char* option, const char* value)
+    {
+        const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
+        for (LONG i = 0; entry && entry->values && entry->values[i].key[0] != '\0'; ++i)
+            if (std::strcmp(entry->values[i].key, value) == 0) {
+                devOption().Option[entry->id] = i;
+                return true;
+            }
+        return false;
+    }
     void Fix(int index, const char* feature, const char* option)
     {
         FixSettingList list;

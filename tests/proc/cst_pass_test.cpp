@@ -187,6 +187,72 @@ TEST_F(CstPassTest, TwoSheetsOpenAtOnceKeepTheirOwnEngineState)
     EXPECT_NE(Cst_IsControlLocked(200, kJobOffset, Cst_ControlTable()), 0);
 }
 
+// Settings that arrive with an option the rules do not allow (an application's or the print
+// command's) are put right when a page is evaluated as a whole, and each change is noted with the
+// setting's key, its name on the sheet and the rule's own message. An unavailable choice takes the
+// default, unless the default is unavailable too or the administrator fixed the setting; a
+// person's change is answered on the sheet and not noted.
+TEST_F(CstPassTest, SettingsTheRulesDoNotAllowArePutRightAndNotedWhenAPageIsEvaluated)
+{
+    // Collate off is unavailable while job offset is on; with `both`, collate on as well.
+    const std::string collateOff = R"(
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateOFF"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 313
+}
+)";
+    const std::string both = collateOff + R"(
+rule availability {
+  target "Collate"
+  value "Collate" = "CollateON"
+  when "JobOffset" = "JobOffsetON"
+  unavailable 313
+}
+)";
+    const std::string restriction = kCollateRules;
+    struct Case {
+        const char* what;
+        const std::string& rules;
+        BYTE collate;
+        const char* fixed;  // the collate option the administrator fixed ("" none)
+        WORD control;       // the change evaluated (0 the whole page)
+        BYTE collateAfter, jobOffsetAfter;
+        const char16_t* note;  // "" none
+    } cases[] = {
+        {"an unavailable choice takes the default", collateOff, 0, "", 0, 1, 1,
+         u"bCollate\tCollate\tBooklet printing needs the saddle stitcher, which is not installed.\n"},
+        {"an available choice stays", collateOff, 1, "", 0, 1, 1, u""},
+        {"no available option is left", both, 0, "", 0, 0, 1, u""},
+        {"the administrator's choice stays", collateOff, 0, "CollateOFF", 0, 0, 1, u""},
+        {"a restriction forces its value", restriction, 0, "", 0, 0, 0,
+         u"bJobOffset\tOffset\tManual zoom cancels the poster layout.\n"},
+        {"a person's change is not noted", restriction, 0, "", kCollate, 0, 0, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadRules(c.rules);
+        Basics basics;
+        Open(basics, false);
+        OEMDEV& oem = basics.sheet.oem();
+        oem.bCollate = c.collate;
+        if (*c.fixed) basics.sheet.Fix(0, "Collate", c.fixed);
+        platform::TakeDebugOutput();
+        EXPECT_EQ(DoConstraints(0, basics.page, nullptr, c.control, -1), kConstraintAccepted);
+        EXPECT_EQ(oem.bCollate, c.collateAfter);
+        EXPECT_EQ(oem.bJobOffset, c.jobOffsetAfter);
+        if (c.collateAfter != c.collate) {
+            EXPECT_EQ(IsDlgButtonChecked(basics.page, kCollate), BST_CHECKED) << "the value put right is shown";
+        }
+        std::vector<std::u16string> notes;
+        for (const std::u16string& line : platform::TakeDebugOutput())
+            if (line.rfind(u"rules changed a setting\t", 0) == 0) notes.push_back(line.substr(24));
+        EXPECT_EQ(notes, *c.note ? std::vector<std::u16string>{c.note} : std::vector<std::u16string>{});
+        EXPECT_TRUE(platform::TakeMessageBoxes().empty());
+    }
+}
+
 TEST_F(CstPassTest, FixedSettingIsAppliedAndItsControlStaysDisabled)
 {
     LoadRules(kCollateRules);

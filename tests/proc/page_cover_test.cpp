@@ -158,6 +158,7 @@ TEST_F(CoverTest, InABookletTheFrontCoverTrayIsCopiedToTheBackCoverTray)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.duplex);
         Sheet& sheet = NewSheet();
+        ASSERT_TRUE(sheet.Install("OpSaddleKit", "SaddleKit1")) << "booklets need the saddle stitcher";
         OEMDEV& s = sheet.oem();
         s.nDuplex = c.duplex;
         s.bFrontCover = 1;

@@ -241,15 +241,20 @@ BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value)
     }
 }
 
+bool Cst_IsFixedFeature(const WCHAR* feature)
+{
+    const FixSettingList* fixed = Cst_State().fixedSettings;
+    if (!fixed || fixed->count <= 0) return false;
+    const int count = fixed->count < kFixSettingEntries ? fixed->count : kFixSettingEntries;
+    for (int i = 0; i < count; ++i)
+        if (Cst_SameFeatureI(feature, fixed->entry[i].key)) return true;
+    return false;
+}
+
 BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value,
                           const FeatureControlRow& row)
 {
-    const FixSettingList* fixed = Cst_State().fixedSettings;
-    if (fixed && fixed->count > 0 && rule.kind == kRuleRestriction) {
-        const int count = fixed->count < kFixSettingEntries ? fixed->count : kFixSettingEntries;
-        for (int i = 0; i < count; ++i)
-            if (Cst_SameFeatureI(rule.value.feature, fixed->entry[i].key)) return FALSE;
-    }
+    if (rule.kind == kRuleRestriction && Cst_IsFixedFeature(rule.value.feature)) return FALSE;
     if (!field) return FALSE;
     return Cst_CompareValues(rule.conditions[condition].comparison, Cst_LoadValue(field, row.widthCode), value);
 }

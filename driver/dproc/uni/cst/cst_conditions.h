@@ -60,6 +60,8 @@ LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index);
 LONG Cst_LoadValue(const void* field, LONG widthCode);
 void Cst_StoreValue(const FeatureControlRow& row, void* field, LONG value);
 BOOL Cst_CompareValues(LONG comparison, LONG current, LONG value);
+// Whether the administrator fixed the setting of `feature` (the sheet's fixed-settings list).
+bool Cst_IsFixedFeature(const WCHAR* feature);
 BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void* field, LONG value,
                           const FeatureControlRow& row);
 

@@ -10,6 +10,7 @@
 #include "cst/cst_corrections.h"
 #include "cst/cst_display.h"
 #include "cst/cst_engine.h"
+#include "cst/cst_notes.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_stop_texts.h"
 #include "cst/cst_tables.h"
@@ -335,7 +336,11 @@ void ApplyFiredRules(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& sc
             }
             const LONG index = RuleValueIndex(rule, row);
             if (index == kOptionUnknown || scratch.fired[r] != 1) return;
+            const LONG before = row.value ? Cst_LoadValue(row.value, row.widthCode) : 0;
             Cst_ApplyPendingValue(dialog, target, &scratch.fired[r]);
+            // A change no person made (the sheet opened on settings the rules do not allow) is noted.
+            if (controlId == 0 && row.value && Cst_LoadValue(row.value, row.widthCode) != before)
+                Cst_NoteForcedChange(row, r);
         });
     }
 }
@@ -394,6 +399,7 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
         if (const int refused = RefuseUnavailableChange(dialog, controlId, printerSheet, scratch)) return refused;
     } else {
         Cst_ApplyFixedSettings(dialog);
+        Cst_CorrectUnavailableValues(dialog, printerSheet);
         Cst_ClearLayoutOptionMarks(dialog, controlId);
     }
 

@@ -1,11 +1,14 @@
 // Restriction questions, availability warnings, custom-paper tests and fixed settings.
 #include "cst/cst_restrictions.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "cst/cst_notes.h"
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
+#include "proc/proc_context.h"
 #include "proc/proc_state.h"
 #include "win/wstr.h"
 
@@ -191,7 +194,73 @@ bool AvailabilityRuleHolds(int r, WORD changedControl)
     return false;
 }
 
+// The availability rule that makes `value` unavailable in row `target` now (its conditions hold,
+// as the marks of the whole dialog are computed), or -1.
+int UnavailableBy(HWND dialog, BOOL printerSheet, int target, LONG value)
+{
+    const ConstraintRule* rules = Cst_Rules();
+    const FeatureControlRow& row = Cst_ControlTable()[target];
+    const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
+    for (int r = group->firstRule; r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
+        if (Cst_RuleTargetRow(printerSheet, r) != target) continue;
+        const LONG index = ValueIndex(rules[r], row);
+        if (index == kOptionNone || index == kOptionUnknown || index == kOptionDefaultPaper) continue;
+        const LONG option = Cst_OptionValueOf(row, index);
+        if (option != value && !Cst_IsCustomPaperPair(target, value, option)) continue;
+        int truth = 0;
+        if (Cst_EvalRuleConditions(dialog, 0, r, rules[r].conditionCount, FALSE, nullptr, &truth) == kEvalDone && truth)
+            return r;
+    }
+    return -1;
+}
+
+// The value that replaces an unavailable one in row `target`: the setting's default when that is
+// one of the row's options and available, else the first available option; false when none is.
+bool AvailableReplacement(HWND dialog, BOOL printerSheet, int target, LONG* replacement)
+{
+    const FeatureControlRow& row = Cst_ControlTable()[target];
+    std::vector<LONG> candidates;
+    const CstEvalState& state = Cst_State();
+    const BYTE* record = reinterpret_cast<const BYTE*>(state.oem);
+    const BYTE* field = static_cast<const BYTE*>(row.value);
+    if (record && field >= record && field < record + sizeof(OEMDEV))
+        if (const OEMDEV* defaults = Mdl_GetDefaultOEMDev(state.context))
+            candidates.push_back(
+                Cst_LoadValue(reinterpret_cast<const BYTE*>(defaults) + (field - record), row.widthCode));
+    std::vector<LONG> options;
+    for (int i = 0; Cst_ItemAt(row.items, i); ++i) options.push_back(Cst_OptionValueOf(row, i));
+    candidates.insert(candidates.end(), options.begin(), options.end());
+    for (LONG candidate : candidates) {
+        if (std::find(options.begin(), options.end(), candidate) == options.end()) continue;
+        if (UnavailableBy(dialog, printerSheet, target, candidate) >= 0) continue;
+        *replacement = candidate;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void Cst_CorrectUnavailableValues(HWND dialog, BOOL printerSheet)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    const ConstraintRule* rules = Cst_Rules();
+    if (!table || !rules || Cst_State().deviceOptionId >= 0) return;
+    const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
+    for (int r = group->firstRule; r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
+        const int target = Cst_RuleTargetRow(printerSheet, r);
+        if (target < 0) continue;
+        FeatureControlRow& row = table[target];
+        if (!row.value || !row.items || row.kind == kKindPerPageColumn || Cst_IsFixedFeature(row.feature)) continue;
+        const int rule = UnavailableBy(dialog, printerSheet, target, CurrentValue(row));
+        LONG replacement = 0;
+        if (rule < 0 || !AvailableReplacement(dialog, printerSheet, target, &replacement)) continue;
+        row.pendingValue = replacement;
+        int fired = 0;
+        Cst_ApplyPendingValue(dialog, target, &fired);
+        Cst_NoteForcedChange(row, rule);
+    }
+}
 
 BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerSheet, int* fired, WCHAR* questionText,
                               int capacity, BOOL displayConstMsg, BOOL changed)

@@ -13,6 +13,12 @@ BOOL Cst_AskChangeQuestion(HWND dialog, WCHAR* questionText);
 BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSheet, WCHAR* warningText);
 int Cst_WarnUnavailableOption(HWND dialog, WORD changedControl, int row, LONG optionIndex, WCHAR* warningText);
 void Cst_ApplyFixedSettings(HWND dialog);
+// A whole dialog evaluated on settings that hold an option the availability rules make
+// unavailable (settings an application or a command hands the sheet) is put right as a person's
+// choice of that option would have been refused: the row takes its default value when that is
+// available, else its first available option, and the change is noted. Rows the administrator
+// fixed, per-page columns and device-option evaluations are left alone.
+void Cst_CorrectUnavailableValues(HWND dialog, BOOL printerSheet);
 
 // Applies a row's pending value: stores it and shows it on the row's control. Clears the
 // pending value and *fired.

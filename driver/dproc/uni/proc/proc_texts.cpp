@@ -1636,6 +1636,23 @@ DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n)
     return nullptr;
 }
 
+std::u16string Ui_SettingLabel(LPCSTR key)
+{
+    if (g_tables.empty()) BuildTables();
+    for (std::vector<DlgDispStringRow>& table : g_tables) {
+        const WCHAR* text = RowText(table.data(), key);
+        if (!text || !text[0]) continue;
+        std::u16string label;
+        for (size_t i = 0; i < kDisplayTextChars && text[i]; ++i)
+            if (text[i] != u'&') label += text[i];
+        // A label that is a format of its range ("Zoom [%d-%d%%]") is named without the range.
+        if (const size_t range = label.find(u" ["); range != std::u16string::npos) label.resize(range);
+        while (!label.empty() && (label.back() == u':' || label.back() == u' ')) label.pop_back();
+        return label;
+    }
+    return {};
+}
+
 void Ui_ShowDialogTexts(HWND dialog, LPCSTR ownTable, int n)
 {
     if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "model/model_items.h"
 #include "oemdev.h"
@@ -39,6 +40,10 @@ BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table);
 // The control-text table filled from `entry` (the n-th when an entry fills two); nullptr when the
 // library has no such table.
 DlgDispStringRow* Ui_DlgTextTable(LPCSTR entry, int n = 0);
+// The name a setting has on the sheet: the text of the first row keyed `key` (a feature name such
+// as "DoubleSides") of the control-text tables, without its access-key mark, a trailing colon or a
+// range format; empty when no row has a text for the key.
+std::u16string Ui_SettingLabel(LPCSTR key);
 // Puts the common item texts ("Property_0") and then the dialog's own table (when named and
 // present; the n-th when an entry fills two) on a page or dialog's controls.
 void Ui_ShowDialogTexts(HWND dialog, LPCSTR ownTable, int n = 0);

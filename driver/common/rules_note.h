@@ -1,0 +1,44 @@
+// The note the constraint engine writes with OutputDebugStringW for each setting it changed in a
+// pass that no person's change started (a sheet opened on settings the printer's rules do not
+// allow), and its reading. A person at the sheet sees such a change on the page; a program that
+// passes settings through the sheet reads the notes to tell which rule changed a setting and why.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The note's fields, each without tabs or line breaks.
+struct RulesNote {
+    std::u16string key;     // the setting's key in the settings-key table, e.g. "nDuplex"
+    std::u16string label;   // the setting's name as the sheet shows it, e.g. "Print Type"
+    std::u16string reason;  // the rule's own text; empty when the rule carries none
+};
+
+// A note is one line: this start, then the three fields separated by tabs.
+inline constexpr std::u16string_view kRulesNoteStart = u"rules changed a setting\t";
+
+inline std::u16string Rules_FormatNote(const RulesNote& note)
+{
+    auto clean = [](std::u16string text) {
+        for (char16_t& c : text)
+            if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+        return text;
+    };
+    return std::u16string(kRulesNoteStart) + clean(note.key) + u'\t' + clean(note.label) + u'\t' + clean(note.reason) +
+           u'\n';
+}
+
+// False for a line that is no note.
+inline bool Rules_ParseNote(std::u16string_view line, RulesNote& note)
+{
+    if (line.substr(0, kRulesNoteStart.size()) != kRulesNoteStart) return false;
+    line.remove_prefix(kRulesNoteStart.size());
+    if (!line.empty() && line.back() == u'\n') line.remove_suffix(1);
+    const size_t first = line.find(u'\t');
+    const size_t second = first == std::u16string_view::npos ? first : line.find(u'\t', first + 1);
+    if (second == std::u16string_view::npos) return false;
+    note.key = std::u16string(line.substr(0, first));
+    note.label = std::u16string(line.substr(first + 1, second - first - 1));
+    note.reason = std::u16string(line.substr(second + 1));
+    return !note.key.empty();
+}

@@ -1,0 +1,65 @@
+// Notes of the settings a pass over the rules changed without a person's change.
+#include "cst/cst_notes.h"
+
+#include <string>
+
+#include "cst/cst_conditions.h"
+#include "oemdev_table.h"
+#include "proc/proc_state.h"
+#include "proc/proc_texts.h"
+#include "rules_note.h"
+#include "win/kernel32.h"
+#include "win/wstr.h"
+
+namespace {
+
+// The settings-key name of the field at `offset` of OEMDEV; empty when no key starts there.
+std::u16string SettingKeyAt(size_t offset)
+{
+    for (const OemSettingKey& key : Oem_SettingKeys())
+        if (key.offset == offset) return wstr::FromAscii(key.name);
+    return {};
+}
+
+// The rule's own text: its message of the kind's table, else its stop icon's tip. Line-break
+// escapes become blanks.
+std::u16string ReasonOf(const ConstraintRule& rule)
+{
+    const LONG messageAction = rule.kind == kRuleAvailability ? kActionUnavailable : kActionPerPageMessage;
+    const MessageTable messageTable = rule.kind == kRuleAvailability ? MessageTable::Constraint : MessageTable::Change;
+    for (LONG wanted : {messageAction, kActionStopIcon})
+        for (int a = 0; a < rule.actionCount; ++a) {
+            if (rule.actions[a].code != wanted) continue;
+            WCHAR text[kMessageChars] = {};
+            Ui_GetMessageText(wanted == kActionStopIcon ? MessageTable::ToolTip : messageTable, rule.actions[a].value,
+                              text, kMessageChars);
+            std::u16string reason;
+            for (size_t i = 0; text[i]; ++i) {
+                const bool escape = text[i] == u'\\' && text[i + 1] == u'n';
+                if (escape) ++i;
+                const char16_t c = escape ? u' ' : text[i];
+                if (c != u' ' || (!reason.empty() && reason.back() != u' ')) reason += c;
+            }
+            while (!reason.empty() && reason.back() == u' ') reason.pop_back();
+            if (!reason.empty()) return reason;
+        }
+    return {};
+}
+
+}  // namespace
+
+void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
+{
+    const BYTE* record = reinterpret_cast<const BYTE*>(Cst_State().oem);
+    const BYTE* field = static_cast<const BYTE*>(row.value);
+    if (!record || !field || field < record || field >= record + sizeof(OEMDEV) || rule < 0 || rule >= Cst_RuleCount())
+        return;
+    RulesNote note;
+    note.key = SettingKeyAt(static_cast<size_t>(field - record));
+    if (note.key.empty()) return;
+    char feature[kFeatureChars] = {};
+    for (int i = 0; i < kFeatureChars - 1 && row.feature[i]; ++i) feature[i] = static_cast<char>(row.feature[i]);
+    note.label = Ui_SettingLabel(feature);
+    note.reason = ReasonOf(Cst_Rules()[rule]);
+    OutputDebugStringW(Rules_FormatNote(note).c_str());
+}
