@@ -40,6 +40,20 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
     }
 
+    // Installs or removes the saddle stitcher in the printer's properties, as a person would on the
+    // Configure page: device option 7 of the list (Saddle Stitcher), its second value (installed)
+    // or its first (none), and OK.
+    void InstallSaddleStitcher(bool installed)
+    {
+        const std::filesystem::path script = std::filesystem::path(sandbox_) / "saddle.txt";
+        std::ofstream(script) << "page 1\nselect 1078 6\nselect 1081 " << (installed ? 1 : 0) << "\nok\n";
+        const std::string options =
+            "--printer-properties --script " + script.string() + " --png-dir " + sandbox_ + "/properties";
+        const auto [status, text] = Run(options, std::filesystem::path(sandbox_) / "unused.prn");
+        ASSERT_EQ(status, 0) << text;
+        ASSERT_NE(text.find("printer properties of norvik 8840: accepted"), std::string::npos) << text;
+    }
+
     static pclxl::Stream Read(const std::filesystem::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -385,32 +399,87 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
 
 // The settings the options build pass the printer's constraint rules as the printing preferences'
 // OK does: a combination the rules forbid is changed before the job is written, and each change is
-// told on one line of standard error.
+// told on one line of standard error with the setting's name on the sheet, its "-o" key and the
+// reason of the rule that changed it. A setting the printer cannot take at all (an option a person
+// could not pick on the sheet) is put back as well.
 TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
 {
     struct Case {
         const char* options;
+        bool saddleStitcher;  // the printer has the saddle stitcher installed
         const char* pjlLine;  // a line the job's header holds ("" none checked)
         size_t sheets;
-        const char* changed;  // the setting told as changed ("" none)
+        std::vector<const char*> told;  // the lines told after "qelprint: the printer's rules " (none: no change)
     };
     const size_t pages = PagesOf(QELMAR_SAMPLE_DOCUMENT);
     const Case cases[] = {
         // Poster pages print one side only.
-        {"--poster 2 --duplex long", "@PJL SET DUPLEX=OFF\r\n", 4 * pages, "changed nDuplex from 2 "},
-        // Booklet pages are imposed two to a sheet, never together with N-up.
-        {"--nup 4 --booklet", "", pages, "changed bNup from 1 to 0"},
-        // The inserter covers are fed from the post inserter, which the printer does not have.
-        {"-o CoverMFP.bPIFCover=1", "@PJL SET INSERTERFRONT=OFF\r\n", pages, "changed CoverMFP.bPIFCover from 1 to 0"},
-        {"-o CoverMFP.bPIBCover=1", "@PJL SET INSERTERBACK=OFF\r\n", pages, "changed CoverMFP.bPIBCover from 1 to 0"},
+        {"--poster 2 --duplex long",
+         false,
+         "@PJL SET DUPLEX=OFF\r\n",
+         4 * pages,
+         {"changed Print Type (-o nDuplex) from 2 to 1: 2-sided printing is turned off: poster pages are printed on "
+          "one side only.\n"}},
+        // The inserter covers are fed from the post inserter, which the printer does not have: each
+        // cover is told with that reason, also when both are given.
+        {"-o CoverMFP.bPIFCover=1",
+         false,
+         "@PJL SET INSERTERFRONT=OFF\r\n",
+         pages,
+         {"changed Inserter Front Cover (-o CoverMFP.bPIFCover) from 1 to 0: Inserter covers need the post inserter, "
+          "which is not installed.\n"}},
+        {"-o CoverMFP.bPIBCover=1",
+         false,
+         "@PJL SET INSERTERBACK=OFF\r\n",
+         pages,
+         {"changed Inserter Back Cover (-o CoverMFP.bPIBCover) from 1 to 0: Inserter covers need the post inserter, "
+          "which is not installed.\n"}},
+        {"-o CoverMFP.bPIFCover=1 -o CoverMFP.bPIBCover=1",
+         false,
+         "@PJL SET INSERTERBACK=OFF\r\n",
+         pages,
+         {"changed Inserter Front Cover (-o CoverMFP.bPIFCover) from 1 to 0: Inserter covers need the post inserter, "
+          "which is not installed.\n",
+          "changed Inserter Back Cover (-o CoverMFP.bPIBCover) from 1 to 0: Inserter covers need the post inserter, "
+          "which is not installed.\n"}},
+        // Envelopes are not stapled.
+        {"-o nMediaType=275 -o bStaple=1",
+         false,
+         "@PJL SET STAPLE=OFF\r\n",
+         pages,
+         {"changed Staple (-o bStaple) from 1 to 0: Stapling is turned off: this media or paper size cannot be "
+          "stapled.\n"}},
+        // A booklet needs the saddle stitcher.
+        {"--booklet",
+         false,
+         "@PJL SET LAYOUT=NORMAL\r\n",
+         pages,
+         {"changed Print Type (-o nDuplex) from 3 to 1: Booklet printing needs the saddle stitcher, which is not "
+          "installed.\n"}},
         // Settings that go together are left as they are; a setting the options left alone follows
         // the given ones unannounced (four pages a sheet take the page order of four).
-        {"--duplex long", "@PJL SET DUPLEX=ON\r\n", pages, ""},
-        {"--nup 4", "", (pages + 3) / 4, ""},
+        {"--duplex long", false, "@PJL SET DUPLEX=ON\r\n", pages, {}},
+        {"--nup 4", false, "", (pages + 3) / 4, {}},
+        // Booklet pages are imposed two to a sheet, never together with N-up.
+        {"--nup 4 --booklet",
+         true,
+         "@PJL SET LAYOUT=BOOKLET\r\n",
+         pages,
+         {"changed Pages per Sheet (-o bNup) from 1 to 0: N-up is turned off: booklet printing places two pages on "
+          "each side itself.\n"}},
+        {"--booklet", true, "@PJL SET LAYOUT=BOOKLET\r\n", pages, {}},
     };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "rules.prn";
+    // The printer is installed with the model's default settings, which an unavailable choice
+    // falls back to (a booklet becomes 1-sided).
+    ASSERT_EQ(Run("", output).first, 0);
+    bool saddleStitcher = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        const std::filesystem::path output = std::filesystem::path(sandbox_) / "rules.prn";
+        if (c.saddleStitcher != saddleStitcher) {
+            InstallSaddleStitcher(c.saddleStitcher);
+            saddleStitcher = c.saddleStitcher;
+        }
         const auto [status, text] = Run(c.options, output);
         ASSERT_EQ(status, 0) << text;
         std::ifstream in(output, std::ios::binary);
@@ -419,11 +488,13 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         const pclxl::Stream stream = Read(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);
-        if (*c.changed) {
-            EXPECT_NE(text.find(std::string("qelprint: the printer's rules ") + c.changed), std::string::npos) << text;
-        } else {
-            EXPECT_EQ(text.find("the printer's rules changed"), std::string::npos) << text;
-        }
+        size_t told = 0;
+        for (size_t at = text.find("the printer's rules changed"); at != std::string::npos;
+             at = text.find("the printer's rules changed", at + 1))
+            ++told;
+        EXPECT_EQ(told, c.told.size()) << text;
+        for (const char* line : c.told)
+            EXPECT_NE(text.find(std::string("qelprint: the printer's rules ") + line), std::string::npos) << text;
     }
 }
 
@@ -447,7 +518,9 @@ TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
         std::ifstream in(output, std::ios::binary);
         const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_NE(job.find(std::string("@PJL SET STAPLE=") + c.staple + "\r\n"), std::string::npos);
-        EXPECT_EQ(text.find("changed bStaple from 1 to 0") != std::string::npos, std::string(c.staple) == "OFF")
+        EXPECT_EQ(text.find("changed Staple (-o bStaple) from 1 to 0: Stapling is turned off: this media or paper "
+                            "size cannot be stapled.") != std::string::npos,
+                  std::string(c.staple) == "OFF")
             << text;
     }
 }

@@ -148,10 +148,11 @@ std::string DamagedTemplateFileText(const DcReport& report)
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
-// options gave that the rules changed is told on standard error with the other settings given
-// that it cannot go with. Settings the options left at their defaults follow the given ones as
-// the sheet makes them follow (the page order of four pages a sheet, say): no choice of the
-// user's is overruled there, so nothing is told.
+// options gave that the rules changed is told on standard error by its name on the sheet and its
+// "-o" key, with the reason of the rule that changed it; a change no rule noted names the other
+// settings given that it cannot go with. Settings the options left at their defaults follow the
+// given ones as the sheet makes them follow (the page order of four pages a sheet, say): no
+// choice of the user's is overruled there, so nothing is told.
 bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
     // Without the library that holds the rules the pass below changes nothing and tells nothing:
@@ -179,16 +180,22 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     };
     for (const SettingChange& change : changes) {
         if (bookkeeping(change.key) || !givenByOptions(change.key)) continue;
-        std::string others;
-        for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
-            if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
-                continue;
-            others += (others.empty() ? "" : ", ") + given[i].first + "=" + given[i].second;
+        const std::string setting =
+            change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
+        std::string why = change.reason;
+        if (why.empty() && change.noted) why = "the printer's rules do not allow it";
+        if (why.empty()) {
+            std::string others;
+            for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
+                if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
+                    continue;
+                others += (others.empty() ? "-o " : ", -o ") + given[i].first + "=" + given[i].second;
+            }
+            why = others.empty() ? "the model does not allow it"
+                                 : "it cannot go with the other settings given (" + others + ")";
         }
-        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", change.key.c_str(),
-                     change.before.c_str(), change.after.c_str(),
-                     others.empty() ? "the model does not allow it"
-                                    : ("it cannot go with the other settings given (" + others + ")").c_str());
+        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
+                     change.before.c_str(), change.after.c_str(), why.c_str());
     }
     return true;
 }

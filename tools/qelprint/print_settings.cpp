@@ -140,6 +140,32 @@ bool WideEquals(const WCHAR* wide, const std::string& text)
     return !value.empty() && strcasecmp(wstr::ToUtf8(value).c_str(), text.c_str()) == 0;
 }
 
+constexpr SHORT kAutomaticTray = 7;
+
+// The media type given for the document is also the media of the tray it is fed from, as the
+// sheet's media type choice stores it in both: the printer's rules judge the media by the tray's
+// media set, the job header names the document's media type. A media set given by its own key
+// keeps the value given.
+void FollowTrayMedia(OEMDEV& oem, const std::vector<SettingAssignment>& assignments)
+{
+    auto given = [&](const std::string& name) {
+        for (const SettingAssignment& assignment : assignments)
+            if (strcasecmp(assignment.first.c_str(), name.c_str()) == 0) return true;
+        return false;
+    };
+    if (!given("nMediaType")) return;
+    if (oem.nDefaultSource == kAutomaticTray) {
+        if (!given("PTInfoAuto.nPaperType2")) oem.PTInfoAuto.nPaperType2 = oem.nMediaType;
+        return;
+    }
+    for (int i = 0; i < 10; ++i)
+        if (oem.PTInfoEach[i].nValue == oem.nDefaultSource) {
+            if (!given("PTInfoEach[" + std::to_string(i) + "].nPaperType2"))
+                oem.PTInfoEach[i].nPaperType2 = oem.nMediaType;
+            return;
+        }
+}
+
 }  // namespace
 
 bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error)
@@ -163,6 +189,7 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
         }
         if (!SetValue(oem, *key, value, error)) return false;
     }
+    FollowTrayMedia(oem, assignments);
     return true;
 }
 

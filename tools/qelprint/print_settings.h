@@ -22,6 +22,8 @@ bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std
 // Writes each assignment into the record, typed by its field: a decimal number within the field's
 // range, or a text that fits the field. An unknown name, a value that is not a number of the
 // field, out of its range or too long is refused with a message that gives the accepted range.
+// A media type given with "nMediaType" becomes the media of the document's tray as well (its
+// PTInfoAuto or PTInfoEach set), unless that set's media type is given too.
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error);
 
 // Every key of the settings-key table with its type, accepted range and current value in `oem`.

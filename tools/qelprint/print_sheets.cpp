@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "dialog_picture.h"
 #include "print_settings.h"
 #include "devmode_block.h"
+#include "rules_note.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
@@ -670,6 +672,8 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
         PressButton(dialog, PSBTN_OK, IDOK);
         return true;
     });
+    // The rules note each setting they change while the sheet opens; earlier notes are not this pass's.
+    platform::TakeDebugOutput();
     std::vector<BYTE> out(kDevModeWithExtraSize);
     const LONG answer =
         DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
@@ -683,9 +687,19 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
     }
     const auto before = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     const auto after = SettingValues(reinterpret_cast<const DModeBlock*>(out.data())->oem);
-    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-        if (before[i].second != after[i].second)
-            changes.push_back({before[i].first, before[i].second, after[i].second});
+    std::map<std::string, RulesNote> notes;
+    for (const std::u16string& line : platform::TakeDebugOutput())
+        if (RulesNote note; Rules_ParseNote(line, note)) notes.emplace(wstr::ToUtf8(note.key), note);
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if (before[i].second == after[i].second) continue;
+        SettingChange change{before[i].first, before[i].second, after[i].second};
+        if (const auto noted = notes.find(change.key); noted != notes.end()) {
+            change.noted = true;
+            change.label = wstr::ToUtf8(noted->second.label);
+            change.reason = wstr::ToUtf8(noted->second.reason);
+        }
+        changes.push_back(change);
+    }
     devmode = std::move(out);
     return true;
 }
