@@ -275,7 +275,7 @@ TEST_F(InitializeTest, TheEmailDialogRefusesAndCancelPutsTheSettingsBack)
         INT_PTR result;
         const char16_t* message;
     } cases[] = {
-        {true, u"", 0, u"Nothing has been entered."},
+        {true, u"", 0, u"Nothing has been entered. \nEnter the e-mail address for the notification."},
         {true, u"\"boss\"@example.com", 0, u"The e-mail address is not valid."},
         {false, u"user@example.com\r\n", 0, u"The e-mail address is not valid."},
         {false, u"", IDOK, nullptr},

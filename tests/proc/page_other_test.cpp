@@ -110,7 +110,7 @@ TEST_F(OtherTest, LeavingKeepsTheUserOnThePageForAMissingOrInvalidAddress)
         bool stays;
         const char16_t* message;  // the start of the box's text
     } cases[] = {
-        {true, u"", true, u"Nothing has been entered."},
+        {true, u"", true, u"Nothing has been entered. \nEnter the e-mail address for the notification."},
         {true, u"user@", true, u"The e-mail address is not valid."},
         {true, u"\"x\"@example.com", true, u"The e-mail address is not valid."},
         {false, u"user@", true, u"The e-mail address is not valid."},

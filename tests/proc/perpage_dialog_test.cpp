@@ -278,7 +278,7 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          },
          IDCANCEL,
          {},
-         u"Enter the page numbers."},
+         u"Nothing has been entered. \nEnter the page numbers."},
         {"deleting the last entry makes the end row current",
          {u"1", u"2"},
          [](HWND d) {
@@ -299,7 +299,7 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          },
          IDCANCEL,
          {u"1", u""},
-         u"Enter the page numbers."},
+         u"Nothing has been entered. \nEnter the page numbers."},
         {"moving an entry up",
          {u"1", u"2"},
          [](HWND d) {
@@ -798,7 +798,8 @@ TEST_F(PerPageDialogTest, CaptionDetailSessions)
         if (c.message[0]) {
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_NE(boxes_[0].find(c.message), std::u16string::npos) << wstr::ToUtf8(boxes_[0]);
-            EXPECT_NE(boxes_[0].find(u"32"), std::u16string::npos) << "the range 8 to 32";
+            EXPECT_NE(boxes_[0].find(u"Enter a value from 8 to 32.(Font size)"), std::u16string::npos)
+                << "the range 8 to 32 and the field it is the range of";
         } else {
             EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
         }

@@ -1,6 +1,7 @@
 // The user-interface texts QELMAR_U reads at load: control-text tables, message tables, rebuilt
 // lists, watermarks and the settings that travel with the texts; and the exports that apply a
 // table to a dialog and fetch a single text, called through the loaded library.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "proc_fixture.h"
 #include "proc/proc_texts.h"
 #include "template_builder.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -418,6 +420,52 @@ TEST_F(ProcTest, ShippedDataGivesEveryMessageTableAndTheSettingsTheirTexts)
     EXPECT_EQ(Text(Ui_PerPageColumnTitles()[0].title), u"Page");
     EXPECT_EQ(Text(Ui_DlgTextTable("Dlg_ColorAdjust", 3)->text), u"Color Adjust");
     EXPECT_EQ(RecordName(Ui_NupOrderList(2)), u"Left then Down");
+}
+
+// A shipped message that sends the user to a page ("set on the Watermarks/Forms page") names a
+// page the sheets have, as their tabs title it.
+TEST_F(ProcTest, ShippedMessagesNameOnlyPagesTheSheetsHave)
+{
+    Install({});
+    std::vector<std::u16string> pages;
+    for (const char* key :
+         {"Prop_MyTab1", "Prop_Basic", "Prop_Layout", "Prop_Finisher", "Prop_CoverPage", "Prop_WatermarksForms",
+          "Prop_Quality", "Prop_Other", "Prop_Configure", "Prop_Settings", "Prop_Initialize"}) {
+        pages.push_back(Ui_SettingLabel(key));
+        ASSERT_FALSE(pages.back().empty()) << key;
+    }
+    int named = 0;
+    for (MessageTable table : {MessageTable::Message, MessageTable::Change, MessageTable::Constraint,
+                               MessageTable::ToolTip, MessageTable::ViewTip, MessageTable::Hint})
+        for (int number = 0; number < kMessageSlots; ++number) {
+            const std::u16string text = Message(table, number);
+            for (const std::u16string start : {u"on the ", u"of the "})
+                for (size_t at = text.find(start); at != std::u16string::npos; at = text.find(start, at + 1)) {
+                    const size_t from = at + start.size(), end = text.find(u" page", from);
+                    if (end == std::u16string::npos || end - from > 30) continue;
+                    const std::u16string page = text.substr(from, end - from);
+                    EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end())
+                        << "message " << number << " of table " << static_cast<int>(table) << " names the page \""
+                        << wstr::ToUtf8(page) << "\"";
+                    ++named;
+                }
+        }
+    EXPECT_GE(named, 3) << "the tips of the Excel and presentation settings and of the registered papers";
+}
+
+// A setting is named as the sheet shows it: the text of its row without the access-key mark, a
+// trailing colon or a range format.
+TEST_F(ProcTest, SettingsAreNamedAsTheSheetShowsThem)
+{
+    Install({});
+    const struct {
+        const char* key;
+        const char16_t* label;
+    } cases[] = {
+        {"DoubleSides", u"Print Type"}, {"Zoom", u"Zoom"},  {"FrontCover", u"Front Cover"},
+        {"TabTextFontSize", u"Size"},   {"NoSuchRow", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Ui_SettingLabel(c.key), c.label) << c.key;
 }
 
 // The rows of the caption detail dialog carry the texts of the description data by their keys, each

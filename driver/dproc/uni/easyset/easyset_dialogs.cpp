@@ -159,7 +159,7 @@ void SaveOnOk(HWND dialog, const PageContext* context)
         list->last = record->prev;
         if (list->first == record) list->first = nullptr;
         LocalFree(record);
-        Ui_MsgBoxNum(dialog, 1, 64, 0, MB_ICONWARNING, 0, 0);
+        Ui_MsgBoxNum(dialog, 1, kSetsNotStoredMessage, 0, MB_ICONWARNING, 0, 0);
         return;
     }
     list->current = record;

@@ -534,7 +534,7 @@ void OnOk(HWND dialog, EditState& state)
     }
     if (!stored) {
         Es_FreeSets(&fresh);
-        Ui_MsgBoxNum(dialog, 1, 64, 0, MB_ICONWARNING, 0, 0);
+        Ui_MsgBoxNum(dialog, 1, kSetsNotStoredMessage, 0, MB_ICONWARNING, 0, 0);
         return;
     }
     Es_SaveOrder(&fresh, Mdl_VendorWord(), printerName, driverName);

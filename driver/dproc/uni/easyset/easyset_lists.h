@@ -6,6 +6,9 @@
 #include "settings_file/easy_set_store.h"
 #include "win/types.h"
 
+// The "MessageStr" message that tells the user the sets could not be stored.
+constexpr int kSetsNotStoredMessage = 65;
+
 // A new record of the given settings with the sheet's lists (`context`), or, without a context,
 // the built-in default watermarks and ten fresh per-page lists. Freed with LocalFree.
 EasySetRecord* Es_BuildEasySetRecord(LPCWSTR name, LPCWSTR comment, const BYTE restoreFlags[8], WORD defaultSet,

@@ -35,6 +35,8 @@ using namespace caption_dialog;
 namespace {
 
 constexpr int kDialogNumber = 141;
+// "MessageStr": the range message with its two limits, and the name of the size field it follows.
+constexpr int kOutOfRangeMessage = 2, kSizeFieldMessage = 64;
 constexpr int kHelp = 9;
 constexpr int kHintIcon = 1015;
 constexpr int kTabPositionCombo = 1676;
@@ -277,7 +279,7 @@ BOOL Ok()
     for (const WCHAR* c = text; *c && size >= 0; ++c)
         size = *c >= u'0' && *c <= u'9' && size < 1000 ? size * 10 + (*c - u'0') : -1;
     if (size < kSizeMin || size > kSizeMax) {
-        Ui_MsgBoxNum(g.dialog, 1, 2, 64, MB_ICONWARNING, kSizeMin, kSizeMax);
+        Ui_MsgBoxNum(g.dialog, 1, kOutOfRangeMessage, kSizeFieldMessage, MB_ICONWARNING, kSizeMin, kSizeMax);
         SetFocus(GetDlgItem(g.dialog, kSize));
         return TRUE;
     }
