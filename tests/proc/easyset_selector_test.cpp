@@ -17,6 +17,7 @@
 #include "page_fixture.h"
 #include "printer_facts.h"
 #include "docpages/page_basics.h"
+#include "docpages/page_layout.h"
 #include "papers/entry_papers.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
@@ -132,6 +133,39 @@ TEST_F(EasySetSelectorTest, AChangeShowsUntitledAndPickingASetRestoresIt)
     WCHAR copies[16] = {};
     GetDlgItemTextW(page, basics::kCopies, copies, 16);
     EXPECT_EQ(std::u16string(copies), u"3");
+}
+
+// Restore Defaults on the Layout page puts its settings back: when that makes the settings those
+// of the factory set, the group shows that set again (and Save is not offered); a setting of
+// another page still changed keeps them "Untitled".
+TEST_F(EasySetSelectorTest, RestoreDefaultsShowsTheFactorySetWhenTheSettingsAreItsAgain)
+{
+    const struct {
+        const char* what;
+        bool stapled;  // a setting of the Finishing page changed too
+        const char16_t* shown;
+        BYTE kind;
+    } cases[] = {
+        {"every setting back", false, u"Factory Defaults", 0},
+        {"a Finishing setting still changed", true, u"Untitled", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet& sheet = NewSheet();
+        HWND page = OpenPage(201, Prc_DocPaper2Proc, sheet);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(Shown(page), u"Factory Defaults");
+        sheet.oem().nDuplex = 2;
+        if (c.stapled) sheet.oem().bStaple = !Mdl_DefaultOEMDev().bStaple;
+        Es_MarkSettingsUntitled(page, &sheet.oem());
+        ASSERT_EQ(Shown(page), u"Untitled");
+        Command(page, 1032, BN_CLICKED);
+        EXPECT_EQ(sheet.oem().nDuplex, Mdl_DefaultOEMDev().nDuplex);
+        EXPECT_EQ(Shown(page), c.shown);
+        EXPECT_EQ(sheet.oem().byEasySetKind, c.kind);
+        EXPECT_EQ(Enabled(page, kEasySetSave), c.kind == 3);
+        Close();
+    }
 }
 
 // The device's registered papers in a sheet's list, as its query fills it: "Heavy Cover" (1) and

@@ -325,7 +325,7 @@ LRESULT Default(HWND page, PageContext* context)
     SelectPaperControls(page, context, true);
     SelectControls(page, context);
     if (changed || settings->nScale != scaleBefore) {
-        Page_SendNotices(page, context);
+        Page_SendDefaultNotices(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
     }
     EnableControls(page, context);

@@ -384,7 +384,7 @@ LRESULT Default(HWND page, PageContext* context)
         Cst_DispHint(page, context, kPageKey, 1);
         Ui_NotifyPageChanged(page, context);
         if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
-        if (settingsChanged) Es_MarkSettingsUntitled(page, settings);
+        if (settingsChanged) Es_ShowSetOfSettings(page, settings);
     }
     Finish(page, context);
     return TRUE;

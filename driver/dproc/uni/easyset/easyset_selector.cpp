@@ -544,6 +544,17 @@ void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+namespace {
+
+// The window whose Easy Set group shows the sheet's set: inside My Tab the container of the page.
+HWND GroupWindow(HWND page, const PageContext* context)
+{
+    const MyTabRecord* tab = Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord);
+    return tab && tab->tag == kMyTabTag ? GetParent(page) : page;
+}
+
+}  // namespace
+
 void Es_MarkSettingsUntitled(HWND page, OEMDEV* record)
 {
     const PageContext* context = ContextOf(page);
@@ -554,9 +565,22 @@ void Es_MarkSettingsUntitled(HWND page, OEMDEV* record)
         std::memset(record->szEasySetName, 0, sizeof record->szEasySetName);
     }
     list->current = nullptr;
-    // Inside My Tab the group lives on the container of the given page.
-    const MyTabRecord* tab = Ui_WorkAreaField<MyTabRecord*>(context, sc::kWorkAreaMyTabRecord);
-    HWND shown = tab && tab->tag == kMyTabTag ? GetParent(page) : page;
+    HWND shown = GroupWindow(page, context);
+    Es_SelectCurrentSet(shown, list);
+    Es_UpdateSetButtons(shown, context, list);
+}
+
+void Es_ShowSetOfSettings(HWND page, OEMDEV* record)
+{
+    Es_MarkSettingsUntitled(page, record);
+    const PageContext* context = ContextOf(page);
+    EasySetList* list = Es_SheetList(context);
+    if (!list || !record) return;
+    for (EasySetRecord* set = list->first; set && !list->current; set = set->next)
+        if (Es_SetMatchesSettings(context, set)) list->current = set;
+    if (!list->current) return;
+    HWND shown = GroupWindow(page, context);
+    Es_SyncSetKind(shown, list, record);
     Es_SelectCurrentSet(shown, list);
     Es_UpdateSetButtons(shown, context, list);
 }

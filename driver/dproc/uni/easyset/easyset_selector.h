@@ -17,6 +17,9 @@ constexpr int kEasySetMaxSets = 50, kEasySetMaxPrivate = 20;
 // The page procedures call it first for every message; it never consumes one.
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
+// After settings were put back to defaults: as Es_MarkSettingsUntitled, then, when the settings
+// equal a set's (the factory set's, typically), that set becomes the current one and is shown.
+void Es_ShowSetOfSettings(HWND page, OEMDEV* record);
 // Whether the set shown restores the paper size (its first restore flag): then the Finishing
 // page's own staple and punch fixes also mark the settings untitled.
 BOOL Es_ShownSetRestoresFinishing(const PageContext* context);

@@ -83,6 +83,8 @@ void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // asks for that after a finishing fix too (its first restore flag); nothing and FALSE until the
 // Easy Set part is built.
 void Es_MarkSettingsUntitled(HWND page, OEMDEV* record);
+// After Restore Defaults: marked so, then the set the settings equal (if any) is shown.
+void Es_ShowSetOfSettings(HWND page, OEMDEV* record);
 BOOL Es_ShownSetRestoresFinishing(const PageContext* context);
 
 // ---- Finishing position marks (built with the Finishing page) ----

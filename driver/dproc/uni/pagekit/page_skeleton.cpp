@@ -367,7 +367,7 @@ void Page_AnnounceDefault(HWND page, PageContext* context, LONG pageKey, const s
     Page_CheckConstraints(page);
     if (afterCheck) afterCheck();
     Cst_DispHint(page, context, pageKey, 1);
-    Page_SendNotices(page, context);
+    Page_SendDefaultNotices(page, context);
     if (MyTabRecord* record = Ui_GetMyTabRecord(page, context)) record->defaultChanged = 1;
 }
 
@@ -448,6 +448,12 @@ void Page_SendNotices(HWND page, PageContext* context)
 {
     Ui_NotifyPageChanged(page, context);
     Es_MarkSettingsUntitled(page, Mdl_GetOEMDev(context));
+}
+
+void Page_SendDefaultNotices(HWND page, PageContext* context)
+{
+    Ui_NotifyPageChanged(page, context);
+    Es_ShowSetOfSettings(page, Mdl_GetOEMDev(context));
 }
 
 void Page_Repaint(HWND page, int pictureControl)

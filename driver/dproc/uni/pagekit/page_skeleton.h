@@ -133,6 +133,8 @@ ChangeOutcome Page_ChangeSetting(const DocPageDescriptor& page, HWND window, Pag
                                  const SettingChange& change);
 // The settings-changed notice and the Easy Set untitled mark.
 void Page_SendNotices(HWND page, PageContext* context);
+// The same after Restore Defaults: the Easy Set group shows the set the settings now equal, if any.
+void Page_SendDefaultNotices(HWND page, PageContext* context);
 // Invalidates the picture control (when given) and the page.
 void Page_Repaint(HWND page, int pictureControl);
 // A detail dialog between the sheet's sub-dialog-open marks; OK (1) sends the notices. The result.
