@@ -208,6 +208,14 @@ TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
     EXPECT_EQ(MIB_OptionRequest("127.0.0.1", 1, &item), TRUE);
     EXPECT_STREQ(item.value, "") << "no answer leaves the value empty";
     EXPECT_EQ(MIB_OverlayRequest("127.0.0.1", 0), nullptr);
+    // The supplies query reads no level from a port that refuses every request: it fails, so
+    // that the consumables dialog tells the user, and leaves the supply not read.
+    ConsumableItem supply{};
+    std::strcpy(supply.name, "Consumable2");
+    supply.kind = supply.value = 77;
+    EXPECT_EQ(MIB_MrkSupRequest("127.0.0.1", 1, &supply), FALSE);
+    EXPECT_EQ(supply.kind, 0);
+    EXPECT_EQ(supply.value, 0);
 }
 
 // A device whose address takes requests and never answers: a UDP socket on a loopback port that

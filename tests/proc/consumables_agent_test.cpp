@@ -96,7 +96,7 @@ struct Row {
 // level (-3), black absent, the waste box near full; rows QELMAR_D does not ask on this model are
 // kind 3. A row not read keeps its label only; a kind-3 row is hidden with its label; levels show
 // as a bar and a percentage, the waste box as its state. When the device no longer answers, a
-// refresh leaves the last levels on screen.
+// refresh leaves the last levels on screen and tells the user the printer did not answer.
 TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
 {
     const Row rows[] = {
@@ -129,6 +129,8 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
     ASSERT_NE(page, nullptr);
     const std::string address = agent_->Address();
     std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
+    WCHAR noAnswer[kMessageBoxChars] = {};
+    Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
     bool checked = false;
     platform::SetModalScript([&](HWND dialog, int) {
         if (checked) return false;
@@ -136,10 +138,15 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
         check(dialog, "opened");
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
         check(dialog, "refreshed");
+        EXPECT_TRUE(boxes_.empty()) << "nothing is reported while the device answers";
         agent_->Stop();
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kRefresh, BN_CLICKED), 0);
         check(dialog, "refreshed without the device");
-        EXPECT_TRUE(boxes_.empty()) << "nothing is reported";
+        // The address now refuses the requests: the user is told as for a printer that is silent.
+        EXPECT_EQ(boxes_.size(), 1u);
+        if (!boxes_.empty()) {
+            EXPECT_EQ(boxes_[0].text, std::u16string(wstr::View(noAnswer)) + u"\n\n" + wstr::FromUtf8(address));
+        }
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;
     });

@@ -10,11 +10,13 @@
 #include "printer/device_acquire.h"
 #include "printer/page_configure.h"
 #include "printer/printer_dialogs.h"
+#include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace {
@@ -250,6 +252,13 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
     HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
     ASSERT_NE(page, nullptr);
     const char address[] = "192.0.2.7";
+    const auto cursorAtRequest = Bound<HCURSOR (*)()>("StandIn_ConsumablesCursor");
+    ASSERT_NE(cursorAtRequest, nullptr);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), wait = LoadCursorW(nullptr, IDC_WAIT);
+    SetCursor(arrow);
+    WCHAR noAnswer[kMessageBoxChars] = {};
+    Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
+    ASSERT_NE(noAnswer[0], 0);
     struct Row {
         int row;
         bool label, status, bar;
@@ -280,18 +289,66 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
         WCHAR label[64] = {};
         GetDlgItemTextW(dialog, 1788, label, 64);
         indented = wstr::View(label);
-        // The device is gone: the levels on screen stay.
+        EXPECT_EQ(cursorAtRequest(), wait) << "the wait cursor shows while the printer is asked";
+        EXPECT_TRUE(boxes_.empty());
+        // The device is gone: the levels on screen stay, and the user is told as for a silent
+        // printer, with the address asked.
         set(0, 0, 0, 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1782, BN_CLICKED), 0);
         EXPECT_TRUE(visible(dialog, 1790));
+        EXPECT_EQ(boxes_.size(), 1u);
+        if (!boxes_.empty()) {
+            EXPECT_EQ(boxes_[0].text, std::u16string(wstr::View(noAnswer)) + u"\n\n192.0.2.7");
+            EXPECT_EQ(boxes_[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+        }
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;
     });
     std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address, sizeof address);
+    boxes_.clear();
     Command(page, kConsumables, BN_CLICKED);
     platform::SetModalScript({});
     EXPECT_TRUE(checked);
+    EXPECT_EQ(GetCursor(), arrow) << "the cursor of before is back";
     EXPECT_EQ(indented.substr(0, 4), u"    ") << "a part of a group stands indented";
+    Close();
+}
+
+// A printer that cannot be asked when the dialog opens is named in a box; the rows keep their labels,
+// except those the device library lists as not asked on the model.
+TEST_F(AcquireTest, ConsumablesOfAPrinterThatCannotBeAskedKeepTheirLabelsAndTheUserIsTold)
+{
+    auto set = Bound<void (*)(int, int, int, unsigned)>("StandIn_SetConsumable");
+    ASSERT_NE(set, nullptr);
+    set(0, 0, 0, 0);  // no answer
+    Sheet sheet(true);
+    UsePrinter(sheet);
+    sheet.devOption().AutoAcquisition = 0;
+    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    ASSERT_NE(page, nullptr);
+    const char address[] = "192.0.2.9";
+    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address, sizeof address);
+    WCHAR noAnswer[kMessageBoxChars] = {};
+    Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
+    bool opened = false;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (opened) return false;
+        opened = true;
+        auto visible = [&](int id) { return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+        for (int row = 1; row <= 12; ++row) {
+            EXPECT_EQ(visible(1780 + 4 * row), row != 7) << "label of row " << row;
+            for (int id : {1781 + 4 * row, 1782 + 4 * row, 1783 + 4 * row}) EXPECT_FALSE(visible(id)) << id;
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    boxes_.clear();
+    Command(page, kConsumables, BN_CLICKED);
+    platform::SetModalScript({});
+    set(0, 1, 0, 0);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, std::u16string(wstr::View(noAnswer)) + u"\n\n192.0.2.9");
     Close();
 }
 

@@ -7,6 +7,7 @@
 
 #include "stand_in_capture.h"
 #include "win/gdi32.h"
+#include "win/user32.h"
 #include "win/types.h"
 
 #define STAND_IN(name, answer)                                                                                         \
@@ -292,7 +293,8 @@ STAND_IN(DDProc_lGetMaxCheckValue, 34)
 #endif
 #ifdef STAND_IN_SCRIPTED_RULES
 // The consumables the device reports: kind and value of each of the twelve rows (44-byte
-// records), whether the device answers at all; row 2 is listed as a part of its group.
+// records), whether the device answers at all; row 2 is listed as a part of its group, row 7 as
+// not asked on the model.
 namespace {
 struct Consumable {
     int kind, value;
@@ -306,8 +308,10 @@ struct ConsumableRow {
     char suffix[32];
     unsigned colour;
 };
-const ConsumableRow kConsumableRows[] = {
-    {"Consumable1", 0, 0, 0, "", 0}, {"Consumable2", 1, 1, 0, "", 0}, {"", 999, 0, 0, "", 0}};
+const ConsumableRow kConsumableRows[] = {{"Consumable1", 0, 0, 0, "", 0},
+                                         {"Consumable2", 1, 1, 0, "", 0},
+                                         {"Consumable7", 3, 0, 0, "", 0},
+                                         {"", 999, 0, 0, "", 0}};
 }  // namespace
 DLLEXPORT void StandIn_SetConsumable(int row, int kind, int value, unsigned colour)
 {
@@ -319,8 +323,14 @@ DLLEXPORT void StandIn_SetConsumable(int row, int kind, int value, unsigned colo
     if (row >= 1 && row <= 12) g_consumables[row - 1] = {kind, value, colour};
 }
 DLLEXPORT int MIB_IsModelOK(const void* address) { return address && g_modelOk; }
+// The cursor shown while the supplies were last asked for.
+namespace {
+HCURSOR g_consumablesCursor = nullptr;
+}  // namespace
+DLLEXPORT HCURSOR StandIn_ConsumablesCursor() { return g_consumablesCursor; }
 DLLEXPORT int MIB_MrkSupRequest(const char*, int count, unsigned char* items)
 {
+    g_consumablesCursor = GetCursor();
     if (!g_consumablesAnswer) return 0;
     for (int i = 0; i < count && i < 12; ++i) {
         std::memcpy(items + i * 44 + 32, &g_consumables[i].kind, 4);

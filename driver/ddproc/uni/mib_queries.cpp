@@ -165,6 +165,8 @@ public:
     // The device left a request unanswered through all its sends: it is not asked again in this
     // session, and every later GET fails at once with the same error.
     bool Silent() const { return silent_; }
+    // Some GET of the session was answered (an error status counts as an answer).
+    bool Answered() const { return answered_; }
 
     // One GET of `oid` + `suffix`; false when the text does not convert or the exchange fails.
     bool Get(const std::string& oid, const std::string& suffix, GetAnswer& answer)
@@ -201,6 +203,7 @@ public:
         }
         const DWORD error = GetLastError();
         t_.varBindListFree(&list);
+        answered_ = answered_ || done;
         if (!done && error == kSnmpNoAnswer) silent_ = true;
         SetLastError(error);
         return done;
@@ -228,6 +231,7 @@ private:
     char community_[kReadCommunityChars + 1] = {};
     SnmpSessionHandle handle_ = nullptr;
     bool silent_ = false;
+    bool answered_ = false;
 };
 
 bool SameArcs(const std::vector<UINT>& arcs, const char* operand)
@@ -415,6 +419,7 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
     if (!QueryArgumentsReady(host && items)) return FALSE;
     MibSession session(host, QueryTimeoutMs(), kQueryRetries);
     if (!session.Open()) return FALSE;
+    bool asked = false;
     for (int i = 0; i < count; ++i) {
         ConsumableItem& item = items[i];
         item.kind = 0;
@@ -428,6 +433,7 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
             }
         if (!found) return FALSE;
         if (found->kind == 0) continue;
+        asked = asked || found->kind == 1 || found->kind == 2;
         if (!ReadConsumable(session, *found, item)) {
             item.kind = 0;
             item.value = 0;
@@ -444,7 +450,9 @@ DLLEXPORT BOOL MIB_MrkSupRequest(LPCSTR host, int count, ConsumableItem* items)
             return FALSE;
         }
     }
-    return TRUE;
+    // A device that answered none of the requests (its port refused them, say) gave no levels:
+    // the query fails with the last error of the exchange.
+    return asked && !session.Answered() ? FALSE : TRUE;
 }
 
 DLLEXPORT MibOverlayList* MIB_OverlayRequest(LPCSTR host, int set)

@@ -13,6 +13,7 @@
 #include "sheet_context.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
+#include "ui/ui_modal.h"
 #include "win/commctrl.h"
 #include "win/wstr.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int kSlotDlgProc = 13;
 using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* handled);
 constexpr int kRows = 12, kRefresh = 1782, kOrder = 1783;
+constexpr int32_t kNotAsked = 3;  // a consumable's kind when the model does not report it
 constexpr DWORD kHelpContext = 15200;
 // Opened when the description data names no web shop.
 constexpr char kDefaultWebShop[] = "https://www.varden-tessora.example/consumables/";
@@ -76,19 +78,20 @@ std::u16string TableText(const char* key)
     return {};
 }
 
-// Indents the labels of the consumables QELMAR_D lists as parts of a group.
-void IndentSubItems(HWND dialog)
+// Indents the labels of the consumables QELMAR_D lists as parts of a group, and hides the rows it
+// lists as not asked on this model: they stay away whether the printer answers or not.
+void ArrangeRows(HWND dialog)
 {
     const auto list = Bound<ItemListCall>("GET_MrkSupItemList");
     const ConsumableTableRow* rows = list ? list() : nullptr;
     for (int i = 0; rows && rows[i].kind != 999 && rows[i].name[0] && i < 64; ++i) {
-        if (!rows[i].subItem) continue;
         for (int k = 1; k <= kRows; ++k) {
             char name[16];
             std::snprintf(name, sizeof name, "Consumable%d", k);
             if (std::strncmp(rows[i].name, name, sizeof rows[i].name) != 0) continue;
+            if (rows[i].kind == kNotAsked) Show(dialog, Label(k), false);
             const std::u16string text = TableText(name);
-            if (!text.empty()) SetDlgItemTextW(dialog, Label(k), (u"    " + text).c_str());
+            if (rows[i].subItem && !text.empty()) SetDlgItemTextW(dialog, Label(k), (u"    " + text).c_str());
         }
     }
 }
@@ -105,7 +108,7 @@ bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 void Init(HWND dialog, PageContext* context)
 {
     Ui_ShowDialogTexts(dialog, "Dlg_Consumables");
-    IndentSubItems(dialog);
+    ArrangeRows(dialog);
     // Until the device answers, each row shows its label only.
     for (int k = 1; k <= kRows; ++k)
         for (int id : {Status(k), Bar(k), Percent(k)}) Show(dialog, id, false);
@@ -152,8 +155,13 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     if (const BYTE* area = Mdl_GetPageWorkArea(context))
         std::memcpy(address, area + sheet_context::kWorkAreaDeviceAddress, 63);
     if (!address[0]) return FALSE;
+    // The printer is asked on this thread, which waits for its answers (or their time-outs).
+    WaitCursor cursor;
+    Ui_InitWaitCursor(&cursor);
+    cursor.Show();
     const auto modelOk = Bound<IsModelOkCall>("MIB_IsModelOK");
     if (!modelOk || !modelOk(address)) {
+        cursor.Hide();
         WCHAR printer[MAX_PATH] = {};
         Mdl_GetPrinterName(Mdl_GetPrinterHandle(context), printer, MAX_PATH);
         MessageBoxW(dialog, u"Printer is not support.", printer, MB_OK | MB_ICONWARNING);
@@ -163,9 +171,12 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     for (int k = 0; k < kRows; ++k) std::snprintf(items[k].name, sizeof items[k].name, "Consumable%d", k + 1);
     const auto request = Bound<MrkSupRequestCall>("MIB_MrkSupRequest");
     if (!request) return FALSE;
-    if (!request(address, kRows, items)) {
-        // A device that left its first request unanswered is named; the rows keep what they show.
-        if (GetLastError() == kDeviceNoAnswer) Ui_MsgBoxNoAnswer(dialog, address);
+    const BOOL answered = request(address, kRows, items);
+    cursor.Hide();
+    if (!answered) {
+        // A printer that could not be asked (silent, unreachable, refusing) is named as Get Device
+        // Information names it; the rows keep what they show.
+        Ui_MsgBoxNoAnswer(dialog, address);
         return FALSE;
     }
     static constexpr const char* kStates[] = {"",           "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull",
@@ -201,7 +212,7 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
             break;
         }
         case 0:
-        case 3:
+        case kNotAsked:
             for (int id : {Status(k), Bar(k), Percent(k)}) Show(dialog, id, false);
             Show(dialog, Label(k), item.kind == 0);
             break;
