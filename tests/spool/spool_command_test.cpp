@@ -449,12 +449,18 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
          pages,
          {"changed Staple (-o bStaple) from 1 to 0: Stapling is turned off: this media or paper size cannot be "
           "stapled.\n"}},
-        // A booklet needs the saddle stitcher.
+        // A booklet needs the saddle stitcher, with or without reduction.
         {"--booklet",
          false,
          "@PJL SET LAYOUT=NORMAL\r\n",
          pages,
          {"changed Print Type (-o nDuplex) from 3 to 1: Booklet printing needs the saddle stitcher, which is not "
+          "installed.\n"}},
+        {"-o nDuplex=4",
+         false,
+         "@PJL SET LAYOUT=NORMAL\r\n",
+         pages,
+         {"changed Print Type (-o nDuplex) from 4 to 1: Booklet printing needs the saddle stitcher, which is not "
           "installed.\n"}},
         // Settings that go together are left as they are; a setting the options left alone follows
         // the given ones unannounced (four pages a sheet take the page order of four).
