@@ -233,8 +233,10 @@ WINBASEAPI int StartPage(HDC dc)
     auto job = PrinterJobOf(dc);
     if (!job) return Failed(ERROR_INVALID_HANDLE);
     if (!job->documentStarted || job->pageStarted) return Failed(ERROR_INVALID_PARAMETER);
-    if (DocumentEvent(*job, dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
-        return Failed(ERROR_CANCELLED);
+    job->pageStarting = true;
+    const int started = DocumentEvent(*job, dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+    job->pageStarting = false;
+    if (started == DOCUMENTEVENT_FAILURE) return Failed(ERROR_CANCELLED);
     SetLastError(ERROR_SUCCESS);
     if (!job->session.StartPage(job->pagesStarted + 1)) return DriverStepFailed(*job);
     ++job->pagesStarted;

@@ -23,6 +23,9 @@ struct PrinterJob {
     DWORD jobId = 0;
     bool documentStarted = false;
     bool pageStarted = false;
+    // The document event of a page start runs: what it draws reaches the driver ahead of the
+    // page's DrvStartPage (the printer interface draws a sheet it inserts before the page then).
+    bool pageStarting = false;
     int pagesStarted = 0;
     // BeginPath to EndPath: shapes and text go into `path` (device pixels); after EndPath the
     // path waits for a painting call.

@@ -27,10 +27,11 @@ DocPoint ToPoints(const PrinterJob& job, double x, double y)
 
 engine::DocColor ColorOf(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
 
-// Draws one item on the current page; FALSE outside a page or when the driver fails.
+// Draws one item on the current page (or, while the document event of a page start runs, ahead
+// of it); FALSE outside a page or when the driver fails.
 BOOL DrawItem(PrinterJob& job, engine::PageItem item)
 {
-    if (!job.pageStarted) {
+    if (!job.pageStarted && !job.pageStarting) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
