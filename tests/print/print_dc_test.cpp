@@ -3,6 +3,7 @@
 // identifier and the date in the job header, the watermark drawn at the end of every page), and
 // a cancelled confirmation leaves no job.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -669,8 +670,9 @@ TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
 }
 
 // A job whose pages the renderer records before it prints them (collated copies): the tab sheet
-// after page 1 is recorded with that page and printed as a page of its own after it; no page
-// starts inside another.
+// after page 1 is recorded with that page and printed as a page of its own after it in each copy;
+// its stream is defined between the pages, right before the sheet that runs it (an interpreter
+// refuses a stream defined inside a page), and no page starts inside another.
 TEST_F(TabTextModesTest, RecordedPagesPrintTheirTabSheetAfterThem)
 {
     InstallWithTabSetting("TYPE1");
@@ -681,12 +683,14 @@ TEST_F(TabTextModesTest, RecordedPagesPrintTheirTabSheetAfterThem)
     options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
     const pclxl::Stream stream = pclxl::Decode(Print(options, 3, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
-    // Per page: whether it defines the tab sheet's stream, runs it, and draws anything else.
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    // Per page: whether its tab sheet's stream was defined since the page before, whether it
+    // runs it, and whether it draws anything else.
     struct Page {
-        bool defines = false, runs = false, draws = false;
+        bool definedBefore = false, runs = false, draws = false;
     };
     std::vector<Page> pages;
-    bool inPage = false;
+    bool inPage = false, defined = false;
     for (const pclxl::Operation& op : stream.operations) {
         const std::string name = op.Name();
         const pclxl::Attribute* streamName = op.Find("StreamName");
@@ -694,29 +698,158 @@ TEST_F(TabTextModesTest, RecordedPagesPrintTheirTabSheetAfterThem)
         if (name == "BeginPage") {
             EXPECT_FALSE(inPage) << "a page begins inside page " << pages.size();
             pages.emplace_back();
+            pages.back().definedBefore = defined;
             inPage = true;
+            defined = false;
         } else if (name == "EndPage") {
             inPage = false;
-        } else if (inPage && name == "BeginStream" && tabStream) {
-            pages.back().defines = true;
+        } else if (name == "BeginStream" && tabStream) {
+            EXPECT_FALSE(inPage) << "the tab sheet's stream is defined inside page " << pages.size();
+            defined = true;
         } else if (inPage && name == "ExecStream" && tabStream) {
             pages.back().runs = true;
         } else if (inPage && name == "PaintPath") {
             pages.back().draws = true;
         }
     }
-    ASSERT_GE(pages.size(), 4u);
-    // The first copy: page 1 (which records the tab sheet), the tab sheet, pages 2 and 3.
-    EXPECT_TRUE(pages[0].defines && pages[0].draws && !pages[0].runs);
-    EXPECT_TRUE(pages[1].runs && !pages[1].draws);
-    EXPECT_TRUE(pages[2].draws && !pages[2].runs);
-    EXPECT_TRUE(pages[3].draws && !pages[3].runs);
-    // Wherever the tab sheet prints, it is a page of its own after the page that recorded it.
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].runs) continue;
-        EXPECT_FALSE(pages[i].draws) << i;
-        EXPECT_TRUE(i > 0 && pages[i - 1].defines) << i;
+    // Each copy: page 1, the tab sheet, pages 2 and 3.
+    ASSERT_EQ(pages.size(), 8u);
+    for (size_t copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE(copy + 1);
+        const Page* sheets = &pages[copy * 4];
+        EXPECT_TRUE(sheets[0].draws && !sheets[0].runs && !sheets[0].definedBefore);
+        EXPECT_TRUE(sheets[1].runs && sheets[1].definedBefore && !sheets[1].draws);
+        EXPECT_TRUE(sheets[2].draws && !sheets[2].runs);
+        EXPECT_TRUE(sheets[3].draws && !sheets[3].runs);
     }
+}
+
+// The sheets of a job as a person sees them: "page" for a document page; "tab D text" for a sheet
+// on the list's tab paper `tab` whose caption `text` (the characters of its Text operations) is
+// moved to tab D. The caption's origin moves (D - 1) tab steps down the strip, less the tab's
+// height TH when the document events draw it (`byDocumentEvents`), in dots at 600 per inch, where
+// TH = (length - ((N - 1) x gap + above + below) x 10) / N and a step is TH + gap x 10 (0.1 mm);
+// the move is the third after the tab work's SetPageDefaultCTM. The streams a sheet runs count as
+// its own operations.
+std::vector<std::string> DescribeSheets(const pclxl::Stream& stream, const TabPaper& tab, bool byDocumentEvents)
+{
+    const LONG th =
+        (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
+    const LONG step = th + tab.nGap * 10;
+    std::map<std::string, std::vector<pclxl::Operation>> stored;
+    std::string defining;
+    std::vector<std::string> sheets;
+    bool tabPaper = false;
+    std::string caption;
+    std::vector<double> moves;
+    std::function<void(const std::vector<pclxl::Operation>&)> take = [&](const std::vector<pclxl::Operation>& ops) {
+        for (const pclxl::Operation& op : ops) {
+            const std::string name = op.Name();
+            const pclxl::Attribute* streamName = op.Find("StreamName");
+            if (name == "BeginPage") {
+                const pclxl::Attribute* size = op.Find("CustomMediaSize");
+                tabPaper = size && size->value.Number(0) == tab.cx / 10.0 && size->value.Number(1) == tab.cy / 10.0;
+                caption.clear();
+                moves.clear();
+            } else if (name == "SetPageDefaultCTM") {
+                moves.clear();
+            } else if (name == "SetPageOrigin") {
+                moves.push_back(op.Number("PageOrigin", 1));
+            } else if (name == "Text") {
+                for (double c : op.Find("TextData")->value.elements) caption += static_cast<char>(c);
+            } else if (name == "BeginStream") {
+                defining = streamName->value.Text();
+            } else if (name == "ReadStream" && op.hasData) {
+                stored[defining] = pclxl::Decode(op.data).operations;
+            } else if (name == "ExecStream") {
+                take(stored[streamName->value.Text()]);
+            } else if (name == "EndPage") {
+                std::string sheet = tabPaper ? "tab" : "page";
+                for (LONG d = 1; tabPaper && moves.size() >= 3 && d <= tab.nNumberOfTab; ++d)
+                    if (std::abs(moves[2] -
+                                 std::lround(((d - 1) * step - (byDocumentEvents ? th : 0)) * 600.0 / 254)) <= 1)
+                        sheet += " " + std::to_string(d);
+                if (!caption.empty()) sheet += " " + caption;
+                sheets.push_back(sheet);
+            }
+        }
+    };
+    take(stream.operations);
+    return sheets;
+}
+
+// Tab sheets the document events draw (model switch 1) stand where their entries put them, on
+// the list's tab paper with the caption on its tab: a sheet before page 1 and sheets after pages
+// 1 and 3, written straight and in every copy of a collated job (whose pages the renderer
+// records and replays). Each sheet is a page of its own, and the job is one an interpreter takes.
+TEST_F(TabTextModesTest, TabSheetsStandBeforeOrAfterTheirPagesInEveryCopy)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* lines;
+        int copies;  // collated
+        V copySheets;
+    };
+    const Case cases[] = {
+        {"1 tab=1 text=\"Front\" sheet=before tabpos=3\n", 1, {"tab 3 Front", "page", "page", "page"}},
+        {"1 tab=1 text=\"Front\" sheet=before tabpos=3\n", 2, {"tab 3 Front", "page", "page", "page"}},
+        {"1 tab=1 text=\"One\" sheet=after tabpos=2\n3 tab=1 text=\"End\" sheet=after tabpos=4\n",
+         1,
+         {"page", "tab 2 One", "page", "page", "tab 4 End"}},
+        {"1 tab=1 text=\"One\" sheet=after tabpos=2\n3 tab=1 text=\"End\" sheet=after tabpos=4\n",
+         2,
+         {"page", "tab 2 One", "page", "page", "tab 4 End"}},
+    };
+    InstallWithTabSetting("TYPE1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines) + " copies " + std::to_string(c.copies));
+        StoreList(c.lines);
+        qelprint::PageSettingsList list;
+        std::string error;
+        ASSERT_TRUE(
+            qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
+            << error;
+        qelprint::JobOptions options = Options();
+        options.copies = c.copies;
+        options.collate = c.copies > 1;
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 3, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        V expected;
+        for (int copy = 0; copy < c.copies; ++copy)
+            expected.insert(expected.end(), c.copySheets.begin(), c.copySheets.end());
+        EXPECT_EQ(DescribeSheets(stream, list.header.tab1, true), expected);
+    }
+}
+
+// The renderer's tab sheets (the shipped data's switch 2) come again in every copy of a collated
+// job: each copy counts its pages from 1, as the first does.
+TEST_F(TabTextModesTest, RendererTabSheetsComeAgainInEveryCollatedCopy)
+{
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    StoreList("1 tab=1 text=\"One\" sheet=after tabpos=2\n");
+    qelprint::PageSettingsList list;
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
+        << error;
+    qelprint::JobOptions options = Options();
+    options.copies = 2;
+    options.collate = true;
+    options.pageSettingsFile = (std::filesystem::path(sandbox_) / "tabs.txt").string();
+    const std::string output = (std::filesystem::path(sandbox_) / "tabs.prn").string();
+    qelprint::PrintSummary summary;
+    ASSERT_TRUE(qelprint::PrintToFile(EmptyPages(3), options, output, summary, error)) << error;
+    std::ifstream in(output, std::ios::binary);
+    const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    const std::vector<std::string> copy = {"page", "tab 2", "page", "page"};
+    std::vector<std::string> expected = copy;
+    expected.insert(expected.end(), copy.begin(), copy.end());
+    EXPECT_EQ(DescribeSheets(stream, list.header.tab1, false), expected);
 }
 
 // The renderer's captions (the shipped data's "PPS_TabPaperSetting" 2) on a landscape sheet: the

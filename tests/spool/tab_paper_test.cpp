@@ -1,8 +1,9 @@
 // Tab paper driven by QELMAR_C's escapes, for each value of the model's "PPS_TabPaperSetting"
 // (the shipped data gives 2; the other values come from a copy of the model data): with 1 the
 // recorded "TABPROC" stream runs on its page before EndPage, "TABPROCPOST" on a sheet of its own
-// after the page and a captured inter-sheet page before the next page, written straight and in the
-// replay of a spooled job; with 0 and 2 none of them runs.
+// after the page (defined between the pages, right before that sheet) and a captured inter-sheet
+// page before the next page, written straight and in the replay of a spooled job; with 0 and 2
+// none of them runs, and "TABPROCPOST", defined only for its sheet, is not sent at all.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,11 +121,11 @@ TEST_F(TabPaperTest, TabStreamsAndCapturedPagesRunOnlyWithTabPaperSettingOne)
     const Case cases[] = {
         {"TYPE1",
          {"BeginPage", "ExecStream TABPROC", "RemoveStream TABPROC", "EndPage",  // page 2
-          "BeginStream TABPROCPOST", "BeginPage", "EndPage",                     // the captured page
+          "BeginPage", "EndPage",                                                // the captured page
           "BeginPage", "EndPage",                                                // page 3
-          "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
-        {"TYPE0", {"BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "EndPage"}},
-        {nullptr, {"BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "EndPage"}},
+          "BeginStream TABPROCPOST", "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
+        {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "EndPage"}},
+        {nullptr, {"BeginPage", "EndPage", "BeginPage", "EndPage"}},
     };
     const platform::engine::Document document = DrawnPages();
     for (const Case& c : cases) {
@@ -165,11 +166,9 @@ TEST_F(TabPaperTest, ReplayRunsTheTabStreamsOfTheMarkedPages)
     const Case cases[] = {
         {"TYPE1",
          {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "ExecStream TABPROC", "RemoveStream TABPROC",
-          "EndPage", "BeginPage", "BeginStream TABPROCPOST", "EndPage", "BeginPage", "ExecStream TABPROCPOST",
+          "EndPage", "BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "ExecStream TABPROCPOST",
           "RemoveStream TABPROCPOST", "EndPage"}},
-        {"TYPE0",
-         {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "EndPage", "BeginPage", "BeginStream TABPROCPOST",
-          "EndPage"}},
+        {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "EndPage", "BeginPage", "EndPage"}},
     };
     const platform::engine::Document document = DrawnPages();
     for (const Case& c : cases) {

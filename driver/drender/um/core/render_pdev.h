@@ -243,7 +243,10 @@ struct RenderPdev {
     void* interSheetSegments;      // inter-sheet pages captured in a spooled job, kind = the page they precede
     LONG interSheetSegmentCount;
     LONG interSheetsReplayed;  // those printed so far in the copy being replayed
-    BYTE reserved_29928[896];
+    void* tabPostCapture;      // the "TABPROCPOST" capture of a job written straight, until its sheet prints
+    void* tabPostSegments;     // "TABPROCPOST" captures of a spooled job, kind = the recorded page they follow
+    LONG tabPostSegmentCount;
+    BYTE reserved_29948[876];
     WORD signature2;  // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;
@@ -370,6 +373,10 @@ PIN_FIELD(RenderPdev, dateStamp, 27856, 9);
 PIN_FIELD(RenderPdev, customPaperData, 27865, 1976);
 PIN_FIELD(RenderPdev, currentCustomPaper, 29842, 2);
 PIN_FIELD(RenderPdev, deviceFonts, 29904, 8);
+PIN_FIELD(RenderPdev, interSheetSegments, 29912, 8);
+PIN_FIELD(RenderPdev, tabPostCapture, 29928, 8);
+PIN_FIELD(RenderPdev, tabPostSegments, 29936, 8);
+PIN_FIELD(RenderPdev, tabPostSegmentCount, 29944, 4);
 PIN_FIELD(RenderPdev, signature2, 30824, 2);
 PIN_FIELD(RenderPdev, beginPageTemplates, 30832, 8);
 PIN_FIELD(RenderPdev, pjlStartTemplates, 30840, 8);

@@ -76,6 +76,8 @@ void Rnd_CopyJobDescription(const RenderPdev* pdev, BYTE* out, bool forPage)
         offsetof(RenderPdev, parkedSpool),
         offsetof(RenderPdev, interSheetList),
         offsetof(RenderPdev, interSheetSegments),
+        offsetof(RenderPdev, tabPostCapture),
+        offsetof(RenderPdev, tabPostSegments),
         offsetof(RenderPdev, beginPageTemplates),
         offsetof(RenderPdev, pjlStartTemplates),
         offsetof(RenderPdev, pjlEndTemplates),

@@ -24,6 +24,8 @@ constexpr int kTabProcMark2 = 1;
 constexpr int kTabProcPostMark = 2;
 constexpr int kCaptureMode = 3;
 
+constexpr char kTabProcPost[] = "TABPROCPOST";
+
 // Sets the page spool object aside and collects the following bytes in a new one.
 BOOL StartCapture(RenderPdev* pdev)
 {
@@ -50,6 +52,55 @@ SpoolObject* EndCapture(RenderPdev* pdev)
     return capture;
 }
 
+// Writes the captured bytes as the stored stream `name` through the output path (into the page
+// being spooled, or out); FALSE when they could not be read.
+BOOL DefineStream(RenderPdev* pdev, const SpoolSegment& segment, const char* name)
+{
+    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
+    if (buffer == nullptr || !Xl_WriteBeginStoredStream(pdev->xl, name, segment.length)) {
+        Rnd_Free(buffer);
+        return FALSE;
+    }
+    ULONGLONG done = 0;
+    BOOL ok = TRUE;
+    while (done < segment.length && ok) {
+        size_t got = 0;
+        const ULONGLONG left = segment.length - done;
+        ok = SpoolObj_ReadAt(segment.store, segment.start + done, buffer,
+                             left < kReplayBufferSize ? left : kReplayBufferSize, &got) &&
+             got > 0;
+        if (ok) Xl_WriteBytes(pdev->xl, buffer, got);
+        done += got;
+    }
+    Xl_WriteEndStream(pdev->xl);
+    Rnd_Free(buffer);
+    return ok;
+}
+
+// The "TABPROCPOST" capture is defined only when its sheet prints, between pages, since an
+// interpreter refuses a stream defined inside a page. Written straight, it is held until then
+// (a later capture replaces it); in a spooled job it is recorded in the job's file for the page
+// being recorded, so that every copy of the replay prints the sheet after that page. Takes the
+// capture; FALSE when it could not be recorded.
+BOOL KeepTabPostCapture(RenderPdev* pdev, SpoolObject* capture)
+{
+    auto* job = static_cast<SpoolObject*>(pdev->jobSpool);
+    if (pdev->spoolingOn == 0 || job == nullptr) {
+        SpoolObj_Destroy(static_cast<SpoolObject*>(pdev->tabPostCapture));
+        pdev->tabPostCapture = capture;
+        return TRUE;
+    }
+    SpoolSegment segment;
+    SpoolSeg_Init(&segment, pdev->pageSegmentCount + 1, capture, nullptr);
+    SpoolSegment* grown =
+        SpoolSeg_Append(static_cast<SpoolSegment*>(pdev->tabPostSegments), pdev->tabPostSegmentCount, &segment, job);
+    SpoolObj_Destroy(capture);
+    if (grown == nullptr) return FALSE;
+    pdev->tabPostSegments = grown;
+    ++pdev->tabPostSegmentCount;
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
@@ -68,33 +119,17 @@ BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
     // that the page never removes a font the printer has not been given yet (the stream runs later).
     Rnd_RemoveDownloadedFonts(pdev);
     SpoolObject* capture = EndCapture(pdev);
-    PageSettings settings;
-    Rnd_GetPageSettings(pdev, &settings);
-    SpoolSegment segment;
-    SpoolSeg_Init(&segment, 0, capture, &settings);
-    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
     BOOL ok = FALSE;
-    if (buffer != nullptr) {
-        // Written through the restored output path: into the page being spooled, or out.
-        if (Xl_WriteBeginStoredStream(pdev->xl, name, segment.length)) {
-            ULONGLONG done = 0;
-            ok = TRUE;
-            while (done < segment.length && ok) {
-                size_t got = 0;
-                const ULONGLONG left = segment.length - done;
-                ok =
-                    SpoolObj_ReadAt(capture, done, buffer, left < kReplayBufferSize ? left : kReplayBufferSize, &got) &&
-                    got > 0;
-                if (ok) Xl_WriteBytes(pdev->xl, buffer, got);
-                done += got;
-            }
-            Xl_WriteEndStream(pdev->xl);
-        }
-        Rnd_Free(buffer);
+    if (std::strcmp(name, kTabProcPost) == 0) {
+        ok = KeepTabPostCapture(pdev, capture);
+    } else {
+        SpoolSegment segment;
+        SpoolSeg_Init(&segment, 0, capture, nullptr);
+        ok = DefineStream(pdev, segment, name);
+        SpoolObj_Destroy(capture);
     }
     Xl_WriteOperator(pdev->xl, XlOperator::PopGS);
     Rnd_ResetPageGraphicsState(pdev);
-    SpoolObj_Destroy(capture);
     return ok;
 }
 
@@ -110,30 +145,56 @@ void Rnd_EndTabProc(RenderPdev* pdev)
 void Rnd_EndTabProcPost(RenderPdev* pdev)
 {
     if (pdev->tabFlags[kTabProcPostMark] == 0) return;
+    pdev->tabFlags[kTabProcPostMark] = 0;
+    // A spooled job holds no capture here: its replay prints the recorded one after its page.
+    auto* capture = static_cast<SpoolObject*>(pdev->tabPostCapture);
+    pdev->tabPostCapture = nullptr;
+    if (capture == nullptr) return;
+    SpoolSegment segment;
+    SpoolSeg_Init(&segment, 0, capture, nullptr);
+    Rnd_PrintTabPostSheet(pdev, segment);
+    SpoolObj_Destroy(capture);
+}
+
+void Rnd_PrintTabPostSheet(RenderPdev* pdev, const SpoolSegment& capture)
+{
+    // Defined between the pages, where an interpreter takes a stream definition.
+    if (!DefineStream(pdev, capture, kTabProcPost)) return;
+    // The sheet takes the print type, orientation, media and copies of the sheet before it.
     OEMDEV& oem = pdev->currentBlock->oem;
+    const XlPageState& last = pdev->xl.page;
     const BYTE duplex = oem.nDuplex, orientation = oem.nOrientation;
     const SHORT source = oem.nDefaultSource, media = oem.nMediaType;
     const WORD copies = oem.nCopies;
-    const DWORD sides = pdev->xl.page.nSideCount;
-    oem.nDuplex = pdev->sheetPrintType;
+    const DWORD sides = last.nSideCount;
+    oem.nDuplex = last.bLastDoubleSides;
     oem.nOrientation = pdev->latchedOrientation != 0 ? pdev->latchedOrientation : orientation;
-    oem.nDefaultSource = pdev->lastMediaSource;
-    oem.nMediaType = pdev->lastMediaType;
-    oem.nCopies = pdev->lastCopies;
+    oem.nDefaultSource = static_cast<SHORT>(last.wLastInTray);
+    oem.nMediaType = static_cast<SHORT>(last.wLastMediaType);
+    oem.nCopies = last.wLastCopies;
     pdev->xl.page.fTabMode = 1;
     Xl_StartPage(pdev->xl);
-    Xl_WriteExecStream(pdev->xl, "TABPROCPOST");
-    Xl_WriteRemoveStream(pdev->xl, "TABPROCPOST");
-    Xl_WriteEndPage(pdev->xl, pdev->lastCopies);
+    Rnd_RemoveDownloadedFonts(pdev);
+    Xl_WriteExecStream(pdev->xl, kTabProcPost);
+    Xl_WriteRemoveStream(pdev->xl, kTabProcPost);
+    Xl_WriteEndPage(pdev->xl, oem.nCopies);
     Rnd_ResetPageGraphicsState(pdev);
     pdev->xl.page.fTabMode = 0;
     pdev->xl.page.nSideCount = sides;
-    pdev->tabFlags[kTabProcPostMark] = 0;
     oem.nDuplex = duplex;
     oem.nOrientation = orientation;
     oem.nDefaultSource = source;
     oem.nMediaType = media;
     oem.nCopies = copies;
+}
+
+void Rnd_ReleaseTabPostCaptures(RenderPdev* pdev)
+{
+    SpoolObj_Destroy(static_cast<SpoolObject*>(pdev->tabPostCapture));
+    pdev->tabPostCapture = nullptr;
+    SpoolSeg_FreeArray(static_cast<SpoolSegment*>(pdev->tabPostSegments));
+    pdev->tabPostSegments = nullptr;
+    pdev->tabPostSegmentCount = 0;
 }
 
 BOOL Rnd_BeginInterSheet(RenderPdev* pdev)

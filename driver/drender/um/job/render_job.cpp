@@ -55,7 +55,7 @@ void WriteEndPage(RenderPdev* pdev)
     Rnd_ResetPageGraphicsState(pdev);
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;
-    Rnd_TabStepsAfterEndPage(pdev, Rnd_PageCopies(pdev), false);
+    Rnd_TabStepsAfterEndPage(pdev, Rnd_PageCopies(pdev), kSheetWrittenStraight);
     PublishPageState(pdev);
 }
 
@@ -249,6 +249,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
         pdev->sheetPageCount = 0;
         Rnd_FinishSpooledJob(pdev);
     }
+    Rnd_ReleaseTabPostCaptures(pdev);  // a tab sheet nobody printed goes with its job
     pdev->xl.page = {};
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;

@@ -174,9 +174,14 @@ void Rnd_ReplayJob(RenderPdev* pdev)
         pdev->sheetPrintType = pdev->printTypeSent = 0;
         pdev->orientationLatched = 0;
         pdev->xl.page.wSheetOrientation = 0;
-        // Collated copies: the whole document again, each copy from a front side.
+        // Collated copies: the whole document again, each copy from a front side and counting
+        // its sides from 0 as the first copy does, so that the sheets the page numbers choose
+        // (tab and inserted sheets, overlays) come again in every copy.
         for (WORD copy = 0; ok && copy < repeats; ++copy) {
-            if (copy > 0) StartCopyOnFrontSide(pdev, copies);
+            if (copy > 0) {
+                StartCopyOnFrontSide(pdev, copies);
+                pdev->xl.page.nSideCount = 0;
+            }
             pdev->interSheetsReplayed = 0;
             Rnd_UsePageSettings(pdev, &Pages(pdev)[0].settings);
             if (booklet && (oem.nFrontCoverMode != 0 || c != 0) && (Rnd_HasDriverFrontCover(pdev) || c != 0))
@@ -289,7 +294,7 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             const BYTE tabMark = pages[i].settings.tabMark;
             Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
             EndSheet(pdev, copies);
-            Rnd_TabStepsAfterEndPage(pdev, copies, tabMark == 0);
+            Rnd_TabStepsAfterEndPage(pdev, copies, i);
             SyncPageState(pdev);
         }
         i = k;
@@ -332,7 +337,9 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
             const BYTE tabMark = Pages(pdev)[pageIndex].settings.tabMark;
             Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
             EndSheet(pdev, copies);
-            Rnd_TabStepsAfterEndPage(pdev, copies, tabMark == 0);
+            // The page's tab sheet follows its last sheet.
+            const bool lastTile = row == tiles - 1 && column == tiles - 1;
+            Rnd_TabStepsAfterEndPage(pdev, copies, lastTile ? pageIndex : kSheetWrittenStraight);
             SyncPageState(pdev);
             Rnd_ResetPageGraphicsState(pdev);
             Rnd_ResetPageGraphicsState(pdev);

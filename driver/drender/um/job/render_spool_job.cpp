@@ -4,6 +4,7 @@
 // The job header section may carry secrets in clear (templates that ask for no cipher): it stays
 // in a memory object of its own, never in the temporary file, and is wiped before it is freed.
 #include "job/render_replay.h"
+#include "job/render_tab_pages.h"
 
 #include <cstring>
 
@@ -197,6 +198,7 @@ void Rnd_ReleaseSpoolState(RenderPdev* pdev)
     pdev->interSheetSegments = nullptr;
     pdev->interSheetSegmentCount = 0;
     pdev->interSheetsReplayed = 0;
+    Rnd_ReleaseTabPostCaptures(pdev);
     // The page object may hold the job header until its section is closed.
     DestroyWiped(PageSpool(pdev));
     pdev->pageSpool = nullptr;
@@ -220,10 +222,14 @@ void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to)
     to->interSheetSegments = from->interSheetSegments;
     to->interSheetSegmentCount = from->interSheetSegmentCount;
     to->parkedSpool = from->parkedSpool;
+    to->tabPostCapture = from->tabPostCapture;
+    to->tabPostSegments = from->tabPostSegments;
+    to->tabPostSegmentCount = from->tabPostSegmentCount;
     to->captureActive = from->captureActive;
     to->savedSpoolingOn = from->savedSpoolingOn;
     to->overlayStreamDefined = from->overlayStreamDefined;
     from->pageSpool = from->jobSpool = from->sectionSegments = from->pageSegments = from->parkedSpool = nullptr;
-    from->interSheetSegments = nullptr;
+    from->interSheetSegments = from->tabPostCapture = from->tabPostSegments = nullptr;
+    from->tabPostSegmentCount = 0;
     from->sectionSegmentCount = from->pageSegmentCount = from->interSheetSegmentCount = from->captureActive = 0;
 }

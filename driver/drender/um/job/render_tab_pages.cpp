@@ -228,6 +228,21 @@ void ReplayInterSheets(RenderPdev* pdev, LONG page)
     pdev->tabFlags[kCaptureMode] = captureMode;
 }
 
+// Replay: the tab sheet recorded to follow the page of index `page`, printed after it in every
+// copy when the page is marked for it (the latest recording for the page counts).
+void ReplayTabPostSheet(RenderPdev* pdev, LONG page)
+{
+    const auto* pages = static_cast<const SpoolSegment*>(pdev->pageSegments);
+    const auto* recorded = static_cast<const SpoolSegment*>(pdev->tabPostSegments);
+    if (pages == nullptr || recorded == nullptr || page >= pdev->pageSegmentCount) return;
+    if (pages[page].settings.tabMark != 0) return;
+    for (LONG i = pdev->tabPostSegmentCount - 1; i >= 0; --i) {
+        if (recorded[i].kind != page + 1) continue;
+        Rnd_PrintTabPostSheet(pdev, recorded[i]);
+        return;
+    }
+}
+
 }  // namespace
 
 void Rnd_FlushInterSheet(RenderPdev* pdev)
@@ -291,10 +306,10 @@ void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue)
     Xl_PrintInterSheetTexts(pdev, false, 0, 3, page);
 }
 
-void Rnd_TabStepsAfterEndPage(RenderPdev* pdev, WORD copies, bool tabProcPostDue)
+void Rnd_TabStepsAfterEndPage(RenderPdev* pdev, WORD copies, LONG replayedPage)
 {
     const LONG setting = Rnd_Model() != nullptr ? Rnd_Model()->PPS_TabPaperSetting : 0;
-    if (setting == 1 && tabProcPostDue) Rnd_EndTabProcPost(pdev);
+    if (setting == 1 && replayedPage >= 0) ReplayTabPostSheet(pdev, replayedPage);
     if (setting != 2) return;
     // The page just ended: sheets inserted after it.
     Xl_PrintInterSheetTexts(pdev, true, copies, 0, SheetPageNumber(pdev) - 1);

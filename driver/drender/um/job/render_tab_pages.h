@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/render_pdev.h"
+#include "core/render_spool.h"
 
 // `Rnd_TabStepsBeforeSheet` of a sheet written straight (not replayed).
 constexpr LONG kSheetWrittenStraight = -1;
@@ -22,9 +23,12 @@ void Rnd_TabStepsAfterBeginPage(RenderPdev* pdev);
 // Before EndPage: switch 1 runs "TABPROC" when `tabProcDue`; switch 2 prints the captions of the
 // page's own tab entries (print types 1 and 3).
 void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue);
-// After EndPage: switch 1 runs "TABPROCPOST" when `tabProcPostDue`; switch 2 prints the sheets
-// inserted after the page (print type 0).
-void Rnd_TabStepsAfterEndPage(RenderPdev* pdev, WORD copies, bool tabProcPostDue);
+// After EndPage: switch 1 prints, in the replay, the tab sheet recorded to follow the page of
+// index `replayedPage` when that page is marked for it (kSheetWrittenStraight: none here, as after
+// a sheet written straight, whose tab sheet QELMAR_C's escape prints before the next page, or
+// after a poster sheet other than the page's last); switch 2 prints the sheets inserted after the
+// page (print type 0).
+void Rnd_TabStepsAfterEndPage(RenderPdev* pdev, WORD copies, LONG replayedPage);
 
 // A captured inter-sheet page, printed on a page of its own and released.
 void Rnd_FlushInterSheet(RenderPdev* pdev);
@@ -40,7 +44,13 @@ void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int pr
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev);
 BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name);
 void Rnd_EndTabProc(RenderPdev* pdev);
+// The tab sheet after a sheet written straight, when one is marked and its capture held.
 void Rnd_EndTabProcPost(RenderPdev* pdev);
+// The captured "TABPROCPOST" drawing defined as a stored stream between the pages and run on a
+// sheet of its own, which does not count as a side of the document.
+void Rnd_PrintTabPostSheet(RenderPdev* pdev, const SpoolSegment& capture);
+// Frees the "TABPROCPOST" captures held or recorded and not printed.
+void Rnd_ReleaseTabPostCaptures(RenderPdev* pdev);
 BOOL Rnd_BeginInterSheet(RenderPdev* pdev);
 void Rnd_EndInterSheet(RenderPdev* pdev);
 // Frees the inter-sheet list an escape stored; FALSE when there was none.
