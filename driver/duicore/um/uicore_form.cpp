@@ -38,7 +38,8 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
 
 // The form file the job of each device context records into, from its document start to the
 // device context's end. A page start opens the file its own job created: the user's last accessed
-// form may meanwhile be one that another job, printing at the same time, registered.
+// form may meanwhile be one that another job, printing at the same time, registered. The table is
+// the library's own static, freed when the library is unloaded.
 struct JobFormFiles {
     std::mutex lock;
     std::map<HDC, std::u16string> paths;
@@ -46,8 +47,8 @@ struct JobFormFiles {
 
 JobFormFiles& FormFiles()
 {
-    static JobFormFiles* files = new JobFormFiles;
-    return *files;
+    static JobFormFiles files;
+    return files;
 }
 
 void SetJobFormFile(HDC dc, const std::u16string& path)
