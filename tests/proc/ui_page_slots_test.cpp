@@ -178,6 +178,28 @@ TEST_F(ProcTest, RegisteredControlsAreKeptPerSheet)
     EXPECT_EQ(Ui_MyTabSlotControls(&second.page, slot), nullptr);
 }
 
+// A page registered on its own frees its list when it goes while My Tab is the current page (the
+// sheet closed on My Tab); My Tab's panel going leaves the page's list alone.
+TEST_F(ProcTest, APageGoingWhileMyTabIsCurrentFreesItsOwnRegisteredControls)
+{
+    Install({});
+    TestSheet sheet;
+    Ui_SetWorkAreaField<LONG>(&sheet.page, sc::kWorkAreaHasMyTab, 1);
+    PageWindows page(&sheet.page), panel(&sheet.page);
+    Ui_MyTabRegisterPage(page.page, &sheet.page, 101);
+    const int slot = Ui_FindMyTabSlot(101);
+    const MyTabCtrlRect* list = Ui_MyTabSlotControls(&sheet.page, slot);
+    ASSERT_NE(list, nullptr);
+    MyTabRecord record{};
+    record.tag = kMyTabTag;
+    record.panel = panel.page;
+    Ui_SetWorkAreaField(&sheet.page, sc::kWorkAreaMyTabRecord, &record);
+    Ui_MyTabUnregisterPage(panel.page, &sheet.page, 101);
+    EXPECT_EQ(Ui_MyTabSlotControls(&sheet.page, slot), list);
+    Ui_MyTabUnregisterPage(page.page, &sheet.page, 101);
+    EXPECT_EQ(Ui_MyTabSlotControls(&sheet.page, slot), nullptr);
+}
+
 // The sheet's first page stands for My Tab: it makes the record when it is created.
 INT_PTR CALLBACK MyTabStandIn(HWND page, UINT message, WPARAM, LPARAM lParam)
 {

@@ -146,7 +146,12 @@ void Ui_MyTabRegisterPage(HWND page, const PageContext* context, LONG key)
 
 void Ui_MyTabUnregisterPage(HWND page, const PageContext* context, LONG key)
 {
-    const int slot = RegistrationSlot(page, context, key);
+    // A page on its own frees its list whichever page is current when it goes: a sheet closed on My
+    // Tab marks every page as inside My Tab by then. Only My Tab's panel, which registers nothing,
+    // is left out.
+    const MyTabRecord* record = Ui_GetMyTabRecord(page, context);
+    if (!Ui_HasMyTabPage(page) || (record && record->panel == page)) return;
+    const int slot = Ui_FindMyTabSlot(key);
     if (slot < 0) return;
     if (MyTabCtrlRect* list = SlotList(context, slot)) GlobalFree(list);
     SetSlotList(context, slot, nullptr);
