@@ -1282,7 +1282,8 @@ TEST_F(PerPageDialogTest, EntryPapersTheTrayRefusesCarryTheWarningIcon)
                 ShowKind(d, 10);
                 items = SendDlgItemMessageW(d, kValues, CB_GETCOUNT, 0, 0);
                 icon = DrawnValueIcon(d, 1);
-                for (int i = 0; i <= count; ++i) marks.emplace_back(records[i].unavailable, records[i].icon);
+                for (int i = 0; i <= count; ++i)
+                    marks.emplace_back(LONG{records[i].unavailable}, LONG{records[i].icon});
             },
             IDCANCEL);
         EXPECT_EQ(items, 3) << "none and the two papers";
@@ -1363,7 +1364,7 @@ TEST_F(PerPageDialogTest, AChosenEntryPaperIsStoredWithItsName)
     EXPECT_EQ(selectedAgain, u"Blue Tab");
     const InterSheetList* list = Dlg_SheetList(sheet.workArea(), 0);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->pageCount, 2);
+    ASSERT_EQ(LONG{list->pageCount}, 2);
     EXPECT_EQ(list->pages[0].nEntryPaperNameIndex, 2);
     EXPECT_EQ(std::u16string(list->pages[0].szUserMediaName), u"Blue Tab");
     EXPECT_EQ(list->pages[1].nEntryPaperNameIndex, 0);

@@ -686,8 +686,8 @@ TEST_F(WatermarkDialogTest, OkClearsTheWatermarkSizeWarningAndCancelKeepsIt)
                       page, [](HWND) {}, c.finish),
                   c.finish)
             << c.what;
-        EXPECT_EQ(Ui_Model()->QualityResolutionH, c.warned ? 600 : 0) << c.what;
-        EXPECT_EQ(Ui_Model()->QualityResolutionV, c.warned ? 600 : 0) << c.what;
+        EXPECT_EQ(+Ui_Model()->QualityResolutionH, c.warned ? 600 : 0) << c.what;
+        EXPECT_EQ(+Ui_Model()->QualityResolutionV, c.warned ? 600 : 0) << c.what;
         DoConstraints(0, page, nullptr, 0, -1);
         const StopIconEntry* icon = Cst_FindStopIcon(2216);
         ASSERT_NE(icon, nullptr);
