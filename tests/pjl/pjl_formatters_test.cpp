@@ -25,7 +25,7 @@ TEST_F(PjlFormatterTest, SignedColourValuesAreWrittenAsSignedBytes)
 TEST_F(PjlFormatterTest, CoverTrayRecordNamesTheTrayAndItsMedia)
 {
     const ModelRecord* model = Rnd_Model();
-    ASSERT_NE(model->MediaTypeTable, nullptr);
+    ASSERT_NE(+model->MediaTypeTable, nullptr);
     ASSERT_NE(model->MediaTypeTable[1].key[0], '\0');
     Oem().bPerfectBinding = 1;
     for (PTInfo& info : Oem().PTInfoEach) info = PTInfo{"", 0, 32000, 32000, 32000, 0};  // ids no table has
