@@ -1,8 +1,8 @@
 // The window that shows the printing preferences to a person, opened through the sheet as the
 // print command opens it, on SDL's offscreen video driver: where the window lies on displays of
-// three sizes, for the sheet and for a dialog one of its pages opens; a person's mouse events
-// reaching a combo box's dropped list, which takes them while it is open; a person's keys reaching
-// the sheet through its loop.
+// three sizes, for the sheet and for a dialog one of its pages opens over it; a person's mouse
+// events reaching a combo box's dropped list, which takes them while it is open, and a message
+// box over the sheet; a person's keys reaching the sheet through its loop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "sheet_window.h"
 #include "win/prsht.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SHEET_WINDOW_TEST_LEAK_CHECK 1
@@ -43,37 +44,39 @@ using qelprint::ScreenRect;
 constexpr int kBasicsPage = 1;                 // index of the page with the paper-type button
 constexpr int kDefaultPaperTypeButton = 3150;  // opens the default paper setting dialog
 
-// What the window showed for one dialog: the dialog's own size (its frame included) and where
-// the window was.
+// What the window showed for one dialog: the dialog's window rectangle on the platform's screen
+// (its frame included) and where the window was.
 struct Shown {
     HWND dialog = nullptr;
-    int width = 0, height = 0;
+    RECT box{};
     ScreenRect window;
 };
 
-// A dialog that fits the area opens centred on it at its own size; one that does not opens at the
-// area's top-left corner, scaled down whole to fit.
-void ExpectPlaced(const Shown& shown, const ScreenRect& area)
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// A picture (`width` by `height`) that fits the area opens centred on it at its own size; one
+// that does not opens at the area's top-left corner, scaled down whole to fit.
+void ExpectPlaced(LONG width, LONG height, const ScreenRect& w, const ScreenRect& area)
 {
-    const ScreenRect& w = shown.window;
-    SCOPED_TRACE(testing::Message() << "dialog " << shown.width << "x" << shown.height << ", window " << w);
+    SCOPED_TRACE(testing::Message() << "picture " << width << "x" << height << ", window " << w);
     EXPECT_GE(w.x, area.x);
     EXPECT_GE(w.y, area.y);
     EXPECT_LE(w.x + w.width, area.x + area.width);
     EXPECT_LE(w.y + w.height, area.y + area.height);
-    if (shown.width <= area.width && shown.height <= area.height) {
-        EXPECT_EQ(w.width, shown.width);
-        EXPECT_EQ(w.height, shown.height);
-        EXPECT_EQ(w.x - area.x, (area.width - shown.width) / 2);
-        EXPECT_EQ(w.y - area.y, (area.height - shown.height) / 2);
+    if (width <= area.width && height <= area.height) {
+        EXPECT_EQ(w.width, width);
+        EXPECT_EQ(w.height, height);
+        EXPECT_EQ(w.x - area.x, (area.width - width) / 2);
+        EXPECT_EQ(w.y - area.y, (area.height - height) / 2);
     } else {
         EXPECT_EQ(w.x, area.x);
         EXPECT_EQ(w.y, area.y);
         // As large as the area allows with the dialog's proportions, to a pixel.
         const double scale =
-            std::min(static_cast<double>(area.width) / shown.width, static_cast<double>(area.height) / shown.height);
-        EXPECT_NEAR(w.width, shown.width * scale, 1.0);
-        EXPECT_NEAR(w.height, shown.height * scale, 1.0);
+            std::min(static_cast<double>(area.width) / width, static_cast<double>(area.height) / height);
+        EXPECT_NEAR(w.width, width * scale, 1.0);
+        EXPECT_NEAR(w.height, height * scale, 1.0);
     }
 }
 
@@ -120,7 +123,7 @@ protected:
             window.Present(dialog);
             RECT r{};
             GetWindowRect(dialog, &r);
-            shown.push_back({dialog, r.right - r.left, r.bottom - r.top, window.Rectangle()});
+            shown.push_back({dialog, r, window.Rectangle()});
             switch (step++) {
             case 0: SendMessageW(dialog, PSM_SETCURSEL, kBasicsPage, 0); break;
             case 1: {
@@ -148,12 +151,13 @@ TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
     struct Display {
         const char* name;
         std::optional<ScreenRect> area;  // none: the offscreen driver's own display, as SDL reports it
+        bool bothFit;                    // the sheet with the paper dialog over it fits the area
     } displays[] = {
-        {"the video driver's own display", std::nullopt},
-        // The sheet fits; the taller paper dialog does not.
-        {"1280 x 720 with a panel of 48 at the top", ScreenRect{0, 48, 1280, 672}},
+        {"the video driver's own display", std::nullopt, true},
+        // The sheet fits; with the taller paper dialog over it, it does not.
+        {"1280 x 720 with a panel of 48 at the top", ScreenRect{0, 48, 1280, 672}, false},
         // Neither fits; the display lies right of another.
-        {"800 x 600 right of a first display", ScreenRect{1920, 0, 800, 600}},
+        {"800 x 600 right of a first display", ScreenRect{1920, 0, 800, 600}, false},
     };
     for (const Display& display : displays) {
         SCOPED_TRACE(display.name);
@@ -179,15 +183,32 @@ TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
         const Shown& sheet = shown[0];
         const Shown& dialog = shown[2];
         ASSERT_NE(dialog.dialog, sheet.dialog) << "the paper dialog did not open";
-        ASSERT_TRUE(dialog.height > sheet.height && dialog.width < sheet.width)
+        ASSERT_TRUE(Height(dialog.box) > Height(sheet.box) && Width(dialog.box) < Width(sheet.box))
             << "this table expects the paper dialog narrower and taller than the sheet";
         {
             SCOPED_TRACE("the sheet");
-            ExpectPlaced(sheet, area);
+            ExpectPlaced(Width(sheet.box), Height(sheet.box), sheet.window, area);
         }
         {
-            SCOPED_TRACE("the dialog its page opened");
-            ExpectPlaced(dialog, area);
+            // The dialog is shown over the sheet: the picture holds the two whole.
+            SCOPED_TRACE("the dialog its page opened, over the sheet");
+            RECT both{};
+            UnionRect(&both, &sheet.box, &dialog.box);
+            const bool fits = Width(both) <= area.width && Height(both) <= area.height;
+            ASSERT_EQ(fits, display.bothFit) << "the table's displays no longer test what they say";
+            if (fits) {
+                // The sheet stays where it was, the window grown by what the dialog adds, moved
+                // back into the area by as little as needed.
+                const ScreenRect& w = dialog.window;
+                EXPECT_EQ(w.width, Width(both));
+                EXPECT_EQ(w.height, Height(both));
+                EXPECT_EQ(w.x, std::clamp<int>(sheet.window.x + both.left - sheet.box.left, area.x,
+                                               area.x + area.width - Width(both)));
+                EXPECT_EQ(w.y, std::clamp<int>(sheet.window.y + both.top - sheet.box.top, area.y,
+                                               area.y + area.height - Height(both)));
+            } else {
+                ExpectPlaced(Width(both), Height(both), dialog.window, area);
+            }
         }
         // Back to the sheet once the dialog closed: where it was, as large as it was.
         EXPECT_EQ(shown[3].dialog, sheet.dialog);
@@ -206,7 +227,7 @@ SDL_Point PicturePoint(HWND sheet, HWND window, int fromRight = -1)
     return SDL_Point{x - frame.left, (box.top + box.bottom) / 2 - frame.top};
 }
 
-void PushMouse(Uint32 type, SDL_Point at)
+void PushMouse(Uint32 type, SDL_Point at, Uint8 button = SDL_BUTTON_LEFT)
 {
     SDL_Event event{};
     event.type = type;
@@ -214,7 +235,7 @@ void PushMouse(Uint32 type, SDL_Point at)
         event.motion.x = at.x;
         event.motion.y = at.y;
     } else {
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = at.x;
@@ -223,11 +244,11 @@ void PushMouse(Uint32 type, SDL_Point at)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-// A click of the left button: its press and its release at one point.
-void PushClick(SDL_Point at)
+// A click of a button (the left one unless told): its press and its release at one point.
+void PushClick(SDL_Point at, Uint8 button = SDL_BUTTON_LEFT)
 {
-    PushMouse(SDL_MOUSEBUTTONDOWN, at);
-    PushMouse(SDL_MOUSEBUTTONUP, at);
+    PushMouse(SDL_MOUSEBUTTONDOWN, at, button);
+    PushMouse(SDL_MOUSEBUTTONUP, at, button);
 }
 
 // A person's mouse in the window: a click on the Basics page's paper size arrow drops the list
@@ -343,28 +364,30 @@ TEST_F(SheetWindowTest, KeysPressedInTheWindowChooseAndPressOk)
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmOrientation, kLandscape);
 }
 
-// A message box a page raises is shown in the window, at its own size, and waits for the person:
-// it is answered by a click on its button, told to the window as SDL tells a mouse button.
-TEST_F(SheetWindowTest, AMessageBoxIsShownAndAnsweredByAClick)
+// A message box a page raises is shown in the window over the sheet, which stays where it was
+// beneath it, and waits for the person: it is answered by a click on its button, told to the
+// window as SDL tells a mouse button.
+TEST_F(SheetWindowTest, AMessageBoxIsShownOverTheSheetAndAnsweredByAClick)
 {
     constexpr int kLayoutPage = 2, kChapter = 1294;
     qelprint::SheetWindow window;
     std::string error;
     ASSERT_TRUE(window.Open(error)) << error;
     int sheetFrames = 0, boxFrames = 0;
-    ScreenRect boxWindow;
-    int boxWidth = 0;
+    ScreenRect boxWindow, sheetWindow;
+    RECT sheetBox{}, boxBox{};
     qelprint::SheetRun run;
     run.present = [&](HWND dialog) {
         if (SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) == 0) {
-            // The box: shown for two frames untouched, clicked on its OK button in the third.
-            RECT frame{}, ok{};
-            GetWindowRect(dialog, &frame);
-            boxWidth = frame.right - frame.left;
-            if (++boxFrames == 3) {
-                GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
-                PushClick(SDL_Point{(ok.left + ok.right) / 2 - frame.left, (ok.top + ok.bottom) / 2 - frame.top});
-            }
+            // The box: shown for two frames untouched, clicked on its OK button in the third. The
+            // window's picture starts at the sheet's top-left corner, the box lying inside it.
+            GetWindowRect(dialog, &boxBox);
+            RECT ok{};
+            GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+            if (++boxFrames == 3)
+                PushClick(SDL_Point{(ok.left + ok.right) / 2 - sheetBox.left, (ok.top + ok.bottom) / 2 - sheetBox.top});
+            else if (boxFrames > 20)  // the click missed: nobody else answers
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             window.Present(dialog);
             boxWindow = window.Rectangle();
             return;
@@ -373,7 +396,11 @@ TEST_F(SheetWindowTest, AMessageBoxIsShownAndAnsweredByAClick)
         HWND page = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
         switch (sheetFrames++) {
         case 0: SendMessageW(dialog, PSM_SETCURSEL, kLayoutPage, 0); break;
-        case 1: platform::ClickWindow(GetDlgItem(page, kChapter), 4, 4); break;
+        case 1:
+            GetWindowRect(dialog, &sheetBox);
+            sheetWindow = window.Rectangle();
+            platform::ClickWindow(GetDlgItem(page, kChapter), 4, 4);
+            break;
         case 2: SendMessageW(dialog, PSM_SETCURSEL, kLayoutPage + 1, 0); break;  // the empty chapter list
         default: SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
         }
@@ -385,7 +412,10 @@ TEST_F(SheetWindowTest, AMessageBoxIsShownAndAnsweredByAClick)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].answer, IDOK);
     EXPECT_EQ(boxFrames, 3) << "the box waited for the click, and the click answered it";
-    EXPECT_EQ(boxWindow.width, boxWidth) << "the window showed the box at its own size";
+    ASSERT_TRUE(boxBox.left >= sheetBox.left && boxBox.top >= sheetBox.top && boxBox.right <= sheetBox.right &&
+                boxBox.bottom <= sheetBox.bottom)
+        << "this test expects the box over the sheet, inside it";
+    EXPECT_EQ(boxWindow, sheetWindow) << "the window showed the box over the sheet, the sheet where it was";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "dialog_picture.h"
 
+#include <algorithm>
+
 #include "win/ui_control.h"
 #include "win/user32_paint.h"
 
@@ -24,20 +26,27 @@ std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window)
     RECT r{};
     if (!IsWindow(window) || !GetWindowRect(window, &r)) return nullptr;
     if (!IsWindowVisible(window) || (GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) return DrawDialogPicture(window);
+    return ShownAreaPicture(window, r);
+}
+
+std::shared_ptr<platform::gdi::PixelSurface> ShownAreaPicture(HWND window, const RECT& area)
+{
+    RECT r{};
+    if (!IsWindow(window) || !GetWindowRect(window, &r)) return nullptr;
     HDC own = GetWindowDC(window);
     if (!own) return DrawDialogPicture(window);
-    const LONG width = r.right - r.left, height = r.bottom - r.top;
-    auto copy = platform::gdi::MakePixelSurface(width, height, GetSysColor(COLOR_3DFACE));
+    const LONG width = std::max<LONG>(1, area.right - area.left), height = std::max<LONG>(1, area.bottom - area.top);
+    auto copy = platform::gdi::MakePixelSurface(width, height, GetSysColor(COLOR_APPWORKSPACE));
     HDC dc = platform::gdi::CreateSurfaceDC(copy, POINT{0, 0}, RECT{0, 0, width, height});
     if (dc) {
-        BitBlt(dc, 0, 0, width, height, own, 0, 0, SRCCOPY);
+        BitBlt(dc, r.left - area.left, r.top - area.top, r.right - r.left, r.bottom - r.top, own, 0, 0, SRCCOPY);
         // Its popups over it where the screen shows them, each from its own pixels.
         for (HWND popup : platform::PopupsOver(window)) {
             RECT box{};
             HDC pixels = GetWindowRect(popup, &box) ? GetWindowDC(popup) : nullptr;
             if (!pixels) continue;
-            BitBlt(dc, box.left - r.left, box.top - r.top, box.right - box.left, box.bottom - box.top, pixels, 0, 0,
-                   SRCCOPY);
+            BitBlt(dc, box.left - area.left, box.top - area.top, box.right - box.left, box.bottom - box.top, pixels, 0,
+                   0, SRCCOPY);
             ReleaseDC(popup, pixels);
         }
         platform::gdi::ReleaseSurfaceDC(dc);

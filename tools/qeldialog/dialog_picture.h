@@ -20,4 +20,10 @@ std::shared_ptr<platform::gdi::PixelSurface> DrawDialogPicture(HWND dialog);
 // drawn as DrawDialogPicture draws it; null for a window that is not there.
 std::shared_ptr<platform::gdi::PixelSurface> ShownWindowPicture(HWND window);
 
+// What the screen shows in `area` (screen coordinates) of a shown top-level window and its shown
+// popups, dialogs and message boxes included: each from its own pixels at its screen place, over
+// the application workspace's colour where none of them lies. A dialog shown over its owner
+// keeps the owner in view around it. Null for a window that is not there.
+std::shared_ptr<platform::gdi::PixelSurface> ShownAreaPicture(HWND window, const RECT& area);
+
 }  // namespace qeldialog

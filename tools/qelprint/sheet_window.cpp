@@ -1,8 +1,9 @@
-// The window front end of the print command's sheets: the innermost dialog of a sheet is drawn by
-// its own painting code into the platform's pixels, which are copied into an SDL2 window; the
-// person's mouse clicks (left and right) go back as the platform's simulated input, and the keys
-// are posted to the platform's queue, for the dialog's loop to take.
-// Called at every idle of the sheet's modal loops, so the dialogs run exactly as headless.
+// The window front end of the print command's sheets: the sheet, with the innermost dialog or
+// message box open over it and their popups, is drawn by its own painting code into the
+// platform's pixels, which are copied into an SDL2 window; the person's mouse clicks (left and
+// right) go back as the platform's simulated input, to the innermost window, and the keys are
+// posted to the platform's queue, for the dialog's loop to take. Called at every idle of the
+// sheet's modal loops (popup menus too), so the dialogs run exactly as headless.
 // SDL (and the many libraries it brings) is loaded when the first window opens, not when the
 // command starts: a print never waits for it.
 #include "sheet_window.h"
@@ -18,6 +19,7 @@
 #include "print_sheets.h"
 #include "win/commctrl.h"
 #include "win/ui_control.h"
+#include "win/user32_paint.h"
 #include "win/wstr.h"
 
 namespace qelprint {
@@ -147,6 +149,23 @@ int VirtualKeyOf(const SDL_Keysym& key)
     return 0;
 }
 
+// The top-level window `window` is shown over (the first up its chain of owners that has no shown
+// owner: the sheet) and the screen area that holds it and every owned window on the way whole.
+HWND ShownWith(HWND window, RECT& area)
+{
+    HWND base = GetAncestor(window, GA_ROOT);
+    if (!base || !GetWindowRect(base, &area)) return nullptr;
+    for (int depth = 0; depth < 32; ++depth) {
+        const HWND owner = GetWindow(base, GW_OWNER);
+        const HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+        RECT box{};
+        if (!root || !IsWindowVisible(root) || !GetWindowRect(root, &box)) break;
+        UnionRect(&area, &area, &box);
+        base = root;
+    }
+    return base;
+}
+
 }  // namespace
 
 SheetWindow::SheetWindow(UsableArea usableArea) : usableArea_(std::move(usableArea)) {}
@@ -199,8 +218,11 @@ ScreenRect SheetWindow::Rectangle() const
 
 void SheetWindow::Draw(HWND dialog)
 {
-    auto picture = qeldialog::ShownWindowPicture(dialog);
+    RECT area{};
+    const HWND base = ShownWith(dialog, area);
+    auto picture = base ? qeldialog::ShownAreaPicture(base, area) : nullptr;
     if (!picture) return;
+    const POINT origin{area.left, area.top};
     const int width = platform::gdi::SurfaceWidth(*picture), height = platform::gdi::SurfaceHeight(*picture);
     if (dialog != shown_ || width != width_ || height != height_) {
         if (width != width_ || height != height_) {
@@ -210,7 +232,7 @@ void SheetWindow::Draw(HWND dialog)
             // Clicks arrive in the picture's pixels whatever the window's size.
             Sdl().RenderSetLogicalSize(renderer_, width, height);
         }
-        Place(dialog, width, height);
+        Place(dialog, origin, width, height);
     } else {
         // The window manager's decorations become known only once it has framed the window; a
         // window placed without them may reach past the area by their size.
@@ -218,9 +240,10 @@ void SheetWindow::Draw(HWND dialog)
         if (Sdl().GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
             (top != borders_[0] || left != borders_[1] || bottom != borders_[2] || right != borders_[3])) {
             places_.erase(dialog);
-            Place(dialog, width, height);
+            Place(dialog, origin, width, height);
         }
     }
+    origin_ = origin;
     WCHAR caption[256] = {};
     GetWindowTextW(dialog, caption, 256);
     Sdl().SetWindowTitle(window_, wstr::ToUtf8(caption).c_str());
@@ -231,11 +254,14 @@ void SheetWindow::Draw(HWND dialog)
     Sdl().RenderPresent(renderer_);
 }
 
-void SheetWindow::Place(HWND dialog, int width, int height)
+void SheetWindow::Place(HWND dialog, POINT origin, int width, int height)
 {
     // Where the dialog shown so far was left, for when it comes back; dialogs closed since are
     // forgotten.
-    if (shown_ && shown_ != dialog && IsWindow(shown_)) places_[shown_] = {Rectangle(), width_, height_};
+    const ScreenRect now = Rectangle();
+    const bool unscaled = now.width == width_ && now.height == height_;
+    const POINT shownOrigin = origin_;
+    if (shown_ && shown_ != dialog && IsWindow(shown_)) places_[shown_] = {now, width_, height_};
     for (auto it = places_.begin(); it != places_.end();) it = IsWindow(it->first) ? std::next(it) : places_.erase(it);
     shown_ = dialog;
     width_ = width;
@@ -251,24 +277,34 @@ void SheetWindow::Place(HWND dialog, int width, int height)
         before->second.window.width > 0) {
         place = before->second.window;
     } else {
-        const ScreenRect area = Area();
-        // The room inside the area once the decorations are around the window.
-        const int roomWidth = std::max(1, area.width - left - right),
-                  roomHeight = std::max(1, area.height - top - bottom);
-        if (width <= roomWidth && height <= roomHeight) {
-            place = {area.x + left + (roomWidth - width) / 2, area.y + top + (roomHeight - height) / 2, width, height};
-        } else {
-            // Scaled down as a whole, keeping its proportions, so that no control is cut off.
-            const double scale =
-                std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
-            place = {area.x + left, area.y + top, std::max(1, static_cast<int>(width * scale)),
-                     std::max(1, static_cast<int>(height * scale))};
-        }
+        // A window shown at its picture's size keeps what it showed where it was: a dialog opened
+        // over the sheet leaves the sheet in its place, the window grown by what lies beyond it.
+        const POINT kept{now.x + origin.x - shownOrigin.x, now.y + origin.y - shownOrigin.y};
+        place = NewPlace(width, height, now.width > 0 && unscaled ? &kept : nullptr);
     }
     if (before != places_.end()) places_.erase(before);
     Sdl().SetWindowSize(window_, place.width, place.height);
     Sdl().SetWindowPosition(window_, place.x, place.y);
     if (Sdl().GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) Sdl().ShowWindow(window_);
+}
+
+ScreenRect SheetWindow::NewPlace(int width, int height, const POINT* preferred)
+{
+    const ScreenRect area = Area();
+    const int top = borders_[0], left = borders_[1], bottom = borders_[2], right = borders_[3];
+    // The room inside the area once the decorations are around the window.
+    const int roomWidth = std::max(1, area.width - left - right), roomHeight = std::max(1, area.height - top - bottom);
+    const int firstX = area.x + left, firstY = area.y + top;
+    if (width <= roomWidth && height <= roomHeight) {
+        if (preferred)
+            return {std::clamp<int>(preferred->x, firstX, firstX + roomWidth - width),
+                    std::clamp<int>(preferred->y, firstY, firstY + roomHeight - height), width, height};
+        return {firstX + (roomWidth - width) / 2, firstY + (roomHeight - height) / 2, width, height};
+    }
+    // Scaled down as a whole, keeping its proportions, so that no control is cut off.
+    const double scale = std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
+    return {firstX, firstY, std::max(1, static_cast<int>(width * scale)),
+            std::max(1, static_cast<int>(height * scale))};
 }
 
 ScreenRect SheetWindow::Area()
@@ -330,14 +366,12 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
 
 // A point of the picture (which includes the frame) made a point of the screen, and the window
 // the mouse reaches there: a popup holding the mouse or over the dialog, else the dialog's
-// deepest control. A window scaled down keeps the picture's proportions; a point on the margin
-// beside it is nobody's.
+// deepest control; the sheet beneath a dialog takes nothing. A window scaled down keeps the
+// picture's proportions; a point on the margin beside it is nobody's.
 HWND SheetWindow::Under(HWND dialog, int x, int y, POINT& point) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
-    RECT window{};
-    GetWindowRect(dialog, &window);
-    point = POINT{window.left + x, window.top + y};
+    point = POINT{origin_.x + x, origin_.y + y};
     return platform::MouseTarget(dialog, point);
 }
 
@@ -365,9 +399,7 @@ void SheetWindow::LeftButton(HWND dialog, int x, int y, Mouse what)
         pressed_ = nullptr;
         return;
     }
-    RECT window{};
-    GetWindowRect(dialog, &window);
-    POINT point{window.left + x, window.top + y};
+    POINT point{origin_.x + x, origin_.y + y};
     ScreenToClient(target, &point);
     if (what == Mouse::Move) {
         platform::MoveMouse(target, point.x, point.y);

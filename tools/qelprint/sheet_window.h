@@ -1,7 +1,7 @@
-// The SDL2 window that shows the innermost dialog of a sheet to a person: where it opens on the
-// display and how large, the dialog's pixels copied into it with its popups over them (a dropped
-// list, a menu, a tooltip), and the person's input handed back to the platform, to the popup
-// that takes it while one is open. Built only where SDL2 is found; SheetWindowPresenter (print_sheets.h) is its
+// The SDL2 window that shows a sheet to a person with the innermost dialog or message box open
+// over it: where it opens on the display and how large, the pixels copied into it with the popups
+// over them (a dropped list, a menu, a tooltip), and the person's input handed back to the
+// platform, to the innermost window or the popup that takes it while one is open. Built only where SDL2 is found; SheetWindowPresenter (print_sheets.h) is its
 // entry for the print command.
 #pragma once
 
@@ -40,12 +40,15 @@ public:
     // with `error` when no display or window can be had.
     bool Open(std::string& error);
 
-    // One frame: `dialog` drawn, the person's input handed on. A dialog shown for the first time
-    // opens centred on the usable area of the display the window is on, as large as the
-    // dialog's picture (its frame included). Where the picture is larger than the area, the
-    // window opens at the area's top-left corner as large as the area allows and the picture is
-    // scaled down into it, so that every control stays in reach. A dialog shown again (the
-    // sheet once a dialog it opened has closed) comes back where it was.
+    // One frame: `dialog` (the innermost modal window) drawn over the windows that own it up to
+    // the sheet, the person's input handed on to it. The picture holds the sheet and the owned
+    // windows on the way whole, frames included. A dialog shown for the first time opens centred
+    // on the usable area of the display the window is on, as large as its picture; one opened
+    // over the window shown at its own size keeps what was shown in its place (the window grows by
+    // what the dialog adds), moved back into the area by as little as needed. Where the picture
+    // is larger than the area, the window opens at the area's top-left corner as large as the
+    // area allows and the picture is scaled down into it, so that every control stays in reach.
+    // A dialog shown again (the sheet once a dialog it opened has closed) comes back where it was.
     void Present(HWND dialog);
 
     // The window's rectangle on the display (the part SDL draws in, without the window manager's
@@ -54,7 +57,12 @@ public:
 
 private:
     void Draw(HWND dialog);
-    void Place(HWND dialog, int width, int height);
+    // `origin`: the screen point of the picture's top-left corner.
+    void Place(HWND dialog, POINT origin, int width, int height);
+    // Where a picture of `width` by `height` that the window did not show before opens: with
+    // `preferred`, there, moved back into the usable area by as little as needed; else centred on
+    // the area; scaled down at the area's top-left corner where it does not fit.
+    ScreenRect NewPlace(int width, int height, const POINT* preferred);
     ScreenRect Area();
     void Handle(HWND dialog, const SDL_Event& event);
     void Click(HWND dialog, int x, int y, bool right);
@@ -76,6 +84,7 @@ private:
     HWND pressed_ = nullptr;      // the window the left button was pressed on, while it is held
     unsigned keyModifiers_ = 0;   // the modifiers (SDL's KMOD_*) held at the last key event
     int width_ = 0, height_ = 0;  // its picture's size
+    POINT origin_{};              // the screen point of its picture's top-left corner
     int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with
     struct Placed {
         ScreenRect window;
