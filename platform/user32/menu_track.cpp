@@ -5,13 +5,15 @@
 // reaches it; a release over a command chooses it; a press outside every menu window, or Escape
 // on the first menu, dismisses. Up and Down move, Right and Enter open a sub-menu, Left and
 // Escape close one, Enter chooses, a mnemonic letter picks its item. Grey items never choose.
-// At the loop's idle the test's menu script answers (SetMenuScript), else the modal script plays
-// as at a dialog's idle, given the top-level window the menu is over; a script that gives up
-// dismisses the menu, so nothing headless waits for ever.
+// At the loop's idle the test's menu script answers (SetMenuScript), else the presenter shows the
+// top-level window the menu is over to a person (SetModalPresenter), else the modal script plays
+// as at a dialog's idle, given that window; a script that gives up dismisses the menu, so nothing
+// headless waits for ever.
 #include <algorithm>
 
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
+#include "user32/dialog.h"
 #include "user32/menu.h"
 #include "user32/win.h"
 #include "win/gdi32.h"
@@ -450,6 +452,7 @@ LRESULT MenuWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CHAR:
         if (tracking) Character(*t, static_cast<char16_t>(wParam));
         return 0;
+    case MN_GETHMENU: return GetWindowLongPtrW(window, GWLP_USERDATA);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -493,12 +496,17 @@ UINT TrackMenu(HMENU handle, UINT flags, POINT at, HWND owner)
             quietRounds = 0;
             continue;
         }
-        // Idle: the test's answer, else the script at the sheet's idle, as a person would act.
+        // Idle: the test's answer, else a person at a display through the presenter, for as long
+        // as they take, else the script at the sheet's idle, as a person would act.
         if (MenuScript script = TestMenuScript()) {
             const UINT answer = script(handle, owner);
             const MenuItem* item = answer ? FindItem(handle, answer, MF_BYCOMMAND) : nullptr;
             End(tracker, item && !IsGrey(*item) ? answer : 0);
             break;
+        }
+        if (ModalPresenter presenter = CurrentPresenter()) {
+            presenter(over);
+            continue;
         }
         if (!PlayModalScriptAtIdle(over) || ++quietRounds >= 1000) End(tracker, 0);
     }
@@ -512,6 +520,23 @@ UINT TrackMenu(HMENU handle, UINT flags, POINT at, HWND owner)
 }
 
 }  // namespace platform::ui
+
+WINBASEAPI BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, RECT* rect)
+{
+    using namespace platform::ui;
+    const Tracker* t = Current();
+    const Menu* shown = FindMenu(menu);
+    if (!t || !rect || !shown || item >= shown->items.size()) return FALSE;
+    for (const Level& level : t->levels) {
+        RECT window{};
+        if (level.menu != menu || !GetWindowRect(level.window, &window)) continue;
+        RECT box = ItemBox(*shown, static_cast<int>(item), window.right - window.left);
+        OffsetRect(&box, window.left, window.top);
+        *rect = box;
+        return TRUE;
+    }
+    return FALSE;
+}
 
 namespace platform {
 

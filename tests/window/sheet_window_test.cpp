@@ -1,8 +1,9 @@
 // The window that shows the printing preferences to a person, opened through the sheet as the
 // print command opens it, on SDL's offscreen video driver: where the window lies on displays of
 // three sizes, for the sheet and for a dialog one of its pages opens over it; a person's mouse
-// events reaching a combo box's dropped list, which takes them while it is open, and a message
-// box over the sheet; a person's keys reaching the sheet through its loop.
+// events reaching a combo box's dropped list, which takes them while it is open, a message box
+// over the sheet, and My Tab's right-click menu; a person's keys reaching the sheet through its
+// loop.
 #include <SDL.h>
 
 #include <algorithm>
@@ -416,6 +417,118 @@ TEST_F(SheetWindowTest, AMessageBoxIsShownOverTheSheetAndAnsweredByAClick)
                 boxBox.bottom <= sheetBox.bottom)
         << "this test expects the box over the sheet, inside it";
     EXPECT_EQ(boxWindow, sheetWindow) << "the window showed the box over the sheet, the sheet where it was";
+}
+
+// The shown popup menus over `sheet`, the first one opened first.
+std::vector<HWND> MenusOver(HWND sheet)
+{
+    std::vector<HWND> menus;
+    for (HWND popup : platform::PopupsOver(sheet)) {
+        WCHAR name[16] = {};
+        GetClassNameW(popup, name, 16);
+        if (std::u16string_view(name) == u"#32768") menus.push_back(popup);
+    }
+    return menus;
+}
+
+// The middle of item `position` of a shown menu, in the picture of the sheet.
+SDL_Point MenuItemPoint(HWND sheet, HMENU menu, int position)
+{
+    RECT item{}, frame{};
+    EXPECT_TRUE(GetMenuItemRect(nullptr, menu, static_cast<UINT>(position), &item));
+    GetWindowRect(sheet, &frame);
+    return SDL_Point{(item.left + item.right) / 2 - frame.left, (item.top + item.bottom) / 2 - frame.top};
+}
+
+// My Tab's group of a control of its panel, edited in the window: a right click on the control
+// opens the page's menu over the sheet, the mouse opens its My Tab sub-menu and a click on
+// "Remove from My Tab" (command 906) chooses it; the panel no longer shows the control. Each
+// step waits for what the one before brought up: events pushed while the window handles a
+// press (the menu's loop runs inside it) reach it at its next frame.
+TEST_F(SheetWindowTest, MyTabsRightClickMenuOpensInTheWindowAndAClickChoosesAnItem)
+{
+    constexpr UINT kRemove = 906;
+    constexpr int kFramesAStep = 20;  // the most a step waits for its menu
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    enum class Step { RightClick, OpenSub, Choose, Look, Done } step = Step::RightClick;
+    int waited = 0;
+    int removed = -1;  // the control id right-clicked
+    bool stillShown = true;
+    std::string failed;
+    qelprint::SheetRun run;
+    run.present = [&](HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        const std::vector<HWND> menus = MenusOver(sheet);
+        if (step != Step::Done && ++waited > kFramesAStep) {
+            failed = "step " + std::to_string(static_cast<int>(step)) + " waited in vain";
+            step = Step::Done;
+        }
+        switch (step) {
+        case Step::RightClick: {
+            // The first shown combo box of the panel, right-clicked in the picture.
+            HWND target = nullptr;
+            for (HWND panel = GetWindow(page, GW_CHILD); panel && !target; panel = GetWindow(panel, GW_HWNDNEXT))
+                for (HWND control = GetWindow(panel, GW_CHILD); control && !target;
+                     control = GetWindow(control, GW_HWNDNEXT)) {
+                    WCHAR name[16] = {};
+                    GetClassNameW(control, name, 16);
+                    if (IsWindowVisible(control) && IsWindowEnabled(control) &&
+                        std::u16string_view(name) == u"ComboBox")
+                        target = control;
+                }
+            if (!target) break;
+            removed = GetDlgCtrlID(target);
+            PushClick(PicturePoint(sheet, target), SDL_BUTTON_RIGHT);
+            step = Step::OpenSub, waited = 0;
+            break;
+        }
+        case Step::OpenSub: {
+            if (menus.size() != 1) break;
+            const auto menu = reinterpret_cast<HMENU>(SendMessageW(menus[0], MN_GETHMENU, 0, 0));
+            int sub = 0;
+            while (sub < GetMenuItemCount(menu) && !GetSubMenu(menu, sub)) ++sub;
+            if (sub == GetMenuItemCount(menu)) break;
+            PushMouse(SDL_MOUSEMOTION, MenuItemPoint(sheet, menu, sub));
+            step = Step::Choose, waited = 0;
+            break;
+        }
+        case Step::Choose: {
+            if (menus.size() != 2) break;
+            const auto menu = reinterpret_cast<HMENU>(SendMessageW(menus[1], MN_GETHMENU, 0, 0));
+            int item = 0;
+            while (item < GetMenuItemCount(menu) && GetMenuItemID(menu, item) != kRemove) ++item;
+            if (item == GetMenuItemCount(menu)) break;
+            const SDL_Point at = MenuItemPoint(sheet, menu, item);
+            PushMouse(SDL_MOUSEMOTION, at);
+            PushClick(at);
+            step = Step::Look, waited = 0;
+            break;
+        }
+        case Step::Look:
+            if (!menus.empty()) break;
+            stillShown = false;
+            for (HWND panel = GetWindow(page, GW_CHILD); panel; panel = GetWindow(panel, GW_HWNDNEXT))
+                if (HWND control = GetDlgItem(panel, removed); control && IsWindowVisible(control)) stillShown = true;
+            step = Step::Done;
+            break;
+        case Step::Done:
+            // The sheet cancelled; a menu left open by a step that failed is dismissed first.
+            if (!menus.empty()) PushClick(SDL_Point{1, 1});
+            else SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            break;
+        }
+        window.Present(sheet);
+    };
+    platform::TakeMenuShowings();
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    ASSERT_EQ(failed, "") << "(steps: right click, sub-menu, choice, look)";
+    const std::vector<platform::MenuShowing> menus = platform::TakeMenuShowings();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].chosen, kRemove) << "the click on the item chose it";
+    EXPECT_FALSE(stillShown) << "My Tab still shows the control removed from it";
 }
 
 }  // namespace

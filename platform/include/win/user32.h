@@ -91,6 +91,8 @@ constexpr UINT WM_CTLCOLORBTN = 0x0135;
 constexpr UINT WM_CTLCOLORDLG = 0x0136;
 constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+// A popup menu's window answers with the menu it shows.
+constexpr UINT MN_GETHMENU = 0x01E1;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -928,6 +930,9 @@ WINBASEAPI BOOL DeleteMenu(HMENU menu, UINT item, UINT flags);
 WINBASEAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 WINBASEAPI BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 WINBASEAPI BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
+// Where item `item` (a position) of a popup menu on the screen lies, in screen coordinates; the
+// window may be null for a popup menu. FALSE when the menu is not shown or has no such item.
+WINBASEAPI BOOL GetMenuItemRect(HWND window, HMENU menu, UINT item, RECT* rect);
 
 // ---- Common controls start-up ----
 struct INITCOMMONCONTROLSEX {
