@@ -4,7 +4,7 @@
 // after the pop-up delay, when the mouse leaves the tool (checked on a short timer, as nothing
 // tells a window the mouse went) or at a click or key, all on the platform's clock. A tooltip is
 // always a topmost popup window, whatever style it was made with. A tracking tool shows where TTM_TRACKPOSITION
-// puts it while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
+// puts it (kept inside the bounds a popup of its window has) while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
 // its rectangle and whether it is visible. A tool whose window is destroyed goes with it.
 #include <algorithm>
 #include <map>
@@ -144,6 +144,16 @@ POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
     return at;
 }
 
+// Where a tracked tip of `width` by `height` put at `at` shows: moved back inside its bounds
+// (PopupBounds) where it would leave them, since they are all a person sees of the screen.
+POINT KeepTrackedInView(HWND tool, POINT at, LONG width, LONG height)
+{
+    const RECT bounds = PopupBounds(tool, SIZE{width, height});
+    at.x = std::clamp<LONG>(at.x, bounds.left, std::max(bounds.left, bounds.right - width));
+    at.y = std::clamp<LONG>(at.y, bounds.top, std::max(bounds.top, bounds.bottom - height));
+    return at;
+}
+
 // Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
 void Show(HWND tooltip, TooltipState& s, int index, POINT at)
 {
@@ -167,7 +177,8 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         need.bottom = kLineHeight;
     }
     const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
-    if (!(t.flags & TTF_TRACK)) at = KeepInView(ToolWindow(t), at, width, height);
+    at = (t.flags & TTF_TRACK) ? KeepTrackedInView(ToolWindow(t), at, width, height)
+                               : KeepInView(ToolWindow(t), at, width, height);
     s.shown = index;
     SetWindowTextW(tooltip, text.c_str());
     SetWindowPos(tooltip, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -473,8 +484,12 @@ LRESULT Tooltip_TrackActivate(HWND window, TooltipState& s, const TTTOOLINFOW* i
 LRESULT Tooltip_TrackPosition(HWND window, TooltipState& s, LPARAM lParam)
 {
     s.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (s.tracking && s.shown >= 0)
-        SetWindowPos(window, nullptr, s.trackAt.x, s.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT box{};
+    if (s.tracking && s.shown >= 0 && GetWindowRect(window, &box)) {
+        const POINT at = KeepTrackedInView(ToolWindow(s.tools[static_cast<size_t>(s.shown)]), s.trackAt,
+                                           box.right - box.left, box.bottom - box.top);
+        SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return 0;
 }
 

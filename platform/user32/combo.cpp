@@ -550,6 +550,15 @@ LRESULT Combo_KillFocus(HWND window, ComboState& s, WPARAM wParam)
     return 0;
 }
 
+// The colours its edit and its list ask for are its parent's to give, as for the combo itself;
+// a parent that gives none leaves them the default ones.
+LRESULT Combo_ChildColors(HWND window, const Window& w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (w.parent)
+        if (LRESULT brush = SendTo(w.parent, message, wParam, lParam)) return brush;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT Combo_Enable(HWND window, ComboState& s, WPARAM wParam)
 {
     if (s.edit) EnableWindow(s.edit, static_cast<BOOL>(wParam));
@@ -626,6 +635,10 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETFOCUS: return Combo_SetFocus(window);
     case WM_KILLFOCUS: return Combo_KillFocus(window, *s, wParam);
     case WM_ENABLE: return Combo_Enable(window, *s, wParam);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR: return Combo_ChildColors(window, *w, message, wParam, lParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

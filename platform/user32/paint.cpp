@@ -273,11 +273,13 @@ void PrintWindow(Window& w, HDC dc, LPARAM flags)
 }
 
 // The brush and text colours a parent gives a control through `colorMessage`, or the default ones.
+// A popup control asks its owner, as GetParent names it: a combo's dropped list asks its combo,
+// which passes the question on to its own parent.
 HBRUSH ControlColors(HWND control, HDC dc, UINT colorMessage)
 {
     Window* w = PeekWindowRecord(control);
     HBRUSH brush = nullptr;
-    if (w && (w->style & WS_CHILD) && colorMessage)
+    if (w && w->parent && colorMessage)
         brush = reinterpret_cast<HBRUSH>(
             SendTo(w->parent, colorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     if (!brush) {

@@ -197,8 +197,8 @@ std::vector<HWND> TopLevelWindows();
 bool DefaultPaintMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // Paints a control: for WM_PAINT between BeginPaint and EndPaint, for WM_PRINTCLIENT into the
 // context given, with the window's font selected, text drawn on a transparent background and
-// the colours its parent chose through `colorMessage` (a WM_CTLCOLOR* message; 0 for none).
-// `draw` gets the context, the client rectangle and the background brush.
+// the colours its parent (a popup's owner) chose through `colorMessage` (a WM_CTLCOLOR* message;
+// 0 for none). `draw` gets the context, the client rectangle and the background brush.
 LRESULT PaintControl(HWND window, UINT message, WPARAM wParam, UINT colorMessage,
                      const std::function<void(HDC dc, const RECT& client, HBRUSH background)>& draw);
 

@@ -284,6 +284,69 @@ TEST_F(SheetScriptTest, HoverOnAStopIconShowsItsTextAsATooltipOverTheSheet)
         options);
 }
 
+// The Layout page's print type list dropped, the mouse over an item too long for the list shows
+// the whole item in a tip beside the list (kept on the sheet where the list reaches its edge),
+// level with the item; over an item that fits, no tip shows.
+TEST_F(SheetScriptTest, ALongItemOfADroppedListShowsWhollyInATipBesideTheList)
+{
+    constexpr int kPrintType = 1286;
+    LookAt(2, [&](HWND sheet, HWND page) {
+        SYSTEMTIME now{};
+        GetSystemTime(&now);
+        platform::SetFixedClock(now, GetTickCount64());  // the tooltips' delays pass when asked
+        HWND combo = GetDlgItem(page, kPrintType);
+        ASSERT_NE(combo, nullptr);
+        qelprint::PlaySheetStep(sheet, {"drop", {std::to_string(kPrintType)}, 1});
+        ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        // The tip of the sheet's tips that shows `text`; null for none.
+        const auto tipShowing = [&](const std::u16string& text) -> HWND {
+            for (HWND popup : platform::PopupsOver(sheet)) {
+                WCHAR shown[256] = {};
+                GetWindowTextW(popup, shown, 256);
+                if (popup != info.hwndList && IsWindowVisible(popup) && wstr::View(shown) == text) return popup;
+            }
+            return nullptr;
+        };
+        const struct {
+            std::u16string item;
+            bool tip;
+        } cases[] = {{u"Booklet (Without Reduction)", true}, {u"1-Sided", false}};
+        for (const auto& c : cases) {
+            const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(c.item.c_str()));
+            ASSERT_GE(index, 0) << wstr::ToUtf8(c.item);
+            RECT item{};
+            SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+            MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
+            POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+            ScreenToClient(sheet, &at);
+            qelprint::PlaySheetStep(sheet, {"hover", {std::to_string(at.x), std::to_string(at.y)}, 1});
+            platform::RunUntilIdle();
+            HWND tip = tipShowing(c.item);
+            EXPECT_EQ(tip != nullptr, c.tip) << wstr::ToUtf8(c.item);
+            if (!tip) continue;
+            RECT frame{}, box{}, field{}, list{};
+            GetWindowRect(sheet, &frame);
+            GetWindowRect(tip, &box);
+            GetWindowRect(combo, &field);
+            GetWindowRect(info.hwndList, &list);
+            // Level with the item: the list's top and the items above it, counted from its top item.
+            const LRESULT height = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+            const LRESULT first = SendMessageW(combo, CB_GETTOPINDEX, 0, 0);
+            EXPECT_EQ(box.top, list.top + height * (index - first)) << "level with the item";
+            EXPECT_TRUE(box.left == field.right || box.right == frame.right)
+                << "beside the list, or at the sheet's edge: " << box.left << ".." << box.right;
+            EXPECT_TRUE(box.left >= frame.left && box.right <= frame.right && box.bottom <= frame.bottom)
+                << "the tip is cut by the sheet's edge";
+        }
+        platform::PressKey(combo, VK_ESCAPE);
+        platform::SetRealClock();
+    });
+}
+
 // A poster with 2-sided printing asked for: the Layout page shows the stop icon beside the
 // 2-sided combo, which its procedure draws through its own context. The picture the print
 // command takes of the sheet shows it as the window does.

@@ -7,6 +7,7 @@
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
+#include "win/gdi32.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -473,6 +474,48 @@ TEST_F(ComboTest, DroppedListIsAPopupOverItsWindow)
     EXPECT_EQ(at.x, 4) << "in the list's client area, inside its border";
     EXPECT_EQ(at.y, 4);
     DestroyWindow(parent);
+}
+
+// The colours a combo's dropped list asks for while it paints (WM_CTLCOLORLISTBOX, naming the
+// list) reach the combo, where a page's subclass of it sees the list drop, and through it the
+// combo's parent, whose brush paints the list.
+TEST_F(ComboTest, DroppedListAsksItsCombosParentForItsColoursThroughTheCombo)
+{
+    static HBRUSH brush = nullptr;
+    brush = CreateSolidBrush(RGB(0xC0, 0xE0, 0xF0));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_CTLCOLORLISTBOX) return reinterpret_cast<LRESULT>(brush);
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    wc.lpszClassName = u"ColouringParent";
+    RegisterClassExW(&wc);
+    HWND parent = CreateWindowExW(0, u"ColouringParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND combo = MakeCombo(parent);
+    HWND list = ListOf(combo);
+    platform::RunUntilIdle();
+    std::vector<HWND> asked;
+    platform::SetMessageObserver([&](const platform::MessageEvent& event) {
+        if (event.message == WM_CTLCOLORLISTBOX && reinterpret_cast<HWND>(event.lParam) == list)
+            asked.push_back(event.window);
+    });
+    platform::ClickWindow(combo, 5, 5);
+    ASSERT_TRUE(IsWindowVisible(list));
+    platform::RunUntilIdle();
+    platform::SetMessageObserver({});
+    ASSERT_GE(asked.size(), 2u) << "the dropped list asked nobody for its colours";
+    EXPECT_EQ(asked[0], combo);
+    EXPECT_EQ(asked[1], parent);
+    RECT client{};
+    GetClientRect(list, &client);
+    HDC dc = GetDC(list);
+    EXPECT_EQ(GetPixel(dc, client.right - 4, 3), RGB(0xC0, 0xE0, 0xF0))
+        << "the list is painted with the parent's brush";
+    ReleaseDC(list, dc);
+    DestroyWindow(parent);
+    DeleteObject(brush);
 }
 
 }  // namespace
