@@ -211,7 +211,8 @@ void ListBox_UserSelect(HWND window, Window& w, ListBoxState& s, int index)
 }
 
 // A line whose tabs move the text after them to the list's tab stops (dialog units, a quarter of
-// the font's average character width each); tabs past the last stop go on at its spacing.
+// the font's average character width each); tabs past the last stop go on at its spacing. A
+// piece cut at the line's right end ends with an ellipsis.
 void DrawTabbedLine(HDC dc, const std::u16string& text, const RECT& line, const std::vector<int>& stops)
 {
     TEXTMETRICW metrics{};
@@ -230,7 +231,8 @@ void DrawTabbedLine(HDC dc, const std::u16string& text, const RECT& line, const 
         RECT piece = line;
         piece.left = x;
         const std::u16string part = text.substr(start, end - start);
-        DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &piece, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &piece,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (end >= text.size()) break;
         SIZE size{};
         GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
@@ -242,7 +244,8 @@ void DrawTabbedLine(HDC dc, const std::u16string& text, const RECT& line, const 
 }
 
 // The visible items from the top one: selected ones on the highlight, the caret item with a
-// focus rectangle while the list has the focus; owner-drawn items by WM_DRAWITEM to the owner.
+// focus rectangle while the list has the focus; owner-drawn items by WM_DRAWITEM to the owner. A
+// text cut at the item's right end ends with an ellipsis, so that a person sees it goes on.
 void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& client, HBRUSH background)
 {
     Window* w = PeekWindowRecord(window);
@@ -277,7 +280,9 @@ void ListBox_Paint(HWND window, const ListBoxState& s, HDC dc, const RECT& clien
         RECT line = item;
         line.left += 2;
         if ((w->style & LBS_USETABSTOPS) && !s.tabStops.empty()) DrawTabbedLine(dc, entry.text, line, s.tabStops);
-        else DrawTextW(dc, entry.text.c_str(), -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+        else
+            DrawTextW(dc, entry.text.c_str(), -1, &line,
+                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS | DT_END_ELLIPSIS);
         if (focused && i == s.selection) {
             RECT focus = item;
             DrawFocusRect(dc, &focus);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "win/gdi32.h"
 #include "win/user32.h"
@@ -47,6 +49,37 @@ public:
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x) count += At(x, y) != colour;
         return count;
+    }
+
+    // Whether the text drawn in `row` (ink that stands out from `background`) ends with an
+    // ellipsis: its last three marks are dots, at most 3 pixels wide and tall each and apart from
+    // one another, where a letter cut at the row's end would stand as tall as the text.
+    bool EndsWithEllipsis(const RECT& row, COLORREF background) const
+    {
+        const auto luma = [](COLORREF c) { return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c); };
+        struct Mark {
+            int columns = 0, top = 1 << 30, bottom = -1;
+        };
+        std::vector<Mark> marks;  // from the right
+        bool inMark = false;
+        for (int x = row.right - 1; x >= row.left; --x) {
+            int top = 1 << 30, bottom = -1;
+            for (int y = row.top; y < row.bottom; ++y)
+                if (std::abs(luma(At(x, y)) - luma(background)) > 600) top = std::min(top, y), bottom = y;
+            if (bottom < 0) {
+                inMark = false;
+                continue;
+            }
+            if (!inMark) marks.emplace_back();
+            inMark = true;
+            Mark& mark = marks.back();
+            ++mark.columns;
+            mark.top = std::min(mark.top, top);
+            mark.bottom = std::max(mark.bottom, bottom);
+        }
+        if (marks.size() < 4) return false;
+        return std::all_of(marks.begin(), marks.begin() + 3,
+                           [](const Mark& m) { return m.columns <= 3 && m.bottom - m.top < 3; });
     }
 
 private:

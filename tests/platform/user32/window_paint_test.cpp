@@ -16,6 +16,8 @@
 #include "win/gdi32.h"
 #include "win/platform_control.h"
 #include "win/user32_paint.h"
+#include "win/wstr.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -596,6 +598,39 @@ TEST_F(WindowPaintTest, AListBoxsTabStopLinesUpTheTextAfterItsTabs)
         CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 180, 80, top, nullptr, nullptr, nullptr);
     const int stop = 40;
     EXPECT_FALSE(SendMessageW(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+    DestroyWindow(top);
+}
+
+// A list item too long for its row ends with an ellipsis at the row's end, so that a person sees
+// the text goes on; one that fits shows whole. So does the text after a tab stop.
+TEST_F(WindowPaintTest, AListItemTooLongForItsRowEndsWithAnEllipsis)
+{
+    HWND top = MakeProbe(nullptr, 0, 0, 200, 120);
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
+                                0, 90, 100, top, nullptr, nullptr, nullptr);
+    const int stop = 24;  // dialog units: past "Unit"
+    SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+    const struct {
+        const char16_t* text;
+        bool cut;
+    } rows[] = {
+        {u"Times New Roman Bold Italic", true},
+        {u"Arial", false},
+        {u"Unit\tTwo Paper Feed Units (ZE-942)", true},
+        {u"Unit\tNone", false},
+    };
+    for (const auto& row : rows) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.text));
+    platform::RunUntilIdle();
+    const LONG height = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    const test_support::WindowPicture picture(list);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const LONG y = static_cast<LONG>(i) * height;
+        EXPECT_EQ(picture.EndsWithEllipsis(RECT{0, y, client.right, y + height}, GetSysColor(COLOR_WINDOW)),
+                  rows[i].cut)
+            << wstr::ToUtf8(rows[i].text);
+    }
     DestroyWindow(top);
 }
 
