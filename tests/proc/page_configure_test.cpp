@@ -20,6 +20,7 @@
 #include "win/platform_control.h"
 #include "win/ui_control.h"
 #include "win/wstr.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -104,6 +105,38 @@ TEST_F(ConfigureTest, TheListShowsEveryOptionWithChoicesAndItsValue)
     SendDlgItemMessageW(page, kOptionList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(std::u16string(wstr::View(text)), u"Paper Feed Unit\tNone");
     Close();
+}
+
+// A value too long for the list's row ends with an ellipsis at the row's end, as the tray list's
+// cells do, so that it reads as cut rather than as another value; a value that fits shows whole.
+TEST_F(ConfigureTest, AValueTooLongForItsRowEndsWithAnEllipsis)
+{
+    const struct {
+        const char* value;
+        bool cut;
+    } cases[] = {{"OpInTrayUnit3", true}, {"DisOpInTrayUnit", false}};
+    for (const auto& c : cases) {
+        LoadRules("");
+        Sheet sheet(true);
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        Choose(page, "OpInTrayUnit", c.value);
+        ASSERT_EQ(sheet.devOption().Option[OptionId("OpInTrayUnit")], ValueIndex("OpInTrayUnit", c.value));
+        HWND list = GetDlgItem(page, kOptionList);
+        LRESULT row = 0;
+        while (SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0) != OptionId("OpInTrayUnit")) ++row;
+        SendMessageW(list, LB_SETCURSEL, row == 0 ? 1 : 0, 0);  // the row drawn unselected
+        RECT box{}, frame{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&box));
+        // The picture starts at the list's border; the row stands inside it.
+        POINT client{0, 0};
+        ClientToScreen(list, &client);
+        GetWindowRect(list, &frame);
+        OffsetRect(&box, client.x - frame.left, client.y - frame.top);
+        const test_support::WindowPicture picture(list);
+        EXPECT_EQ(picture.EndsWithEllipsis(box, GetSysColor(COLOR_WINDOW)), c.cut) << c.value;
+        Close();
+    }
 }
 
 TEST_F(ConfigureTest, AnAcceptedValueIsStoredAndARefusedOneRestoresTheWholeRecord)

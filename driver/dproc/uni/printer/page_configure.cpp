@@ -1,6 +1,7 @@
 // The Configure page.
 #include "printer/page_configure.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -508,10 +509,14 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
             SetBkMode(item->hDC, TRANSPARENT);
             const int base = LOWORD(GetDialogBaseUnits());
             const int tab = g_state.nameWidth + 10 * (base < 2 ? 1 : base) / 4;
-            TextOutW(item->hDC, item->rcItem.left + 2, item->rcItem.top + 1, option->name,
-                     static_cast<int>(wstr::Length(option->name)));
-            TextOutW(item->hDC, item->rcItem.left + 2 + tab, item->rcItem.top + 1, value.name,
-                     static_cast<int>(wstr::Length(value.name)));
+            // The name up to the value's column, the value to the row's end; a text cut there ends
+            // with an ellipsis, so that a long value reads as cut rather than as another value.
+            constexpr UINT kCell = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+            const LONG valueLeft = std::min<LONG>(item->rcItem.left + 2 + tab, item->rcItem.right);
+            RECT name{item->rcItem.left + 2, item->rcItem.top + 1, valueLeft, item->rcItem.bottom};
+            RECT setting{valueLeft, item->rcItem.top + 1, item->rcItem.right - 2, item->rcItem.bottom};
+            DrawTextW(item->hDC, option->name, -1, &name, kCell);
+            DrawTextW(item->hDC, value.name, -1, &setting, kCell);
         }
         if (item->itemState & ODS_FOCUS) Ui_DrawItemFocus(item);
         return TRUE;
