@@ -48,7 +48,8 @@ using ModalScript = std::function<bool(HWND dialog, int depth)>;
 void SetModalScript(ModalScript script);
 
 // A person at a display answers instead: while a presenter is set, every modal loop (message
-// boxes too) calls it with its window at each idle and waits for as long as the person takes.
+// boxes too) calls it with its window at each idle and waits for as long as the person takes; a
+// popup menu's loop calls it with the top-level window the menu is over.
 using ModalPresenter = std::function<void(HWND window)>;
 void SetModalPresenter(ModalPresenter presenter);
 
