@@ -622,51 +622,59 @@ TEST_F(TabTextModesTest, CaptionsDrawnByTheDocumentEventsFollowTheLastTabDrawn)
     EXPECT_NEAR(tabMoves[0] - tabMoves[2], 3 * step, 3);
 }
 
-// Two pages on a sheet: the caption of the sheet's first page is recorded as a stream that runs
-// at the sheet's end. The fonts it downloads exist only inside it: a font is never removed before
-// the printer was given it, nor given twice (the printer refuses both and prints an error page).
+// Two pages on a sheet: the caption of the sheet's first page is recorded and printed at the
+// sheet's end, written straight and in each copy of a collated job (whose pages the renderer
+// records and replays). The fonts it downloads exist only with it: a font is never removed before
+// the printer was given it, nor given twice (the printer refuses both and prints an error page),
+// and the job is one an interpreter takes.
 TEST_F(TabTextModesTest, TwoUpCaptionStreamKeepsItsFontsToItself)
 {
     InstallWithTabSetting("TYPE1");
     StoreList("1 tab=1 text=\"AB\" tabpos=2\n");
-    qelprint::JobOptions options = Options();
-    options.pagesPerSheet = 2;
-    options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
-    const pclxl::Stream stream = pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
-    ASSERT_TRUE(stream.ok()) << stream.errors.front();
-    std::map<std::string, std::vector<pclxl::Operation>> streams;
-    std::set<std::string> fonts;
-    std::string streamName;
-    int executed = 0;
-    std::function<void(const std::vector<pclxl::Operation>&, const std::string&)> run =
-        [&](const std::vector<pclxl::Operation>& operations, const std::string& where) {
-            for (const pclxl::Operation& op : operations) {
-                const std::string name = op.Name();
-                const pclxl::Attribute* fontName = op.Find("FontName");
-                const std::string font = fontName ? fontName->value.Text() : "";
-                if (name == "BeginFontHeader") {
-                    EXPECT_TRUE(fonts.insert(font).second) << where << " gives " << font << " twice";
+    for (const int copies : {1, 2}) {
+        SCOPED_TRACE(copies);
+        qelprint::JobOptions options = Options();
+        options.pagesPerSheet = 2;
+        options.copies = copies;
+        options.collate = copies > 1;
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        std::map<std::string, std::vector<pclxl::Operation>> streams;
+        std::set<std::string> fonts;
+        std::string streamName, caption;
+        std::function<void(const std::vector<pclxl::Operation>&, const std::string&)> run =
+            [&](const std::vector<pclxl::Operation>& operations, const std::string& where) {
+                for (const pclxl::Operation& op : operations) {
+                    const std::string name = op.Name();
+                    const pclxl::Attribute* fontName = op.Find("FontName");
+                    const std::string font = fontName ? fontName->value.Text() : "";
+                    if (name == "BeginFontHeader") {
+                        EXPECT_TRUE(fonts.insert(font).second) << where << " gives " << font << " twice";
+                    }
+                    if (name == "RemoveFont") {
+                        EXPECT_EQ(fonts.erase(font), 1u) << where << " removes " << font << " before it was given";
+                    }
+                    if (name == "Text") {
+                        for (double c : op.Find("TextData")->value.elements) caption += static_cast<char>(c);
+                    }
+                    const pclxl::Attribute* streamAttribute = op.Find("StreamName");
+                    const std::string stored = streamAttribute ? streamAttribute->value.Text() : "";
+                    if (name == "BeginStream") streamName = stored;
+                    if (name == "ReadStream" && op.hasData) {
+                        const pclxl::Stream body = pclxl::Decode(op.data);
+                        ASSERT_TRUE(body.ok()) << body.errors.front();
+                        streams[streamName] = body.operations;
+                    }
+                    if (name == "ExecStream") run(streams[stored], "stream " + stored);
                 }
-                if (name == "RemoveFont") {
-                    EXPECT_EQ(fonts.erase(font), 1u) << where << " removes " << font << " before it was given";
-                }
-                const pclxl::Attribute* streamAttribute = op.Find("StreamName");
-                const std::string stored = streamAttribute ? streamAttribute->value.Text() : "";
-                if (name == "BeginStream") streamName = stored;
-                if (name == "ReadStream" && op.hasData) {
-                    const pclxl::Stream body = pclxl::Decode(op.data);
-                    ASSERT_TRUE(body.ok()) << body.errors.front();
-                    streams[streamName] = body.operations;
-                }
-                if (name == "ExecStream") {
-                    ++executed;
-                    run(streams[stored], "stream " + stored);
-                }
-            }
-        };
-    run(stream.operations, "the job");
-    EXPECT_EQ(streams.count("TABPROC"), 1u);
-    EXPECT_EQ(executed, 1);
+            };
+        run(stream.operations, "the job");
+        // The caption once in each copy, on the first sheet.
+        EXPECT_EQ(caption, copies == 1 ? "AB" : "ABAB");
+    }
 }
 
 // A job whose pages the renderer records before it prints them (collated copies): the tab sheet
@@ -820,6 +828,47 @@ TEST_F(TabTextModesTest, TabSheetsStandBeforeOrAfterTheirPagesInEveryCopy)
         V expected;
         for (int copy = 0; copy < c.copies; ++copy)
             expected.insert(expected.end(), c.copySheets.begin(), c.copySheets.end());
+        EXPECT_EQ(DescribeSheets(stream, list.header.tab1, true), expected);
+    }
+}
+
+// Captions of pages that share a sheet (two pages a sheet, landscape pages on portrait sheets)
+// stand on the sheet of their page, on its tab, written straight and in every copy of a collated
+// job, whether the entry prints its page as a page (print type 3) or one-sided (print type 1).
+// The page number of an entry counts sheets: pages 1 and 2 of the document are sheet 1.
+TEST_F(TabTextModesTest, TwoUpCaptionsStandOnTheirSheetInEveryCopy)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* lines;
+        int copies;  // collated
+    };
+    const Case cases[] = {
+        {"1 tab=1 text=\"One\" tabpos=2\n2 tab=1 text=\"Two\" tabpos=4\n", 1},
+        {"1 tab=1 text=\"One\" tabpos=2\n2 tab=1 text=\"Two\" tabpos=4\n", 2},
+        {"1 tab=1 text=\"One\" tabpos=2 duplex=off\n2 tab=1 text=\"Two\" tabpos=4 duplex=off\n", 2},
+    };
+    InstallWithTabSetting("TYPE1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines) + " copies " + std::to_string(c.copies));
+        StoreList(c.lines);
+        qelprint::PageSettingsList list;
+        std::string error;
+        ASSERT_TRUE(
+            qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
+            << error;
+        qelprint::JobOptions options = Options();
+        options.pagesPerSheet = 2;
+        options.orientation = "landscape";
+        options.copies = c.copies;
+        options.collate = c.copies > 1;
+        options.settings = {{"CoverMFP.bUsePerPageSet", "1"}, {"CoverMFP.nPerPageList", "1"}};
+        const pclxl::Stream stream =
+            pclxl::Decode(Print(options, 4, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); }));
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        V expected;
+        for (int copy = 0; copy < c.copies; ++copy) expected.insert(expected.end(), {"tab 2 One", "tab 4 Two"});
         EXPECT_EQ(DescribeSheets(stream, list.header.tab1, true), expected);
     }
 }

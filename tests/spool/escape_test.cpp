@@ -375,17 +375,21 @@ TEST_F(EscapeTest, FormCaptureTakesOnlyAFileOpenForWriting)
 
 namespace {
 
+// The drawing of a tab sheet to follow a page is captured, not sent, and defined as a stored
+// stream under its name when its sheet prints.
 TEST_F(EscapeTest, TabStreamIsCapturedAndDefinedUnderItsName)
 {
     ASSERT_TRUE(session_.StartDoc(u"tab", jobId_));
     ASSERT_TRUE(session_.PrintPage(EmptyPages(1).pages[0], 1));
-    const std::vector<BYTE> name = {'T', 'A', 'B', 'P', 'R', 'O', 'C', 0};
+    const std::vector<BYTE> name = {'T', 'A', 'B', 'P', 'R', 'O', 'C', 'P', 'O', 'S', 'T', 0};
     ASSERT_EQ(Escape(DriverEscape::BeginSpoolSection, name), 1u);
     EXPECT_EQ(Escape(DriverEscape::BeginSpoolSection, name), 0u);  // one capture at a time
     ASSERT_EQ(Escape(DriverEscape::SetPageDefaultCtm, {}), 1u);    // captured, not sent
     ASSERT_EQ(Escape(DriverEscape::DefineStream, name), 1u);
     EXPECT_EQ(pdev()->parkedSpool, nullptr);
     EXPECT_EQ(Escape(DriverEscape::DefineStream, name), 0u);  // nothing captured any more
+    ASSERT_EQ(Escape(DriverEscape::SetTabState3, Dword(1)), 1u);
+    ASSERT_EQ(Escape(DriverEscape::TabProcPost, {}), 1u);
     ASSERT_TRUE(session_.EndDoc());
     const pclxl::Stream stream = pclxl::Decode(JobBytes());
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
@@ -394,7 +398,7 @@ TEST_F(EscapeTest, TabStreamIsCapturedAndDefinedUnderItsName)
     const auto begin = std::find(names.begin(), names.end(), "BeginStream");
     ASSERT_NE(begin, names.end());
     const pclxl::Operation& definition = stream.operations[static_cast<size_t>(begin - names.begin())];
-    EXPECT_EQ(definition.Find("StreamName")->value.Text(), "TABPROC");
+    EXPECT_EQ(definition.Find("StreamName")->value.Text(), "TABPROCPOST");
     EXPECT_EQ(std::count(names.begin(), names.end(), "SetPageDefaultCTM"), 0);  // only inside the stream
     const auto read = std::find(begin, names.end(), "ReadStream");
     ASSERT_NE(read, names.end());

@@ -1,9 +1,10 @@
 // Tab paper driven by QELMAR_C's escapes, for each value of the model's "PPS_TabPaperSetting"
 // (the shipped data gives 2; the other values come from a copy of the model data): with 1 the
-// recorded "TABPROC" stream runs on its page before EndPage, "TABPROCPOST" on a sheet of its own
-// after the page (defined between the pages, right before that sheet) and a captured inter-sheet
-// page before the next page, written straight and in the replay of a spooled job; with 0 and 2
-// none of them runs, and "TABPROCPOST", defined only for its sheet, is not sent at all.
+// caption recorded as "TABPROC" is written into its page before EndPage, "TABPROCPOST" runs on a
+// sheet of its own after the page (defined between the pages, right before that sheet) and a
+// captured inter-sheet page prints before the next page, written straight and in the replay of a
+// spooled job; with 0 and 2 none of them prints, and neither recording is sent at all (no stream
+// is ever defined inside a page).
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,10 +76,10 @@ protected:
         ASSERT_EQ(Escape(DriverEscape::DefineStream, text), 1u);
     }
 
-    // The page frame and the stream operators of the job, stream names with them. (QELMAR_C
-    // records its streams inside a page; the harness sends escapes between pages only, so the
-    // recording's own PushGS/PopGS and stream definition stand outside pages here and the
-    // placement checks of the reader do not apply.)
+    // The page frame, the stream operators of the job, stream names with them, and the
+    // SetPageDefaultCTM that every recording here holds (the document pages hold none). (QELMAR_C
+    // records inside a page; the harness sends escapes between pages only, so the recording's own
+    // PushGS/PopGS stand outside pages here and the placement checks of the reader do not apply.)
     std::vector<std::string> Frame()
     {
         const pclxl::Stream stream = pclxl::Decode(JobBytes());
@@ -86,7 +87,7 @@ protected:
         std::vector<std::string> frame;
         for (const pclxl::Operation& op : stream.operations) {
             const std::string name = op.Name();
-            if (name == "BeginPage" || name == "EndPage") frame.push_back(name);
+            if (name == "BeginPage" || name == "EndPage" || name == "SetPageDefaultCTM") frame.push_back(name);
             if (name == "BeginStream" || name == "ExecStream" || name == "RemoveStream")
                 frame.push_back(name + " " + op.Find("StreamName")->value.Text());
         }
@@ -113,16 +114,16 @@ platform::engine::Document DrawnPages()
 TEST_F(TabPaperTest, TabStreamsAndCapturedPagesRunOnlyWithTabPaperSettingOne)
 {
     using V = std::vector<std::string>;
-    const V defined = {"BeginPage", "EndPage", "BeginStream TABPROC"};
+    const V defined = {"BeginPage", "EndPage"};
     struct Case {
         const char* value;  // null: the shipped data ("TYPE2")
-        V rest;             // the frame after page 1 and the TABPROC definition
+        V rest;             // the frame after page 1
     };
     const Case cases[] = {
         {"TYPE1",
-         {"BeginPage", "ExecStream TABPROC", "RemoveStream TABPROC", "EndPage",  // page 2
-          "BeginPage", "EndPage",                                                // the captured page
-          "BeginPage", "EndPage",                                                // page 3
+         {"BeginPage", "SetPageDefaultCTM", "EndPage",  // page 2 with the TABPROC recording
+          "BeginPage", "SetPageDefaultCTM", "EndPage",  // the captured page
+          "BeginPage", "EndPage",                       // page 3
           "BeginStream TABPROCPOST", "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
         {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "EndPage"}},
         {nullptr, {"BeginPage", "EndPage", "BeginPage", "EndPage"}},
@@ -154,8 +155,9 @@ TEST_F(TabPaperTest, TabStreamsAndCapturedPagesRunOnlyWithTabPaperSettingOne)
     }
 }
 
-// Spooled and replayed: the tab marks QELMAR_C sets on recorded pages decide where the streams
-// run: mark 1 runs "TABPROC" before the page's EndPage, mark 0 "TABPROCPOST" after its sheet.
+// Spooled and replayed: the tab marks QELMAR_C sets on recorded pages decide where the recordings
+// print: mark 1 writes "TABPROC" into the page before its EndPage, mark 0 runs "TABPROCPOST"
+// after its sheet.
 TEST_F(TabPaperTest, ReplayRunsTheTabStreamsOfTheMarkedPages)
 {
     using V = std::vector<std::string>;
@@ -165,10 +167,9 @@ TEST_F(TabPaperTest, ReplayRunsTheTabStreamsOfTheMarkedPages)
     };
     const Case cases[] = {
         {"TYPE1",
-         {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "ExecStream TABPROC", "RemoveStream TABPROC",
-          "EndPage", "BeginPage", "EndPage", "BeginStream TABPROCPOST", "BeginPage", "ExecStream TABPROCPOST",
-          "RemoveStream TABPROCPOST", "EndPage"}},
-        {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "BeginStream TABPROC", "EndPage", "BeginPage", "EndPage"}},
+         {"BeginPage", "EndPage", "BeginPage", "SetPageDefaultCTM", "EndPage", "BeginPage", "EndPage",
+          "BeginStream TABPROCPOST", "BeginPage", "ExecStream TABPROCPOST", "RemoveStream TABPROCPOST", "EndPage"}},
+        {"TYPE0", {"BeginPage", "EndPage", "BeginPage", "EndPage", "BeginPage", "EndPage"}},
     };
     const platform::engine::Document document = DrawnPages();
     for (const Case& c : cases) {

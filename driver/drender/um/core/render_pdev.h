@@ -246,7 +246,10 @@ struct RenderPdev {
     void* tabPostCapture;      // the "TABPROCPOST" capture of a job written straight, until its sheet prints
     void* tabPostSegments;     // "TABPROCPOST" captures of a spooled job, kind = the recorded page they follow
     LONG tabPostSegmentCount;
-    BYTE reserved_29948[876];
+    LONG tabProcSegmentCount;
+    void* tabProcCapture;   // the "TABPROC" capture of a job written straight, until its sheet ends
+    void* tabProcSegments;  // "TABPROC" captures of a spooled job, kind = the recorded page they were drawn at
+    BYTE reserved_29968[856];
     WORD signature2;  // 0x8940
     BYTE reserved_30826[6];
     void* beginPageTemplates;
@@ -377,6 +380,9 @@ PIN_FIELD(RenderPdev, interSheetSegments, 29912, 8);
 PIN_FIELD(RenderPdev, tabPostCapture, 29928, 8);
 PIN_FIELD(RenderPdev, tabPostSegments, 29936, 8);
 PIN_FIELD(RenderPdev, tabPostSegmentCount, 29944, 4);
+PIN_FIELD(RenderPdev, tabProcSegmentCount, 29948, 4);
+PIN_FIELD(RenderPdev, tabProcCapture, 29952, 8);
+PIN_FIELD(RenderPdev, tabProcSegments, 29960, 8);
 PIN_FIELD(RenderPdev, signature2, 30824, 2);
 PIN_FIELD(RenderPdev, beginPageTemplates, 30832, 8);
 PIN_FIELD(RenderPdev, pjlStartTemplates, 30840, 8);

@@ -78,6 +78,8 @@ void Rnd_CopyJobDescription(const RenderPdev* pdev, BYTE* out, bool forPage)
         offsetof(RenderPdev, interSheetSegments),
         offsetof(RenderPdev, tabPostCapture),
         offsetof(RenderPdev, tabPostSegments),
+        offsetof(RenderPdev, tabProcCapture),
+        offsetof(RenderPdev, tabProcSegments),
         offsetof(RenderPdev, beginPageTemplates),
         offsetof(RenderPdev, pjlStartTemplates),
         offsetof(RenderPdev, pjlEndTemplates),

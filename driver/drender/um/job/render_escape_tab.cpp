@@ -1,6 +1,7 @@
-// Tab paper and inter-sheet pages driven by QELMAR_C's escapes: a tab stream is captured into a
-// memory spool object of its own and defined as a stored stream ("TABPROC", "TABPROCPOST"); an
-// inter-sheet page is drawn straight or captured and printed before the next document page.
+// Tab paper and inter-sheet pages driven by QELMAR_C's escapes: a tab caption is captured into a
+// memory spool object of its own and printed with the sheet it belongs to ("TABPROCPOST" as a
+// stored stream run on a sheet of its own, "TABPROC" written into its sheet at the sheet's end);
+// an inter-sheet page is drawn straight or captured and printed before the next document page.
 #include "job/render_tab_pages.h"
 
 #include <cstring>
@@ -24,6 +25,7 @@ constexpr int kTabProcMark2 = 1;
 constexpr int kTabProcPostMark = 2;
 constexpr int kCaptureMode = 3;
 
+constexpr char kTabProc[] = "TABPROC";
 constexpr char kTabProcPost[] = "TABPROCPOST";
 
 // Sets the page spool object aside and collects the following bytes in a new one.
@@ -52,15 +54,10 @@ SpoolObject* EndCapture(RenderPdev* pdev)
     return capture;
 }
 
-// Writes the captured bytes as the stored stream `name` through the output path (into the page
-// being spooled, or out); FALSE when they could not be read.
-BOOL DefineStream(RenderPdev* pdev, const SpoolSegment& segment, const char* name)
+// Copies the captured bytes through the output path (into the page being spooled, or out);
+// FALSE when they could not be read.
+BOOL WriteCaptured(RenderPdev* pdev, const SpoolSegment& segment, BYTE* buffer)
 {
-    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
-    if (buffer == nullptr || !Xl_WriteBeginStoredStream(pdev->xl, name, segment.length)) {
-        Rnd_Free(buffer);
-        return FALSE;
-    }
     ULONGLONG done = 0;
     BOOL ok = TRUE;
     while (done < segment.length && ok) {
@@ -72,33 +69,52 @@ BOOL DefineStream(RenderPdev* pdev, const SpoolSegment& segment, const char* nam
         if (ok) Xl_WriteBytes(pdev->xl, buffer, got);
         done += got;
     }
+    return ok;
+}
+
+// Writes the captured bytes as the stored stream `name`; FALSE when they could not be read.
+BOOL DefineStream(RenderPdev* pdev, const SpoolSegment& segment, const char* name)
+{
+    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
+    if (buffer == nullptr || !Xl_WriteBeginStoredStream(pdev->xl, name, segment.length)) {
+        Rnd_Free(buffer);
+        return FALSE;
+    }
+    const BOOL ok = WriteCaptured(pdev, segment, buffer);
     Xl_WriteEndStream(pdev->xl);
     Rnd_Free(buffer);
     return ok;
 }
 
-// The "TABPROCPOST" capture is defined only when its sheet prints, between pages, since an
-// interpreter refuses a stream defined inside a page. Written straight, it is held until then
-// (a later capture replaces it); in a spooled job it is recorded in the job's file for the page
-// being recorded, so that every copy of the replay prints the sheet after that page. Takes the
-// capture; FALSE when it could not be recorded.
-BOOL KeepTabPostCapture(RenderPdev* pdev, SpoolObject* capture)
+// A tab caption is printed only with the sheet it belongs to, never defined as a stream inside
+// the page being drawn, which an interpreter refuses. Written straight, the capture is held in
+// `held` until then (a later capture replaces it); in a spooled job it is recorded in the job's
+// file for the page being recorded (`segments`, `count`), so that every copy of the replay prints
+// it with that page. Takes the capture; FALSE when it could not be recorded.
+BOOL KeepCapture(RenderPdev* pdev, SpoolObject* capture, void** held, void** segments, LONG* count)
 {
     auto* job = static_cast<SpoolObject*>(pdev->jobSpool);
     if (pdev->spoolingOn == 0 || job == nullptr) {
-        SpoolObj_Destroy(static_cast<SpoolObject*>(pdev->tabPostCapture));
-        pdev->tabPostCapture = capture;
+        SpoolObj_Destroy(static_cast<SpoolObject*>(*held));
+        *held = capture;
         return TRUE;
     }
     SpoolSegment segment;
     SpoolSeg_Init(&segment, pdev->pageSegmentCount + 1, capture, nullptr);
-    SpoolSegment* grown =
-        SpoolSeg_Append(static_cast<SpoolSegment*>(pdev->tabPostSegments), pdev->tabPostSegmentCount, &segment, job);
+    SpoolSegment* grown = SpoolSeg_Append(static_cast<SpoolSegment*>(*segments), *count, &segment, job);
     SpoolObj_Destroy(capture);
     if (grown == nullptr) return FALSE;
-    pdev->tabPostSegments = grown;
-    ++pdev->tabPostSegmentCount;
+    *segments = grown;
+    ++*count;
     return TRUE;
+}
+
+// Takes the capture held for a job written straight.
+SpoolObject* TakeHeld(void** held)
+{
+    auto* capture = static_cast<SpoolObject*>(*held);
+    *held = nullptr;
+    return capture;
 }
 
 }  // namespace
@@ -115,13 +131,16 @@ BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
 BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
 {
     if (pdev->captureActive == 0) return FALSE;
-    // Fonts downloaded while recording exist only inside the stream: it removes them itself, so
-    // that the page never removes a font the printer has not been given yet (the stream runs later).
+    // Fonts downloaded while recording exist only inside the capture: it removes them itself, so
+    // that the page never removes a font the printer has not been given yet (the capture prints
+    // later).
     Rnd_RemoveDownloadedFonts(pdev);
     SpoolObject* capture = EndCapture(pdev);
     BOOL ok = FALSE;
     if (std::strcmp(name, kTabProcPost) == 0) {
-        ok = KeepTabPostCapture(pdev, capture);
+        ok = KeepCapture(pdev, capture, &pdev->tabPostCapture, &pdev->tabPostSegments, &pdev->tabPostSegmentCount);
+    } else if (std::strcmp(name, kTabProc) == 0) {
+        ok = KeepCapture(pdev, capture, &pdev->tabProcCapture, &pdev->tabProcSegments, &pdev->tabProcSegmentCount);
     } else {
         SpoolSegment segment;
         SpoolSeg_Init(&segment, 0, capture, nullptr);
@@ -136,10 +155,25 @@ BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name)
 void Rnd_EndTabProc(RenderPdev* pdev)
 {
     if (pdev->tabFlags[kTabProcMark1] == 0 || pdev->tabFlags[kTabProcMark2] == 0) return;
-    Rnd_RemoveDownloadedFonts(pdev);
-    Xl_WriteExecStream(pdev->xl, "TABPROC");
-    Xl_WriteRemoveStream(pdev->xl, "TABPROC");
     pdev->tabFlags[kTabProcMark1] = pdev->tabFlags[kTabProcMark2] = 0;
+    // A spooled job holds no capture here (nothing is written): its replay writes the recorded
+    // one into its sheet.
+    SpoolObject* capture = TakeHeld(&pdev->tabProcCapture);
+    SpoolSegment segment;
+    SpoolSeg_Init(&segment, 0, capture, nullptr);
+    Rnd_PrintTabProcCapture(pdev, segment);
+    SpoolObj_Destroy(capture);
+}
+
+void Rnd_PrintTabProcCapture(RenderPdev* pdev, const SpoolSegment& capture)
+{
+    // The drawing gives the printer the fonts it uses and removes them: the sheet's own go first.
+    Rnd_RemoveDownloadedFonts(pdev);
+    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kReplayBufferSize));
+    if (buffer != nullptr) WriteCaptured(pdev, capture, buffer);
+    Rnd_Free(buffer);
+    // The drawing set the printer's graphics state behind the cache's back.
+    Rnd_ResetPageGraphicsState(pdev);
 }
 
 void Rnd_EndTabProcPost(RenderPdev* pdev)
@@ -147,8 +181,7 @@ void Rnd_EndTabProcPost(RenderPdev* pdev)
     if (pdev->tabFlags[kTabProcPostMark] == 0) return;
     pdev->tabFlags[kTabProcPostMark] = 0;
     // A spooled job holds no capture here: its replay prints the recorded one after its page.
-    auto* capture = static_cast<SpoolObject*>(pdev->tabPostCapture);
-    pdev->tabPostCapture = nullptr;
+    SpoolObject* capture = TakeHeld(&pdev->tabPostCapture);
     if (capture == nullptr) return;
     SpoolSegment segment;
     SpoolSeg_Init(&segment, 0, capture, nullptr);
@@ -188,13 +221,14 @@ void Rnd_PrintTabPostSheet(RenderPdev* pdev, const SpoolSegment& capture)
     oem.nCopies = copies;
 }
 
-void Rnd_ReleaseTabPostCaptures(RenderPdev* pdev)
+void Rnd_ReleaseTabCaptures(RenderPdev* pdev)
 {
-    SpoolObj_Destroy(static_cast<SpoolObject*>(pdev->tabPostCapture));
-    pdev->tabPostCapture = nullptr;
+    SpoolObj_Destroy(TakeHeld(&pdev->tabPostCapture));
+    SpoolObj_Destroy(TakeHeld(&pdev->tabProcCapture));
     SpoolSeg_FreeArray(static_cast<SpoolSegment*>(pdev->tabPostSegments));
-    pdev->tabPostSegments = nullptr;
-    pdev->tabPostSegmentCount = 0;
+    SpoolSeg_FreeArray(static_cast<SpoolSegment*>(pdev->tabProcSegments));
+    pdev->tabPostSegments = pdev->tabProcSegments = nullptr;
+    pdev->tabPostSegmentCount = pdev->tabProcSegmentCount = 0;
 }
 
 BOOL Rnd_BeginInterSheet(RenderPdev* pdev)

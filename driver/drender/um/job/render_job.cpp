@@ -48,7 +48,7 @@ void PublishPageState(RenderPdev* pdev)
 // The page end without layout: PageCopies and EndPage, then the cache is forgotten.
 void WriteEndPage(RenderPdev* pdev)
 {
-    Rnd_TabStepsBeforeEndPage(pdev, true);
+    Rnd_TabStepsBeforeEndPage(pdev, kSheetWrittenStraight, kSheetWrittenStraight);
     pdev->xl.page.fPageEndsSheet = static_cast<DWORD>(pdev->newSheet);
     pdev->xl.page.wCopiesOverride = pdev->pageCopiesOverride;
     Xl_WriteEndPage(pdev->xl, Rnd_PageCopies(pdev));
@@ -249,7 +249,7 @@ LONGLONG Rnd_EndJob(RenderPdev* pdev)
         pdev->sheetPageCount = 0;
         Rnd_FinishSpooledJob(pdev);
     }
-    Rnd_ReleaseTabPostCaptures(pdev);  // a tab sheet nobody printed goes with its job
+    Rnd_ReleaseTabCaptures(pdev);  // a caption nobody printed goes with its job
     pdev->xl.page = {};
     pdev->sheetPageOpen = 0;
     pdev->newSheet = 0;

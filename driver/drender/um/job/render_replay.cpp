@@ -291,8 +291,7 @@ int Rnd_ReplayRun(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG first, LONG 
             if (!ReplayPosterSheets(pdev, buffer, copies, i)) return 0;
         } else {
             if (pdev->currentBlock->oem.nFormLaying == 1) Rnd_ApplyOverlayIfDue(pdev);
-            const BYTE tabMark = pages[i].settings.tabMark;
-            Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
+            Rnd_TabStepsBeforeEndPage(pdev, i, k);
             EndSheet(pdev, copies);
             Rnd_TabStepsAfterEndPage(pdev, copies, i);
             SyncPageState(pdev);
@@ -334,10 +333,10 @@ int ReplayPosterSheets(RenderPdev* pdev, BYTE* buffer, WORD copies, LONG pageInd
             Rnd_ResetPageGraphicsState(pdev);
             Rnd_DrawPosterMarginLines(pdev, x, y, width, height);
             if (dm.nFormLaying == 1) Rnd_ApplyOverlayIfDue(pdev);
-            const BYTE tabMark = Pages(pdev)[pageIndex].settings.tabMark;
-            Rnd_TabStepsBeforeEndPage(pdev, tabMark == 1);
+            // The page's caption goes on its first sheet, its tab sheet follows its last.
+            const bool firstTile = row == 0 && column == 0;
+            Rnd_TabStepsBeforeEndPage(pdev, pageIndex, firstTile ? pageIndex + 1 : pageIndex);
             EndSheet(pdev, copies);
-            // The page's tab sheet follows its last sheet.
             const bool lastTile = row == tiles - 1 && column == tiles - 1;
             Rnd_TabStepsAfterEndPage(pdev, copies, lastTile ? pageIndex : kSheetWrittenStraight);
             SyncPageState(pdev);

@@ -198,7 +198,7 @@ void Rnd_ReleaseSpoolState(RenderPdev* pdev)
     pdev->interSheetSegments = nullptr;
     pdev->interSheetSegmentCount = 0;
     pdev->interSheetsReplayed = 0;
-    Rnd_ReleaseTabPostCaptures(pdev);
+    Rnd_ReleaseTabCaptures(pdev);
     // The page object may hold the job header until its section is closed.
     DestroyWiped(PageSpool(pdev));
     pdev->pageSpool = nullptr;
@@ -225,11 +225,15 @@ void Rnd_MoveSpoolState(RenderPdev* from, RenderPdev* to)
     to->tabPostCapture = from->tabPostCapture;
     to->tabPostSegments = from->tabPostSegments;
     to->tabPostSegmentCount = from->tabPostSegmentCount;
+    to->tabProcCapture = from->tabProcCapture;
+    to->tabProcSegments = from->tabProcSegments;
+    to->tabProcSegmentCount = from->tabProcSegmentCount;
     to->captureActive = from->captureActive;
     to->savedSpoolingOn = from->savedSpoolingOn;
     to->overlayStreamDefined = from->overlayStreamDefined;
     from->pageSpool = from->jobSpool = from->sectionSegments = from->pageSegments = from->parkedSpool = nullptr;
     from->interSheetSegments = from->tabPostCapture = from->tabPostSegments = nullptr;
-    from->tabPostSegmentCount = 0;
+    from->tabProcCapture = from->tabProcSegments = nullptr;
+    from->tabPostSegmentCount = from->tabProcSegmentCount = 0;
     from->sectionSegmentCount = from->pageSegmentCount = from->interSheetSegmentCount = from->captureActive = 0;
 }

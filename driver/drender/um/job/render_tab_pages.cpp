@@ -1,7 +1,8 @@
 // Tab paper and inter-sheet pages at the page boundaries, by the model's "PPS_TabPaperSetting":
-// 1: the tab streams QELMAR_C recorded are run at page end and after the sheet, and a captured
-// inter-sheet page is printed before the next page; 2: the renderer finds the tab sheets of the
-// per-page list itself and prints their captions (on the page, or on a sheet of their own).
+// 1: the tab captions QELMAR_C recorded are printed at the sheet's end and on a sheet after it,
+// and a captured inter-sheet page is printed before the next page; 2: the renderer finds the tab
+// sheets of the per-page list itself and prints their captions (on the page, or on a sheet of
+// their own).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -228,19 +229,38 @@ void ReplayInterSheets(RenderPdev* pdev, LONG page)
     pdev->tabFlags[kCaptureMode] = captureMode;
 }
 
+// Replay: the latest tab capture of `recorded` made at one of the recorded pages of index
+// [first, end); null when none.
+const SpoolSegment* LatestCapture(const void* recorded, LONG count, LONG first, LONG end)
+{
+    const auto* segments = static_cast<const SpoolSegment*>(recorded);
+    for (LONG i = count - 1; segments != nullptr && i >= 0; --i)
+        if (segments[i].kind > first && segments[i].kind <= end) return &segments[i];
+    return nullptr;
+}
+
 // Replay: the tab sheet recorded to follow the page of index `page`, printed after it in every
-// copy when the page is marked for it (the latest recording for the page counts).
+// copy when the page is marked for it.
 void ReplayTabPostSheet(RenderPdev* pdev, LONG page)
 {
     const auto* pages = static_cast<const SpoolSegment*>(pdev->pageSegments);
-    const auto* recorded = static_cast<const SpoolSegment*>(pdev->tabPostSegments);
-    if (pages == nullptr || recorded == nullptr || page >= pdev->pageSegmentCount) return;
-    if (pages[page].settings.tabMark != 0) return;
-    for (LONG i = pdev->tabPostSegmentCount - 1; i >= 0; --i) {
-        if (recorded[i].kind != page + 1) continue;
-        Rnd_PrintTabPostSheet(pdev, recorded[i]);
-        return;
-    }
+    if (pages == nullptr || page >= pdev->pageSegmentCount || pages[page].settings.tabMark != 0) return;
+    if (const SpoolSegment* capture = LatestCapture(pdev->tabPostSegments, pdev->tabPostSegmentCount, page, page + 1))
+        Rnd_PrintTabPostSheet(pdev, *capture);
+}
+
+// Replay: the caption recorded at one of the pages of index [first, end) that share the sheet
+// being ended, written into it in every copy when the sheet's first page is marked for it. The
+// mark is the print type of the page's tab entry, and both 1 and 3 record their caption so (0
+// marks a tab sheet after the page).
+void ReplayTabProc(RenderPdev* pdev, LONG first, LONG end)
+{
+    const auto* pages = static_cast<const SpoolSegment*>(pdev->pageSegments);
+    if (pages == nullptr || first >= pdev->pageSegmentCount) return;
+    const BYTE mark = pages[first].settings.tabMark;
+    if (mark != 1 && mark != 3) return;
+    if (const SpoolSegment* capture = LatestCapture(pdev->tabProcSegments, pdev->tabProcSegmentCount, first, end))
+        Rnd_PrintTabProcCapture(pdev, *capture);
 }
 
 }  // namespace
@@ -296,10 +316,11 @@ void Rnd_TabStepsAfterBeginPage(RenderPdev* pdev)
     pdev->tabFlags[0] = 0;
 }
 
-void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue)
+void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, LONG replayedPage, LONG replayedEnd)
 {
     const LONG setting = Rnd_Model() != nullptr ? Rnd_Model()->PPS_TabPaperSetting : 0;
-    if (setting == 1 && tabProcDue) Rnd_EndTabProc(pdev);
+    if (setting == 1 && replayedPage == kSheetWrittenStraight) Rnd_EndTabProc(pdev);
+    if (setting == 1 && replayedPage >= 0) ReplayTabProc(pdev, replayedPage, replayedEnd);
     if (setting != 2) return;
     const long page = SheetPageNumber(pdev);
     Xl_PrintInterSheetTexts(pdev, false, 0, 1, page);

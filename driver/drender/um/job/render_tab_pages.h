@@ -20,9 +20,12 @@ void Rnd_TabStepsBeforeSheet(RenderPdev* pdev, WORD copies, LONG replayedPage);
 void Rnd_RecordInterSheet(RenderPdev* pdev);
 // After BeginPage (switch 2): the tab-page mark is cleared.
 void Rnd_TabStepsAfterBeginPage(RenderPdev* pdev);
-// Before EndPage: switch 1 runs "TABPROC" when `tabProcDue`; switch 2 prints the captions of the
-// page's own tab entries (print types 1 and 3).
-void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, bool tabProcDue);
+// Before EndPage: switch 1 writes the caption QELMAR_C recorded for the sheet ("TABPROC") into it:
+// written straight (`replayedPage` kSheetWrittenStraight) the one held when both its marks are
+// set; in the replay the one recorded at the pages of index [replayedPage, replayedEnd) that share
+// the sheet, when the first is marked for it. Switch 2 prints the captions of the page's own tab
+// entries (print types 1 and 3).
+void Rnd_TabStepsBeforeEndPage(RenderPdev* pdev, LONG replayedPage, LONG replayedEnd);
 // After EndPage: switch 1 prints, in the replay, the tab sheet recorded to follow the page of
 // index `replayedPage` when that page is marked for it (kSheetWrittenStraight: none here, as after
 // a sheet written straight, whose tab sheet QELMAR_C's escape prints before the next page, or
@@ -40,17 +43,21 @@ int Xl_FindInterSheetEntry(RenderPdev* pdev, int printType, long page);
 void Xl_PrintInterSheetTexts(RenderPdev* pdev, bool ownPage, WORD copies, int printType, long page);
 
 // Tab paper and inter-sheet pages (render_escape_tab.cpp): the
-// streams QELMAR_C records for them, the captured inter-sheet page, and the stored inter-sheet list.
+// captions QELMAR_C records for them, the captured inter-sheet page, and the stored inter-sheet list.
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev);
 BOOL Rnd_DefineTabStream(RenderPdev* pdev, const char* name);
+// The caption of the sheet written straight, when both its marks are set and its capture held.
 void Rnd_EndTabProc(RenderPdev* pdev);
+// The captured "TABPROC" drawing written into the sheet being ended, where its stored stream
+// would run: the sheet's downloaded fonts are removed first, the drawing brings its own.
+void Rnd_PrintTabProcCapture(RenderPdev* pdev, const SpoolSegment& capture);
 // The tab sheet after a sheet written straight, when one is marked and its capture held.
 void Rnd_EndTabProcPost(RenderPdev* pdev);
 // The captured "TABPROCPOST" drawing defined as a stored stream between the pages and run on a
 // sheet of its own, which does not count as a side of the document.
 void Rnd_PrintTabPostSheet(RenderPdev* pdev, const SpoolSegment& capture);
-// Frees the "TABPROCPOST" captures held or recorded and not printed.
-void Rnd_ReleaseTabPostCaptures(RenderPdev* pdev);
+// Frees the "TABPROC" and "TABPROCPOST" captures held or recorded and not printed.
+void Rnd_ReleaseTabCaptures(RenderPdev* pdev);
 BOOL Rnd_BeginInterSheet(RenderPdev* pdev);
 void Rnd_EndInterSheet(RenderPdev* pdev);
 // Frees the inter-sheet list an escape stored; FALSE when there was none.
