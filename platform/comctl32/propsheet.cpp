@@ -117,8 +117,9 @@ bool MakePageWindow(HWND sheet, SheetState& s, int index)
     SheetState* live = Sheet(sheet);
     if (!live || !window) return false;
     live->pages[static_cast<size_t>(index)].window = window;
-    PlaceChildAfter(window, live->tab);
-    SetWindowPos(window, nullptr, live->pageArea.left, live->pageArea.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Right after the tabs in the z-order: the page's controls come between the tabs and the
+    // buttons in the tab order.
+    SetWindowPos(window, live->tab, live->pageArea.left, live->pageArea.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     return true;
 }
 

@@ -36,6 +36,26 @@ WindowTable& Windows()
 
 void SendDestroyMessages(HWND handle);
 
+// Moves a child in its parent's order of children, which runs from the top of their z-order to
+// the bottom (the tab order, the order the mouse meets them in and the order they paint in): to
+// the top (HWND_TOP), the bottom (HWND_BOTTOM) or right after its sibling `after`. False when
+// nothing moved, `after` being no sibling.
+bool PlaceChild(HWND child, HWND after)
+{
+    Window* w = PeekWindowRecord(child);
+    Window* parent = w && (w->style & WS_CHILD) ? PeekWindowRecord(w->parent) : nullptr;
+    if (!parent || child == after) return false;
+    auto& list = parent->children;
+    if (after != HWND_TOP && after != HWND_BOTTOM && std::find(list.begin(), list.end(), after) == list.end())
+        return false;
+    const std::vector<HWND> before = list;
+    list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    if (after == HWND_TOP) list.insert(list.begin(), child);
+    else if (after == HWND_BOTTOM) list.push_back(child);
+    else list.insert(std::find(list.begin(), list.end(), after) + 1, child);
+    return list != before;
+}
+
 }  // namespace
 
 // Frame widths of a window of these styles, so the client area is what is left inside.
@@ -233,17 +253,6 @@ LONG_PTR SetProcedure(Window& w, WNDPROC procedure)
     return reinterpret_cast<LONG_PTR>(top);
 }
 
-void PlaceChildAfter(HWND child, HWND after)
-{
-    Window* w = PeekWindowRecord(child);
-    Window* parent = w && (w->style & WS_CHILD) ? PeekWindowRecord(w->parent) : nullptr;
-    if (!parent || child == after) return;
-    auto& list = parent->children;
-    if (std::find(list.begin(), list.end(), after) == list.end()) return;
-    list.erase(std::remove(list.begin(), list.end(), child), list.end());
-    list.insert(std::find(list.begin(), list.end(), after) + 1, child);
-}
-
 }  // namespace platform::ui
 
 using platform::Delivery;
@@ -393,10 +402,10 @@ WINBASEAPI HWND SetParent(HWND window, HWND parent)
             return nullptr;
         }
     const HWND old = w->parent;
-    if (old == parent) return old;
-    // The window keeps its position relative to the client area it is in; what it covered in the
-    // old parent is that parent's to paint again.
-    if (Window* before = PeekWindowRecord(old)) {
+    // The window keeps its position relative to the client area it is in, and goes to the top of
+    // its new siblings' order (the same parent again puts it on top of its siblings); what it
+    // covered in the old parent is that parent's to paint again.
+    if (Window* before = PeekWindowRecord(old); before && old != parent) {
         auto& list = before->children;
         list.erase(std::remove(list.begin(), list.end(), window), list.end());
         if (w->style & WS_CHILD) InvalidateRect(old, &w->rect, TRUE);
@@ -404,7 +413,11 @@ WINBASEAPI HWND SetParent(HWND window, HWND parent)
     w = PeekWindowRecord(window);
     if (!w) return nullptr;
     w->parent = parent;
-    if (next && (w->style & WS_CHILD)) next->children.push_back(window);
+    if (next && (w->style & WS_CHILD)) {
+        auto& list = next->children;
+        list.erase(std::remove(list.begin(), list.end(), window), list.end());
+        list.insert(list.begin(), window);
+    }
     if (w->style & WS_VISIBLE) InvalidateRect(window, nullptr, TRUE);
     return old;
 }
@@ -654,10 +667,14 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
     Window* w = FindWindowRecord(window);
     if (!w) return FALSE;
     // A top-level window put above all others stays there (WS_EX_TOPMOST) until it is put
-    // among the others again; the place of a child among its siblings is kept as it is.
+    // among the others again. A child goes to the top or the bottom of its siblings' order, or
+    // right after the sibling named: the order Tab follows and the mouse meets them in.
+    bool reordered = false;
     if (!(flags & SWP_NOZORDER) && !(w->style & WS_CHILD)) {
         if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
         if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+    } else if (!(flags & SWP_NOZORDER) && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST) {
+        reordered = platform::ui::PlaceChild(window, insertAfter);
     }
     RECT r = w->rect;
     if (!(flags & SWP_NOMOVE)) {
@@ -673,7 +690,7 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
     bool moved = r.left != w->rect.left || r.top != w->rect.top;
     bool sized =
         (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
-    if ((moved || sized) && (w->style & WS_CHILD) && !(flags & SWP_NOREDRAW)) {
+    if ((moved || sized || reordered) && (w->style & WS_CHILD) && !(flags & SWP_NOREDRAW)) {
         RECT covered = w->rect;
         InvalidateRect(w->parent, &covered, TRUE);
     }
@@ -752,7 +769,8 @@ WINBASEAPI HWND ChildWindowFromPoint(HWND parent, POINT point)
 
 WINBASEAPI HWND WindowFromPoint(POINT point)
 {
-    // The last-made visible top-level window under the point, then its deepest visible child.
+    // The last-made visible top-level window under the point, then its deepest visible child, the
+    // topmost of each window's children under the point.
     HWND found = nullptr;
     for (auto& [key, w] : platform::ui::Windows().windows)
         if (!(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && platform::ui::InRect(w->rect, point))
@@ -764,7 +782,10 @@ WINBASEAPI HWND WindowFromPoint(POINT point)
         HWND inner = nullptr;
         for (HWND child : w->children) {
             Window* c = PeekWindowRecord(child);
-            if (c && (c->style & WS_VISIBLE) && platform::ui::InRect(c->rect, local)) inner = child;
+            if (c && (c->style & WS_VISIBLE) && platform::ui::InRect(c->rect, local)) {
+                inner = child;  // the top one of the siblings there
+                break;
+            }
         }
         if (!inner) break;
         found = inner;

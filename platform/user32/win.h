@@ -48,7 +48,7 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     HWND parent = nullptr;       // the parent of a child, the owner of a popup
-    std::vector<HWND> children;  // in creation order, which is also the tab order
+    std::vector<HWND> children;  // the top of the z-order first, a new child last; the tab order
     HINSTANCE instance = nullptr;
     UINT_PTR id = 0;          // GWLP_ID (a child) or the menu
     LONG_PTR userData = 0;    // GWLP_USERDATA
@@ -142,9 +142,6 @@ char16_t TypedCharacter(int virtualKey);
 void RestoreFocusWithin(HWND root);
 // The access key a text marks: the character after a '&' ("&&" is a plain '&'); 0 for none.
 char16_t MnemonicOf(std::u16string_view text);
-// Moves a child right after its sibling `after` in their parent's order (the tab order, and the
-// order the mouse meets them in); nothing when they are not siblings.
-void PlaceChildAfter(HWND child, HWND after);
 // At an idle of a popup's own loop (a popup menu's), the modal script plays as it does at a
 // modal dialog's idle: given the top-level window the popup is over and the depth of the modal
 // loop around it. False when no script is set or it did not act.

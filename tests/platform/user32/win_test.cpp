@@ -1,13 +1,16 @@
 // The window manager's own rules: the subclass chain survives installs and removals in any
 // order, a destroyed window takes its messages and timers with it and every later call with its
 // handle fails, and destruction reaches parent and children in the documented order.
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 
 namespace {
 
@@ -214,6 +217,81 @@ TEST_F(WindowPlaceTest, TopmostIsKeptUntilTheWindowIsPutAmongTheOthersAgain)
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.right - r.left, 100);
     DestroyWindow(top);
+}
+
+// Children stand in a z-order, from the top: each new child below the others, SetWindowPos puts
+// one at the top, at the bottom or right after a sibling (the order alone with SWP_NOZORDER kept,
+// a window that is no sibling naming no place), and SetParent puts the window on top of its new
+// siblings, or of its siblings again when the parent is the same. GetWindow walks that order.
+TEST_F(WindowPlaceTest, ChildrenStandWhereSetWindowPosAndSetParentPutThem)
+{
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    std::map<HWND, char> names;
+    const auto make = [&](HWND in, char name) {
+        HWND child = CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 10, 10, in, nullptr, nullptr, nullptr);
+        names[child] = name;
+        return child;
+    };
+    HWND a = make(parent, 'a'), b = make(parent, 'b'), c = make(parent, 'c'), d = make(other, 'd');
+    const auto order = [&] {
+        std::string seen;
+        for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) seen += names[w];
+        return seen;
+    };
+    constexpr UINT kStay = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* order;
+    } steps[] = {
+        {"made one after another", [] {}, "abc"},
+        {"c to the top", [&] { SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, kStay); }, "cab"},
+        {"c to the bottom", [&] { SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, kStay); }, "abc"},
+        {"a after b", [&] { SetWindowPos(a, b, 0, 0, 0, 0, kStay); }, "bac"},
+        {"no z-order change asked", [&] { SetWindowPos(c, HWND_TOP, 5, 5, 0, 0, kStay | SWP_NOZORDER); }, "bac"},
+        {"after a window that is no sibling", [&] { SetWindowPos(c, d, 0, 0, 0, 0, kStay); }, "bac"},
+        {"d moved in", [&] { SetParent(d, parent); }, "dbac"},
+        {"c moved in again", [&] { SetParent(c, parent); }, "cdba"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(order(), step.order) << step.name;
+    }
+    EXPECT_EQ(GetWindow(other, GW_CHILD), nullptr);
+    DestroyWindow(parent);
+    DestroyWindow(other);
+}
+
+// Of two overlapping siblings the top one takes the mouse and paints first, so that the one under
+// it paints over it (the controls inside a group box over its face); moved to the top, the other
+// one does.
+TEST_F(WindowPlaceTest, TheTopOfOverlappingSiblingsTakesTheMouseAndPaintsFirst)
+{
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    const auto button = [&](int x) {
+        return CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 10, 60, 30, parent, nullptr,
+                               nullptr, nullptr);
+    };
+    HWND first = button(10), second = button(40);
+    for (HWND top : {first, second}) {
+        SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        const HWND under = top == first ? second : first;
+        POINT at{55, 20};  // inside both
+        EXPECT_EQ(platform::WindowUnderMouse(parent, at), top);
+        POINT screen{155, 120};
+        EXPECT_EQ(WindowFromPoint(screen), top);
+        std::vector<HWND> painted;
+        platform::SetMessageObserver([&](const platform::MessageEvent& e) {
+            if (e.message == WM_PAINT && (e.window == first || e.window == second)) painted.push_back(e.window);
+        });
+        RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        platform::RunUntilIdle();
+        platform::SetMessageObserver({});
+        EXPECT_EQ(painted, (std::vector<HWND>{top, under}));
+    }
+    DestroyWindow(parent);
 }
 
 TEST_F(WindowPlaceTest, TheWorkAreaIsTheScreen)

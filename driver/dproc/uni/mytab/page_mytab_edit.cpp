@@ -218,9 +218,11 @@ void InitEditDialog(HWND dialog, PageContext* context)
         SetWindowLongPtrW(columns, GWLP_USERDATA,
                           SetWindowLongPtrW(columns, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColumnFrameProc)));
     MoveInto(dialog, GetDlgItem(dialog, kCatalogueFrame), kCatalogue);
-    // The icons go first: the lists and the labels beside them are drawn over the icons' boxes.
-    for (int id : {int{kLeftColumnIcon}, int{kRightColumnIcon}, int{kRightList}, int{kLeftList}, int{kRightLabel},
-                   int{kLeftLabel}})
+    // Each window moved in goes to the top of the frame's z-order, so the last moved comes first:
+    // the icons on top, painted first, the labels and lists drawn over the icons' boxes after
+    // them, and the left list before the right one in the tab order.
+    for (int id : {int{kRightList}, int{kLeftList}, int{kRightLabel}, int{kLeftLabel}, int{kLeftColumnIcon},
+                   int{kRightColumnIcon}})
         MoveInto(dialog, columns, id);
     // The column icons beside the column labels.
     for (const auto& [id, icon] : {std::pair{kLeftColumnIcon, kLeftIcon}, std::pair{kRightColumnIcon, kRightIcon}})
