@@ -408,28 +408,41 @@ bool PassesTheMouseOn(HWND window, POINT at)
 
 }  // namespace
 
+namespace {
+
+// The deepest enabled, shown window under `point` (in `window`'s client coordinates) among
+// `window`'s children, the top of their z-order first, each one's own children before itself: a
+// window that lets the mouse through still holds the controls inside it. Null when no child is
+// there; `point` becomes the found window's client coordinates.
+HWND ChildUnderMouse(HWND window, POINT& point)
+{
+    POINT at = point;
+    MapWindowPoints(window, nullptr, &at, 1);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+        RECT box{};
+        GetWindowRect(child, &box);
+        if (at.x < box.left || at.x >= box.right || at.y < box.top || at.y >= box.bottom) continue;
+        POINT inside = point;
+        MapWindowPoints(window, child, &inside, 1);
+        POINT deeper = inside;
+        if (HWND inner = ChildUnderMouse(child, deeper)) {
+            point = deeper;
+            return inner;
+        }
+        if (PassesTheMouseOn(child, inside)) continue;
+        point = inside;
+        return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 HWND WindowUnderMouse(HWND window, POINT& point)
 {
-    for (;;) {
-        HWND hit = nullptr;
-        POINT local{};
-        for (HWND child = GetWindow(window, GW_CHILD); child && !hit; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
-            RECT box{};
-            GetWindowRect(child, &box);
-            POINT at = point;
-            MapWindowPoints(window, nullptr, &at, 1);
-            if (at.x < box.left || at.x >= box.right || at.y < box.top || at.y >= box.bottom) continue;
-            POINT inside = point;
-            MapWindowPoints(window, child, &inside, 1);
-            if (PassesTheMouseOn(child, inside)) continue;
-            hit = child;
-            local = inside;
-        }
-        if (!hit) return window;
-        window = hit;
-        point = local;
-    }
+    HWND hit = ChildUnderMouse(window, point);
+    return hit ? hit : window;
 }
 
 HWND MouseTarget(HWND base, POINT& point)

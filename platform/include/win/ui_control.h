@@ -148,10 +148,10 @@ void TurnWheel(HWND window, int notches, bool tilt = false);
 // default handling of the button's release asks for its context menu (WM_CONTEXTMENU).
 void RightClickWindow(HWND window, int clientX, int clientY);
 // The window a mouse at `point` of `window`'s client area reaches: the deepest visible, enabled
-// child under it (a group box lets the mouse through to what it frames, a static control without
-// SS_NOTIFY to what lies under it, a tab control away from its tabs to the page in its body),
-// else `window`; `point`
-// is changed into that window's client coordinates.
+// child under it, the top of each z-order first and a window's own children before itself (a
+// group box lets the mouse through to what it frames, a static control without SS_NOTIFY to what
+// lies under it but not past the controls inside it, a tab control away from its tabs to the page
+// in its body), else `window`; `point` is changed into that window's client coordinates.
 HWND WindowUnderMouse(HWND window, POINT& point);
 
 // The wheel turned by `notches` (positive away from the user) with the mouse moved first to a

@@ -294,6 +294,38 @@ TEST_F(WindowPlaceTest, TheTopOfOverlappingSiblingsTakesTheMouseAndPaintsFirst)
     DestroyWindow(parent);
 }
 
+// The mouse reaches the deepest control under it: a frame (a static control that lets the mouse
+// through) still holds the list inside it, as the system's hit test looks at a window's children
+// before the window itself; where the frame holds nothing, the mouse goes on to its parent, and a
+// group box lets it through to the button it frames.
+TEST_F(WindowPlaceTest, TheMouseReachesTheControlsInsideAFrameThatLetsItThrough)
+{
+    HWND parent =
+        CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    const auto make = [](const char16_t* cls, DWORD style, int x, int y, int w, int h, HWND in) {
+        return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, in, nullptr, nullptr, nullptr);
+    };
+    HWND frame = make(u"Static", SS_LEFT, 10, 10, 120, 100, parent);
+    HWND list = make(u"ListBox", LBS_NOTIFY, 10, 20, 100, 60, frame);
+    make(u"Button", BS_GROUPBOX, 150, 10, 120, 100, parent);
+    HWND button = make(u"Button", BS_PUSHBUTTON, 170, 40, 60, 30, parent);
+    const struct {
+        const char* name;
+        POINT at;  // in the parent's client area
+        HWND reached;
+    } cases[] = {
+        {"the list inside the frame", {50, 50}, list},
+        {"the frame where it holds nothing", {15, 15}, parent},
+        {"the button inside the group box", {200, 55}, button},
+        {"the group box beside the button", {160, 90}, parent},
+    };
+    for (const auto& c : cases) {
+        POINT at = c.at;
+        EXPECT_EQ(platform::WindowUnderMouse(parent, at), c.reached) << c.name;
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(WindowPlaceTest, TheWorkAreaIsTheScreen)
 {
     RECT area{-1, -1, -1, -1};
