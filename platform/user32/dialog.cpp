@@ -164,10 +164,12 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
         if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (!PeekWindowRecord(dialog)) return nullptr;
     }
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    LRESULT focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    LRESULT focus =
+        SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(GetNextDlgTabItem(dialog, nullptr, FALSE)), param);
     if (!IsWindow(dialog)) return nullptr;
-    if (focus && first && !(style & WS_CHILD)) SetDialogFocus(dialog, first);
+    // The procedure may have greyed, hidden or checked controls: the focus it asked for goes to
+    // the first tab stop as they stand now.
+    if (focus && !(style & WS_CHILD)) SetDialogFocus(dialog, FirstDialogFocus(dialog));
     if (record.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
     return dialog;
 }
@@ -332,7 +334,10 @@ INT_PTR RunDialogBox(HINSTANCE instance, const DialogTemplateRecord& record, HWN
         return -1;
     }
     Window* w = PeekWindowRecord(dialog);
-    if (w && !w->dialogEnded) ShowWindow(dialog, SW_SHOW);
+    if (w && !w->dialogEnded) {
+        ShowWindow(dialog, SW_SHOW);
+        TakeDialogFocus(dialog);
+    }
     auto ended = [dialog] {
         Window* d = PeekWindowRecord(dialog);
         return !d || d->dialogEnded;

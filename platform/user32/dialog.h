@@ -64,8 +64,15 @@ void RunPostedAsModalLoop();
 // Nothing for a null control.
 void SetDialogFocus(HWND dialog, HWND control);
 // The default handling of WM_NEXTDLGCTL: the next (wParam non-zero: previous) tab stop, or the
-// control in wParam when the low word of lParam is non-zero.
+// control in wParam when the low word of lParam is non-zero. A radio group's tab stop gives the
+// focus to the group's checked button.
 void NextDialogControl(HWND dialog, WPARAM wParam, LPARAM lParam);
+// Where a dialog's focus starts: its first tab stop that is shown and not greyed (a radio group's
+// checked button for the group's tab stop); null when it has none.
+HWND FirstDialogFocus(HWND dialog);
+// A modal dialog that starts without the focus inside it (its WM_INITDIALOG answered FALSE and
+// set none) takes it: at its first tab stop, else the dialog itself, so that the keys reach it.
+void TakeDialogFocus(HWND dialog);
 // The default handling of DM_GETDEFID and DM_SETDEFID. Until one is set, the default button is
 // the push button with BS_DEFPUSHBUTTON among the dialog's children when first asked.
 LRESULT DefaultButtonMessage(HWND dialog, UINT message, WPARAM wParam);

@@ -102,6 +102,27 @@ HWND CheckedOfGroup(HWND dialog, HWND radio)
     }
 }
 
+// Where the focus goes at tab stop `stop`: the checked button of a radio group, which the group's
+// tab stop stands for (the template may have left it on another button of the group).
+HWND AtTabStop(HWND dialog, HWND stop)
+{
+    return stop && (DialogCode(stop) & DLGC_RADIOBUTTON) ? CheckedOfGroup(dialog, stop) : stop;
+}
+
+// Tab and Shift+Tab: the next (previous) tab stop from `from`, passing the tab stops that lead back
+// into the group the focus is in; null when the dialog has none.
+HWND NextTabTarget(HWND dialog, HWND from, bool previous)
+{
+    const HWND first = GetNextDlgTabItem(dialog, from, previous ? TRUE : FALSE);
+    for (HWND stop = first; stop;) {
+        const HWND target = AtTabStop(dialog, stop);
+        if (target != from) return target;
+        stop = GetNextDlgTabItem(dialog, stop, previous ? TRUE : FALSE);
+        if (stop == first) return target;
+    }
+    return nullptr;
+}
+
 // The control a label (or a group box) names with its access key: the next one after it that is
 // not a label itself, or its group's checked button for a radio button; null when that one is
 // greyed.
@@ -242,10 +263,19 @@ void SetDialogFocus(HWND dialog, HWND control)
 
 void NextDialogControl(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
-    const HWND target = LOWORD(static_cast<DWORD_PTR>(lParam))
-                            ? reinterpret_cast<HWND>(wParam)
-                            : GetNextDlgTabItem(dialog, GetFocus(), wParam ? TRUE : FALSE);
+    const HWND target = LOWORD(static_cast<DWORD_PTR>(lParam)) ? reinterpret_cast<HWND>(wParam)
+                                                               : NextTabTarget(dialog, GetFocus(), wParam != 0);
     SetDialogFocus(dialog, target);
+}
+
+HWND FirstDialogFocus(HWND dialog) { return AtTabStop(dialog, GetNextDlgTabItem(dialog, nullptr, FALSE)); }
+
+void TakeDialogFocus(HWND dialog)
+{
+    const HWND focus = GetFocus();
+    if (!IsWindow(dialog) || (focus && (focus == dialog || IsChild(dialog, focus)))) return;
+    const HWND first = FirstDialogFocus(dialog);
+    SetDialogFocus(dialog, first ? first : dialog);
 }
 
 LRESULT DefaultButtonMessage(HWND dialog, UINT message, WPARAM wParam)

@@ -57,13 +57,28 @@ std::vector<BYTE> OptionsDialog()
 
 int g_applied = 0;
 bool g_applyOpensOptions = false;
+// Chooses the side instead of One-sided, greying or hiding controls as it likes.
+std::function<void(HWND dialog)> g_prepare;
+// What the dialog opened over the dialog answers to its WM_INITDIALOG, after setting the focus
+// itself where it likes.
+std::function<INT_PTR(HWND dialog)> g_innerStart;
+
+INT_PTR CALLBACK InnerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return g_innerStart(dialog);
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+        EndDialog(dialog, LOWORD(wParam));
+    return message == WM_COMMAND;
+}
 
 // One-sided chosen and two papers listed; Apply counts its presses (and opens the dialog again
-// over itself when asked to), OK and Cancel end the dialog.
+// over itself when asked to, or the inner dialog when that has a start), OK and Cancel end the
+// dialog.
 INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG) {
-        CheckRadioButton(dialog, kOneSided, kHidden, kOneSided);
+        if (g_prepare) g_prepare(dialog);
+        else CheckRadioButton(dialog, kOneSided, kHidden, kOneSided);
         for (const char16_t* paper : {u"A4", u"Letter"})
             SendDlgItemMessageW(dialog, kPaper, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(paper));
         SendDlgItemMessageW(dialog, kPaper, CB_SETCURSEL, 0, 0);
@@ -71,9 +86,10 @@ INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     }
     if (message != WM_COMMAND || HIWORD(static_cast<DWORD>(wParam)) != BN_CLICKED) return FALSE;
     const int id = LOWORD(static_cast<DWORD>(wParam));
-    if (id == kApply && ++g_applied == 1 && g_applyOpensOptions) {
+    if (id == kApply && ++g_applied == 1 && (g_applyOpensOptions || g_innerStart)) {
         std::vector<BYTE> bytes = OptionsDialog();
-        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), dialog, &OptionsProc, 0);
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), dialog,
+                                g_innerStart ? &InnerProc : &OptionsProc, 0);
     }
     if (id == IDOK || id == IDCANCEL) EndDialog(dialog, id);
     return TRUE;
@@ -266,6 +282,142 @@ TEST_F(DialogKeysTest, TheFocusComesBackWhenADialogOverTheDialogCloses)
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_NE(apply, nullptr);
     EXPECT_EQ(focusAfter, apply);
+}
+
+}  // namespace
+
+namespace {
+
+// The controls a dialog's procedure changed while it started decide where its focus starts: the
+// first tab stop shown and not greyed, and for a radio group whose tab stop the template left on
+// a button not chosen, the button chosen. Tab comes into that group at the button chosen and goes
+// on past the group's other tab stop, both ways.
+TEST_F(DialogKeysTest, TheFocusStartsAtTheFirstControlThatCanTakeIt)
+{
+    const auto grey = [](HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); };
+    const auto twoSided = [](HWND dialog) { CheckDlgButton(dialog, kTwoSided, BST_CHECKED); };
+    const struct {
+        const char* name;
+        std::function<void(HWND)> prepare;
+        std::vector<Press> keys;
+        int focus;
+    } cases[] = {
+        {"as the template has it", {}, {}, kName},
+        {"the first field greyed",
+         [&](HWND d) {
+             CheckRadioButton(d, kOneSided, kHidden, kOneSided);
+             grey(d, kName);
+         },
+         {},
+         kOneSided},
+        {"the first field hidden",
+         [](HWND d) {
+             CheckRadioButton(d, kOneSided, kHidden, kOneSided);
+             ShowWindow(GetDlgItem(d, kName), SW_HIDE);
+         },
+         {},
+         kOneSided},
+        {"the group's tab stop on a button not chosen",
+         [&](HWND d) {
+             twoSided(d);
+             grey(d, kName);
+         },
+         {},
+         kTwoSided},
+        {"Tab into the group", twoSided, {{VK_TAB}}, kTwoSided},
+        {"Tab past the group", twoSided, {{VK_TAB}, {VK_TAB}}, kCollate},
+        {"Shift+Tab into the group", twoSided, {{VK_TAB}, {VK_TAB}, {VK_TAB, platform::kShiftKey}}, kTwoSided},
+        {"Shift+Tab past the group",
+         twoSided,
+         {{VK_TAB}, {VK_TAB}, {VK_TAB, platform::kShiftKey}, {VK_TAB, platform::kShiftKey}},
+         kName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_prepare = c.prepare;
+        size_t next = 0;
+        int focus = 0;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (next < c.keys.size()) {
+                platform::PostKeyPress(nullptr, c.keys[next].key, c.keys[next].modifiers);
+                ++next;
+                return true;
+            }
+            focus = GetDlgCtrlID(GetFocus());
+            EndDialog(dialog, 0);
+            return true;
+        });
+        std::vector<BYTE> bytes = OptionsDialog();
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &OptionsProc, 0);
+        platform::SetModalScript(nullptr);
+        g_prepare = nullptr;
+        EXPECT_EQ(focus, c.focus);
+    }
+}
+
+// A dialog whose WM_INITDIALOG answers FALSE without setting a focus of its own, opened from a
+// button of another dialog, takes the focus when it starts (its first tab stop, else the dialog
+// itself), so that the keys reach it: Tab moves on in it and Escape cancels it, giving the focus
+// back to the button. One that set the focus itself keeps it there.
+TEST_F(DialogKeysTest, ADialogThatSetsNoFocusTakesItWhenItStarts)
+{
+    const struct {
+        const char* name;
+        std::function<INT_PTR(HWND)> start;
+        int focus;   // when the inner dialog starts; -1: the dialog itself
+        int tabbed;  // after a Tab; -1: the dialog itself
+    } cases[] = {
+        {"sets none", [](HWND) { return FALSE; }, kName, kOneSided},
+        {"sets it itself",
+         [](HWND d) {
+             SetFocus(GetDlgItem(d, kCollate));
+             return FALSE;
+         },
+         kCollate, kNotes},
+        {"has no control to take it",
+         [](HWND d) {
+             for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) EnableWindow(c, FALSE);
+             return FALSE;
+         },
+         -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_applied = 0;
+        g_innerStart = c.start;
+        int rounds = 0, focus = 0, tabbed = 0;
+        HWND focusAfter = nullptr, apply = nullptr;
+        const auto idOf = [](HWND dialog) { return GetFocus() == dialog ? -1 : GetDlgCtrlID(GetFocus()); };
+        platform::SetModalScript([&](HWND dialog, int depth) {
+            switch (rounds++) {
+            case 0: platform::PostKeyPress(nullptr, 'A', platform::kAltKey); return true;
+            case 1:
+                EXPECT_EQ(depth, 2) << "Apply opened the dialog over the dialog";
+                focus = idOf(dialog);
+                platform::PostKeyPress(nullptr, VK_TAB);
+                return true;
+            case 2:
+                tabbed = idOf(dialog);
+                platform::PostKeyPress(nullptr, VK_ESCAPE);
+                return true;
+            case 3:
+                focusAfter = GetFocus();
+                apply = GetDlgItem(dialog, kApply);
+                EndDialog(dialog, 0);
+                return true;
+            default: return false;
+            }
+        });
+        std::vector<BYTE> bytes = OptionsDialog();
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &OptionsProc, 0);
+        platform::SetModalScript(nullptr);
+        g_innerStart = nullptr;
+        EXPECT_EQ(rounds, 4) << "Escape ended the dialog over the dialog";
+        EXPECT_EQ(focus, c.focus);
+        EXPECT_EQ(tabbed, c.tabbed);
+        ASSERT_NE(apply, nullptr);
+        EXPECT_EQ(focusAfter, apply);
+    }
 }
 
 }  // namespace
