@@ -364,6 +364,8 @@ TEST_F(ConfigureTest, APrinterPageBecomingActivePostsTheFocusToTheSheetsTabs)
         platform::SetMessageObserver([&](const platform::MessageEvent& e) {
             if (e.message == WM_NEXTDLGCTL && e.window == frame_) posted.push_back(e);
         });
+        // The sheet tells a page it becomes active before it shows the page.
+        ShowWindow(page, SW_HIDE);
         Notify(page, PSN_SETACTIVE);
         platform::RunUntilIdle();
         platform::SetMessageObserver({});

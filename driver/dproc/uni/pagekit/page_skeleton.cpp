@@ -535,6 +535,9 @@ void Page_DisableWithoutRights(HWND page, const PageContext* context, std::span<
 
 void Page_FocusTabControl(HWND page)
 {
+    // A page is told it becomes active before the sheet shows it.
+    const HWND focus = GetFocus();
+    if (IsWindowVisible(page) && focus && IsChild(page, focus) && IsWindowVisible(focus)) return;
     HWND sheet = GetParent(page);
     if (HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)))
         PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);

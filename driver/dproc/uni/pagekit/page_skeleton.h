@@ -166,5 +166,7 @@ void Page_SelectComboItem(HWND page, int comboId, LONG value);
 const BYTE* Page_SelectedComboRecord(HWND page, int comboId);
 // Greys out `controls` when the user may not change the document's settings.
 void Page_DisableWithoutRights(HWND page, const PageContext* context, std::span<const int> controls);
-// The focus to the sheet's tab control, as every page does when it becomes active.
+// The focus to the sheet's tab control, as every page does when it becomes active. A page already
+// shown that runs its activation again (after one of its dialogs closed, say) leaves the focus on
+// the control of the page that has it, the button that opened the dialog.
 void Page_FocusTabControl(HWND page);
