@@ -177,16 +177,23 @@ std::u16string ClassOf(HWND window)
     return text;
 }
 
+// Control `id` of a shown child dialog of `window`: a page of a dialog that hosts pages of its own
+// (a tab control over child dialogs), My Tab's panel of copied controls.
+HWND ControlOfChildDialog(HWND window, int id)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & DS_CONTROL))
+            if (HWND control = GetDlgItem(child, id)) return control;
+    return nullptr;
+}
+
 HWND ControlOf(HWND dialog, int id)
 {
     HWND page = CurrentPage(dialog);
     if (HWND control = page ? GetDlgItem(page, id) : nullptr) return control;
     if (HWND control = GetDlgItem(dialog, id)) return control;
-    // A dialog that hosts pages of its own (a tab control over child dialogs): the shown page's.
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & DS_CONTROL))
-            if (HWND control = GetDlgItem(child, id)) return control;
-    return nullptr;
+    if (HWND control = ControlOfChildDialog(dialog, id)) return control;
+    return page ? ControlOfChildDialog(page, id) : nullptr;
 }
 
 // The step as the script wrote it, to name it in a message.
