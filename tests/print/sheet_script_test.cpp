@@ -15,6 +15,7 @@
 #include "print_settings.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
+#include "sheet_script_fixture.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/prsht.h"
@@ -26,61 +27,8 @@ namespace {
 
 using qelprint::SheetOutcome;
 
-class SheetScriptTest : public RenderTest {
-protected:
-    // Plays `script` on the 8840's printing preferences; the settings accepted, if any.
-    bool Play(const std::string& script, SheetOutcome& outcome, std::vector<BYTE>& accepted)
-    {
-        const qelprint::JobOptions options = Options();
-        std::string error;
-        EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
-        const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
-        std::ofstream(path) << script;
-        qelprint::SheetRun run;
-        EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
-        if (!qelprint::RunSheet(options, run, outcome, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
-        return !outcome.accepted || qelprint::LoadSheetSettings(options, accepted);
-    }
-    static const OEMDEV& Oem(const std::vector<BYTE>& devmode)
-    {
-        return reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
-    }
-
-    // Opens the preferences, turns to the page `pageIndex` and, once the queue ran idle again,
-    // lets `look` read the sheet and the page as shown; the sheet is then cancelled.
-    void LookAt(int pageIndex, const std::function<void(HWND sheet, HWND page)>& look,
-                const qelprint::JobOptions& options = Options())
-    {
-        std::string error;
-        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
-        qelprint::SheetRun run;
-        int idles = 0;
-        run.present = [&](HWND sheet) {
-            ++idles;
-            if (idles == 1) {
-                SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(pageIndex), 0);
-                return;
-            }
-            if (idles == 2) look(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
-            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-        };
-        SheetOutcome outcome;
-        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
-        EXPECT_GE(idles, 2);
-    }
-    // The middle of `window` in the sheet's client coordinates, as "X Y".
-    static std::string MiddleIn(HWND sheet, HWND window)
-    {
-        RECT box{};
-        GetWindowRect(window, &box);
-        POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-        ScreenToClient(sheet, &middle);
-        return std::to_string(middle.x) + " " + std::to_string(middle.y);
-    }
-};
+using sheet_test::PanelControl;
+using sheet_test::SheetScriptTest;
 
 // "select" on the Layout page's 2-sided combo, then OK: the page acted on the choice.
 TEST_F(SheetScriptTest, ASelectionIsAChoiceThePageActsOn)
@@ -144,14 +92,6 @@ TEST_F(SheetScriptTest, ARightClickOpensThePagesMenu)
     ASSERT_TRUE(Play("page 1\nrclick " + at + "\ncancel\n", outcome, accepted));
     EXPECT_FALSE(outcome.accepted);
     EXPECT_EQ(platform::TakeMenuShowings().size(), 1u);
-}
-
-// A control of My Tab's panel by id, wherever it stands among the panel's windows.
-HWND PanelControl(HWND page, int id)
-{
-    for (HWND panel = GetWindow(page, GW_CHILD); panel; panel = GetWindow(panel, GW_HWNDNEXT))
-        if (HWND control = GetDlgItem(panel, id); control && IsWindowVisible(control)) return control;
-    return nullptr;
 }
 
 // A paper chosen with the mouse from the Basics page's dropped paper list (dropped by a click on
@@ -715,7 +655,7 @@ TEST_F(SheetScriptTest, TabRestsOnlyOnControlsAPersonSeesOnEveryPageOfBothSheets
 
 // My Tab's editing dialog, opened from the page: Tab goes round its controls and reaches the
 // three lists a person edits My Tab with (the catalogue and the two columns), which the dialog
-// puts inside the frames over its two tab strips.
+// puts inside the frames over its two tab strips, the left column before the right one.
 TEST_F(SheetScriptTest, TabReachesTheListsOfMyTabsEditingDialog)
 {
     constexpr int kSettings = 811, kCatalogue = 822, kLeftColumn = 824, kRightColumn = 826;
@@ -727,6 +667,7 @@ TEST_F(SheetScriptTest, TabReachesTheListsOfMyTabsEditingDialog)
     HWND sheet = nullptr, first = nullptr;
     int presses = 0;
     std::set<int> reached;
+    std::vector<int> order;
     run.present = [&](HWND window) {
         if (!sheet) {
             sheet = window;
@@ -743,7 +684,10 @@ TEST_F(SheetScriptTest, TabReachesTheListsOfMyTabsEditingDialog)
         }
         const HWND focus = GetFocus();
         if (!first) first = focus;
-        else reached.insert(GetDlgCtrlID(focus));
+        else {
+            reached.insert(GetDlgCtrlID(focus));
+            order.push_back(GetDlgCtrlID(focus));
+        }
         if ((first && focus == first && presses > 0) || presses >= kLongestRound) {
             platform::PostKeyPress(nullptr, VK_ESCAPE);
             return;
@@ -756,6 +700,8 @@ TEST_F(SheetScriptTest, TabReachesTheListsOfMyTabsEditingDialog)
     ASSERT_NE(first, nullptr) << "the editing dialog opened";
     EXPECT_LT(presses, kLongestRound) << "Tab came round to where it started";
     for (int list : {kCatalogue, kLeftColumn, kRightColumn}) EXPECT_TRUE(reached.count(list)) << "list " << list;
+    const auto at = [&](int id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    EXPECT_LT(at(kLeftColumn), at(kRightColumn)) << "Tab visits the left column first";
 }
 
 // An access key on My Tab: Alt+N checks "Do not show again" in the page's panel and gives it the

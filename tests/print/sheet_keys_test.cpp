@@ -1,0 +1,228 @@
+// The keyboard and the mouse on the real sheets and the dialogs they open, as a person uses them:
+// a dialog opened from a button starts with the focus on its first control a person can use and
+// takes the keys, Escape gives the focus back to that button, Tab goes through My Tab's panel in
+// its place, and a copied radio button of My Tab clicked chooses its setting.
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sheet_script_fixture.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+// What a person does at one idle of a modal loop: of the sheet's, or of a dialog opened from it
+// (the window presented).
+using Act = std::function<void(HWND window)>;
+
+// A step of the print command's script ("click 3051", "key escape", "page 2") played on the
+// window presented.
+Act ScriptAct(const std::string& text)
+{
+    return [text](HWND window) {
+        std::istringstream words(text);
+        qelprint::SheetStep step;
+        words >> step.verb;
+        for (std::string word; words >> word;) step.arguments.push_back(word);
+        qelprint::PlaySheetStep(window, step);
+    };
+}
+
+class SheetKeysTest : public sheet_test::SheetScriptTest {
+protected:
+    // Opens the 8840's printing preferences (or printer properties) and plays `acts` one an idle,
+    // whichever modal loop runs then; what is still open afterwards is cancelled.
+    void PlayActs(bool printerProperties, const std::vector<Act>& acts)
+    {
+        const qelprint::JobOptions options = Options();
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        qelprint::SheetRun run;
+        run.printerProperties = printerProperties;
+        HWND sheet = nullptr;
+        size_t next = 0;
+        run.present = [&](HWND window) {
+            if (!sheet) sheet = window;
+            if (next < acts.size()) {
+                acts[next++](window);
+                return;
+            }
+            if (window == sheet) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            else SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        };
+        qelprint::SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        EXPECT_EQ(next, acts.size()) << "every act was played";
+    }
+    static HWND CurrentPage(HWND sheet)
+    {
+        return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+};
+
+// A dialog opened with a click on its button starts with the focus inside it, Tab moves it on
+// within the dialog, and Escape closes it and gives the focus back to the button, so that the
+// keys go on where they were. The media type dialog of the printer properties answers FALSE to
+// its WM_INITDIALOG without setting a focus of its own.
+TEST_F(SheetKeysTest, ADialogOpenedFromAButtonTakesTheKeysAndEscapeGivesTheFocusBack)
+{
+    const struct {
+        const char* name;
+        bool printerProperties;
+        std::vector<std::string> before;  // steps that bring the button within reach
+        int button;
+    } cases[] = {
+        {"offset settings", false, {"page 2", "click 1018"}, 3051},
+        {"image shift", false, {"page 3", "click 1291"}, 1212},
+        {"media type", true, {}, 1847},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND opened = nullptr, started = nullptr, after = nullptr;
+        bool startedInside = false, tabbedInside = false;
+        std::vector<Act> acts;
+        for (const std::string& step : c.before) acts.push_back(ScriptAct(step));
+        acts.push_back([&](HWND sheet) {
+            opened = GetDlgItem(CurrentPage(sheet), c.button);
+            ScriptAct("click " + std::to_string(c.button))(sheet);
+        });
+        acts.push_back([&](HWND dialog) {
+            started = GetFocus();
+            startedInside = IsChild(dialog, started);
+            ScriptAct("key tab")(dialog);
+        });
+        acts.push_back([&](HWND dialog) {
+            tabbedInside = IsChild(dialog, GetFocus()) && GetFocus() != started;
+            ScriptAct("key escape")(dialog);
+        });
+        acts.push_back([&](HWND) { after = GetFocus(); });
+        PlayActs(c.printerProperties, acts);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(startedInside) << "the dialog started with the focus inside it";
+        EXPECT_TRUE(tabbedInside) << "Tab moved the focus on within the dialog";
+        EXPECT_EQ(after, opened) << "Escape gave the focus back to the button";
+    }
+}
+
+// A dialog starts on its first control a person can use, as its procedure left the controls: the
+// offset dialog on the way of offsetting chosen (by copies or by sheets, whichever was chosen and
+// kept), not on the first of the two, and the authentication dialog, whose fields are greyed while
+// the printer asks for no authentication, on a control that is shown and not greyed.
+TEST_F(SheetKeysTest, ADialogStartsOnItsFirstControlAPersonCanUse)
+{
+    constexpr int kByCopies = 3166, kBySheets = 3169;
+    std::vector<int> offsetFocus;  // at each opening after the first
+    bool usable = false, authenticationOpened = false;
+    std::vector<Act> acts{ScriptAct("page 2"), ScriptAct("click 1014"), ScriptAct("click 1018")};
+    for (const int choice : {kByCopies, kBySheets, kByCopies}) {
+        acts.push_back(ScriptAct("click 3051"));
+        acts.push_back([&, choice](HWND dialog) {
+            offsetFocus.push_back(GetDlgCtrlID(GetFocus()));
+            ScriptAct("click " + std::to_string(choice))(dialog);
+        });
+        acts.push_back(ScriptAct("ok"));
+    }
+    acts.push_back(ScriptAct("click 3051"));
+    acts.push_back([&](HWND dialog) {
+        offsetFocus.push_back(GetDlgCtrlID(GetFocus()));
+        ScriptAct("cancel")(dialog);
+    });
+    acts.push_back(ScriptAct("click 2170"));
+    acts.push_back([&](HWND dialog) {
+        authenticationOpened = true;
+        const HWND focus = GetFocus();
+        usable = focus && GetParent(focus) == dialog && IsWindowVisible(focus) && IsWindowEnabled(focus);
+    });
+    PlayActs(false, acts);
+    // The first opening starts on the default choice; each later one on the choice kept before.
+    ASSERT_EQ(offsetFocus.size(), 4u);
+    EXPECT_EQ(std::vector<int>(offsetFocus.begin() + 1, offsetFocus.end()),
+              (std::vector<int>{kByCopies, kBySheets, kByCopies}));
+    EXPECT_TRUE(offsetFocus[0] == kByCopies || offsetFocus[0] == kBySheets) << offsetFocus[0];
+    ASSERT_TRUE(authenticationOpened);
+    EXPECT_TRUE(usable) << "the focus rests on a control of the dialog that is shown and not greyed";
+}
+
+// Tab on My Tab goes from the Easy Set group into the panel of copied controls and only after them
+// to the buttons under the panel (Settings..., Restore Defaults, Printer View).
+TEST_F(SheetKeysTest, TabGoesThroughMyTabsPanelBeforeTheButtonsUnderIt)
+{
+    constexpr int kEasySetEdit = 1134, kSettings = 811, kRestoreDefaults = 1032, kPrinterView = 1130;
+    constexpr int kLongestRound = 80;
+    std::vector<int> order;  // the ids Tab rests on among the page's, 0 in the panel, -1 elsewhere
+    HWND tabs = nullptr;
+    std::vector<Act> acts{[&](HWND sheet) {
+        tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        SendMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+    }};
+    for (int press = 0; press < kLongestRound; ++press)
+        acts.push_back([&, press](HWND sheet) {
+            const HWND focus = GetFocus();
+            if (press > 0 && focus == tabs) return;
+            const HWND page = CurrentPage(sheet);
+            if (press > 0)
+                order.push_back(GetParent(focus) == page ? GetDlgCtrlID(focus) : IsChild(page, focus) ? 0 : -1);
+            platform::PostKeyPress(nullptr, VK_TAB);
+        });
+    PlayActs(false, acts);
+    const auto at = [&](int id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    const auto firstPanel = at(0);
+    const auto lastPanel = order.rend() - std::find(order.rbegin(), order.rend(), 0) - 1;
+    ASSERT_LT(firstPanel, static_cast<std::ptrdiff_t>(order.size())) << "Tab reached the panel";
+    EXPECT_EQ(firstPanel, at(kEasySetEdit) + 1) << "the panel comes right after the Easy Set group";
+    for (int id : {kSettings, kRestoreDefaults, kPrinterView}) {
+        ASSERT_LT(at(id), static_cast<std::ptrdiff_t>(order.size())) << id;
+        EXPECT_GT(at(id), lastPanel) << id << " comes after the panel's controls";
+    }
+}
+
+// A copied radio button of My Tab clicked chooses its setting as the one of its page does: the zoom
+// group, added to the top of My Tab's left column with the editing dialog, and then Manual or Auto
+// clicked on My Tab, is the zoom that OK keeps.
+TEST_F(SheetKeysTest, ACopiedRadioButtonOfMyTabClickedChoosesItsSetting)
+{
+    constexpr int kCatalogue = 822, kAddToLeft = 827, kUp = 830, kAutoZoom = 1227, kManualZoom = 1228;
+    bool added = false;
+    std::vector<Act> acts{
+        ScriptAct("click 811"),
+        [&](HWND dialog) {
+            // The catalogue list stands in a frame over the catalogue's tabs; its zoom group is
+            // clicked as a person clicks it.
+            HWND list = nullptr;
+            for (HWND frame = GetWindow(dialog, GW_CHILD); frame && !list; frame = GetWindow(frame, GW_HWNDNEXT))
+                list = GetDlgItem(frame, kCatalogue);
+            ASSERT_NE(list, nullptr);
+            const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count && !added; ++i) {
+                WCHAR text[128] = {};
+                SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                if (wstr::ToUtf8(text).rfind("Zoom", 0) != 0) continue;
+                RECT item{};
+                SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                MapWindowPoints(list, dialog, &middle, 1);
+                ScriptAct("click " + std::to_string(middle.x) + " " + std::to_string(middle.y))(dialog);
+                ScriptAct("click " + std::to_string(kAddToLeft))(dialog);
+                for (int up = 0; up < 4; ++up) ScriptAct("click " + std::to_string(kUp))(dialog);
+                added = true;
+            }
+        },
+        ScriptAct("ok"),
+        ScriptAct("ok"),
+    };
+    PlayActs(false, acts);
+    ASSERT_TRUE(added) << "the catalogue lists the zoom group";
+    for (const int button : {kManualZoom, kAutoZoom}) {
+        SCOPED_TRACE(button);
+        qelprint::SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        ASSERT_TRUE(Play("click " + std::to_string(button) + "\nok\n", outcome, accepted));
+        ASSERT_TRUE(outcome.accepted);
+        EXPECT_EQ(Oem(accepted).bScaleAuto, button == kAutoZoom ? 1 : 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The print command's sheets run headless for a test: a script played on the printing
+// preferences, or a look at a page as the sheet shows it.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devmode_block.h"
+#include "print_settings.h"
+#include "print_sheets.h"
+#include "render_fixture.h"
+#include "win/prsht.h"
+
+namespace sheet_test {
+
+class SheetScriptTest : public RenderTest {
+protected:
+    // Plays `script` on the 8840's printing preferences; the settings accepted, if any.
+    bool Play(const std::string& script, qelprint::SheetOutcome& outcome, std::vector<BYTE>& accepted)
+    {
+        const qelprint::JobOptions options = Options();
+        std::string error;
+        EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
+        std::ofstream(path) << script;
+        qelprint::SheetRun run;
+        EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
+        if (!qelprint::RunSheet(options, run, outcome, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        return !outcome.accepted || qelprint::LoadSheetSettings(options, accepted);
+    }
+    static const OEMDEV& Oem(const std::vector<BYTE>& devmode)
+    {
+        return reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
+    }
+
+    // Opens the preferences, turns to the page `pageIndex` and, once the queue ran idle again,
+    // lets `look` read the sheet and the page as shown; the sheet is then cancelled.
+    void LookAt(int pageIndex, const std::function<void(HWND sheet, HWND page)>& look,
+                const qelprint::JobOptions& options = Options())
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        qelprint::SheetRun run;
+        int idles = 0;
+        run.present = [&](HWND sheet) {
+            ++idles;
+            if (idles == 1) {
+                SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(pageIndex), 0);
+                return;
+            }
+            if (idles == 2) look(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
+            SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        };
+        qelprint::SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        EXPECT_GE(idles, 2);
+    }
+    // The middle of `window` in the sheet's client coordinates, as "X Y".
+    static std::string MiddleIn(HWND sheet, HWND window)
+    {
+        RECT box{};
+        GetWindowRect(window, &box);
+        POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        ScreenToClient(sheet, &middle);
+        return std::to_string(middle.x) + " " + std::to_string(middle.y);
+    }
+};
+
+// A control of My Tab's panel by id, wherever it stands among the panel's windows.
+inline HWND PanelControl(HWND page, int id)
+{
+    for (HWND panel = GetWindow(page, GW_CHILD); panel; panel = GetWindow(panel, GW_HWNDNEXT))
+        if (HWND control = GetDlgItem(panel, id); control && IsWindowVisible(control)) return control;
+    return nullptr;
+}
+
+}  // namespace sheet_test
