@@ -299,7 +299,10 @@ ComboSubclassEntry* Table(const PageContext* context)
 BOOL Ui_BeginComboSubclass(const PageContext* context, HWND dialog, int count)
 {
     if (!Mdl_GetPageWorkArea(context) || count < 0) return FALSE;
-    if (Ui_WorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount) > 0) Ui_EndComboSubclass(context, dialog);
+    // An earlier table is ended even when none of its combos were found (a copy on My Tab may lack
+    // them): its count is then 0 but the table is still the sheet's to free.
+    if (Ui_WorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount) > 0 || Table(context))
+        Ui_EndComboSubclass(context, dialog);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
     auto* table = static_cast<ComboSubclassEntry*>(
         GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (static_cast<size_t>(count) + 1) * sizeof(ComboSubclassEntry)));
