@@ -351,6 +351,16 @@ std::map<std::u16string, std::pair<DWORD, std::vector<BYTE>>> FormValues(const s
     return values;
 }
 
+// A document whose second page holds a statement the format does not have (line 9), written into
+// `folder`; its path.
+std::string FaultyDocument(const std::string& folder)
+{
+    const std::string faulty = folder + "/faulty.qdoc";
+    std::ofstream(faulty) << "qdoc 1\ndocument \"Faulty\"\npage 612 792\n  move 72 72\n  line 300 300\n"
+                          << "  stroke #000000 2\nend\npage 612 792\n  scribble 1 2\nend\n";
+    return faulty;
+}
+
 // A form job that is refused, by the file dialog, by the folder or by a fault in the document after
 // the driver registered the form, says "nothing was stored" and leaves the user's form values,
 // the files and the form it would have replaced as they were.
@@ -360,10 +370,7 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
     const std::filesystem::path drive = sandbox_ + "/command/drive_c";
     ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
     std::filesystem::create_directories(drive / "Forms");
-    // A document whose second page holds a statement the format does not have.
-    const std::string faulty = sandbox_ + "/faulty.qdoc";
-    std::ofstream(faulty) << "qdoc 1\ndocument \"Faulty\"\npage 612 792\n  move 72 72\n  line 300 300\n"
-                          << "  stroke #000000 2\nend\npage 612 792\n  scribble 1 2\nend\n";
+    const std::string faulty = FaultyDocument(sandbox_);
     struct Case {
         const char* path;
         std::string document;
@@ -395,6 +402,41 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
         EXPECT_EQ(DriveFiles(drive), files);
         EXPECT_EQ(bytesOf(drive / "Users/Public/logo.zlf"), logo);
     }
+}
+
+// A form file named without an extension gets the one the file dialog adds ("ZLF"): the command
+// reports, registers and prints the file the driver recorded into, and a job that fails takes that
+// file and its registration back.
+TEST_F(SpoolCommandTest, AFormNamedWithoutAnExtensionIsTheFileTheDialogGave)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path drive = sandbox_ + "/command/drive_c";
+    ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
+    const std::vector<std::string> files = DriveFiles(drive / "Users");
+    auto [status, text] = Run("--create-form 'C:\\Users\\Public\\noext'", output, FaultyDocument(sandbox_));
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("the form was not recorded into C:\\Users\\Public\\noext.ZLF: "), std::string::npos) << text;
+    EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
+    EXPECT_EQ(DriveFiles(drive / "Users"), files);
+    std::tie(status, text) = Run("--form 1", output);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("no form 1 is registered"), std::string::npos) << text;
+
+    std::tie(status, text) = Run("--create-form 'C:\\Users\\Public\\noext'", output);
+    ASSERT_EQ(status, 0) << text;
+    const std::filesystem::path file = drive / "Users/Public/noext.ZLF";
+    ASSERT_TRUE(std::filesystem::exists(file)) << text;
+    EXPECT_NE(text.find("recorded form 1 of norvik 8840"), std::string::npos) << text;
+    EXPECT_NE(text.find("C:\\Users\\Public\\noext.ZLF, " + std::to_string(std::filesystem::file_size(file)) + " bytes"),
+              std::string::npos)
+        << text;
+    EXPECT_GT(std::filesystem::file_size(file), 224u);
+    EXPECT_EQ(FormNameIn(file), "noext");
+    std::tie(status, text) = Run("--form 1", output);
+    ASSERT_EQ(status, 0) << text;
+    const pclxl::Stream stream = Read(output);
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
 // The settings the options build pass the printer's constraint rules as the printing preferences'

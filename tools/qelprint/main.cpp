@@ -389,7 +389,7 @@ int main(int argc, char** argv)
     }
     if (options.overlay == "create")
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
-                    summary.formNumber, options.model.c_str(), document.Name().c_str(), options.formPath.c_str(),
+                    summary.formNumber, options.model.c_str(), document.Name().c_str(), summary.formPath.c_str(),
                     static_cast<unsigned long long>(summary.formBytes));
     else
         std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),

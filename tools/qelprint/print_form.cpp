@@ -172,34 +172,44 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
     return false;
 }
 
-FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::string& path)
+FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path)
 {
     FormStateBefore before;
-    const std::u16string windowsPath = wstr::FromUtf8(path);
     if (HKEY key = OpenUserFormsKey(printerName)) {
         before.keyOpened = true;
         before.count = ReadStoredValue(key, u"FormCount");
         before.lastAccessed = ReadStoredValue(key, u"FormLastAccessed");
         before.initialDir = ReadStoredValue(key, u"FormInitialDir");
-        before.number = Frm_FindPath(key, windowsPath);
         RegCloseKey(key);
     }
-    before.fileExisted = IsRegularFile(windowsPath);
-    if (!before.fileExisted) return before;
-    HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    ReadFormFileBefore(printerName, path, before);
+    return before;
+}
+
+void ReadFormFileBefore(const std::u16string& printerName, const std::u16string& path, FormStateBefore& before)
+{
+    before.path = path;
+    before.number = 0;
+    before.file.reset();
+    if (HKEY key = OpenUserFormsKey(printerName)) {
+        before.number = Frm_FindPath(key, path);
+        RegCloseKey(key);
+    }
+    before.fileExisted = IsRegularFile(path);
+    if (!before.fileExisted) return;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return before;
+    if (file == INVALID_HANDLE_VALUE) return;
     std::vector<BYTE> bytes;
     if (ReadStart(file, kFormFileBytesMax, bytes) && bytes.size() < kFormFileBytesMax &&
         bytes.size() == GetFileSize(file, nullptr))
         before.file = std::move(bytes);
     CloseHandle(file);
-    return before;
 }
 
-void PutBackFormState(const std::u16string& printerName, const std::string& path, const FormStateBefore& before)
+void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before)
 {
-    const std::u16string windowsPath = wstr::FromUtf8(path);
+    const std::u16string& windowsPath = before.path;
     if (HKEY key = before.keyOpened ? OpenUserFormsKey(printerName) : nullptr) {
         Frm_ChangeInTransaction(key, [&](HKEY joined) {
             const DWORD number = Frm_FindPath(joined, windowsPath);
@@ -267,10 +277,10 @@ std::string FormNotRecordedText(const std::string& path, const FormDialogRecord&
     return "the form was not recorded into " + path + ": " + why + "; nothing was stored";
 }
 
-bool ReadRecordedForm(const std::u16string& printerName, const std::string& path, PrintSummary& summary,
+bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& windowsPath, PrintSummary& summary,
                       std::string& error)
 {
-    const std::u16string windowsPath = wstr::FromUtf8(path);
+    const std::string path = wstr::ToUtf8(windowsPath);
     DWORD number = 0;
     // Found by its path: the user's last accessed form may meanwhile be one another command
     // recorded.
@@ -287,6 +297,7 @@ bool ReadRecordedForm(const std::u16string& printerName, const std::string& path
                 (number == 0 ? ": it was not registered" : ": the file holds no page");
         return false;
     }
+    summary.formPath = path;
     summary.formNumber = number;
     summary.formBytes = bytes;
     return true;

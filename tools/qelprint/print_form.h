@@ -1,6 +1,6 @@
 // Overlay form jobs of the print command: the registered form a job prints over, checked whole
-// before the job starts; the form a job records, found by its own path; and what a job that
-// records a form and fails had stored, taken back.
+// before the job starts; the form a job records, found by the path its file dialog gave; and what
+// a job that records a form and fails had stored, taken back.
 #pragma once
 
 #include <optional>
@@ -22,6 +22,7 @@ struct FormDialogRecord {
     bool answered = false;   // the file was typed in and OK pressed
     bool refused = false;    // the dialog was still open afterwards, and was cancelled
     std::u16string refusal;  // the text of the last message box it showed
+    std::u16string path;     // the file it gave the driver (with the extension it adds); empty: none
 };
 
 // Whether the user's registered form `number` of the printer is there to print under the pages:
@@ -43,26 +44,30 @@ struct StoredValue {
 struct FormStateBefore {
     bool keyOpened = false;
     StoredValue count, lastAccessed, initialDir;
+    std::u16string path;                    // the form file the values below are of
     DWORD number = 0;                       // the number `path` was registered under (0: none)
     bool fileExisted = false;               // a regular file was at `path`
     std::optional<std::vector<BYTE>> file;  // its bytes, when it is no larger than a form can be
 };
-FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::string& path);
+FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path);
+// Reads again what `before` holds of a form file, for `path`: the file the dialog gave once it
+// differs from the one the command typed, read before the driver creates or registers it.
+void ReadFormFileBefore(const std::u16string& printerName, const std::u16string& path, FormStateBefore& before);
 // Takes back what a form job that failed stored, in one registry transaction, leaving what other
-// jobs changed meanwhile: the registration of `path` it made, "FormLastAccessed" while it is
-// missing or names that form, "FormInitialDir" while it names the folder of `path`; then the file
-// it created is removed, or the one it replaced gets its former bytes back.
-void PutBackFormState(const std::u16string& printerName, const std::string& path, const FormStateBefore& before);
+// jobs changed meanwhile: the registration of `before.path` it made, "FormLastAccessed" while it
+// is missing or names that form, "FormInitialDir" while it names the folder of `before.path`; then
+// the file it created is removed, or the one it replaced gets its former bytes back.
+void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before);
 
 // Why a form job ended before it recorded its form into `path`: the reason the file dialog gave;
 // else, when the job had started (`jobFailure` says how it failed), that failure; else why the
 // file cannot be created there (tried without leaving a file behind).
 std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure);
 
-// What a form job recorded into `path`: the number the path is registered under and the size of
-// its file. False with `error` when it is not registered or the file holds no page after its head,
-// which no later job can print.
-bool ReadRecordedForm(const std::u16string& printerName, const std::string& path, PrintSummary& summary,
+// What a form job recorded into `path` (the file its dialog gave): the path, the number it is
+// registered under and the size of its file. False with `error` when it is not registered or the
+// file holds no page after its head, which no later job can print.
+bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& path, PrintSummary& summary,
                       std::string& error);
 
 }  // namespace qelprint

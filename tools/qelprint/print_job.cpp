@@ -23,6 +23,7 @@
 #include "print_settings.h"
 #include "print_setup.h"
 #include "xpd/xpd_template_check.h"
+#include "win/commdlg.h"
 #include "win/engine_harness.h"
 #include "win/gdi32.h"
 #include "win/platform_control.h"
@@ -224,7 +225,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's
     // name, as a person would type them, and says yes to writing over a file of that name. The
-    // driver creates, registers and fills the file.
+    // driver creates, registers and fills the file the dialog gives it, which has the dialog's
+    // extension added when the name given has none.
+    const auto formDialog = std::make_shared<FormDialogRecord>();
+    FormStateBefore formBefore;
     struct ScriptReset {
         bool active = false;
         ~ScriptReset()
@@ -232,14 +236,13 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             if (!active) return;
             platform::SetModalScript({});
             platform::SetMessageBoxScript({});
+            platform::SetMessageObserver({});
         }
     } scriptReset;
-    const auto formDialog = std::make_shared<FormDialogRecord>();
-    FormStateBefore formBefore;
     if (options.overlay == "create") {
-        formBefore = ReadFormStateBefore(printerName, options.formPath);
         const std::u16string formPath = wstr::FromUtf8(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
+        formBefore = ReadFormStateBefore(printerName, formPath);
         scriptReset.active = true;
         platform::SetMessageBoxScript([formDialog](const platform::MessageBoxRecord& box) {
             if ((box.type & 0x0F) == MB_YESNO) return IDYES;
@@ -262,6 +265,16 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
             return true;
+        });
+        // The dialog tells its hook the file it accepted (CDN_FILEOK) before it gives it to the
+        // driver: the file's former state is read then, when it is not the one read above.
+        platform::SetMessageObserver([formDialog, &formBefore, &printerName](const platform::MessageEvent& event) {
+            const auto* notice = reinterpret_cast<const OFNOTIFYW*>(event.lParam);
+            if (event.message != WM_NOTIFY || !notice || notice->hdr.code != CDN_FILEOK || !notice->lpOFN ||
+                !notice->lpOFN->lpstrFile)
+                return;
+            formDialog->path = wstr::View(notice->lpOFN->lpstrFile);
+            if (formDialog->path != formBefore.path) ReadFormFileBefore(printerName, formDialog->path, formBefore);
         });
     }
     if (!options.pageSettingsFile.empty()) {
@@ -306,17 +319,17 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (options.overlay == "create") {
             // A job that started had its form file created and registered by the driver: what
             // ended it is why. What it stored is taken back.
-            PutBackFormState(printerName, options.formPath, formBefore);
+            PutBackFormState(printerName, formBefore);
             const std::string jobFailure =
                 report.jobId == 0
                     ? ""
                     : (report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error);
-            if (error.empty()) error = FormNotRecordedText(options.formPath, *formDialog, jobFailure);
+            if (error.empty()) error = FormNotRecordedText(wstr::ToUtf8(formBefore.path), *formDialog, jobFailure);
         }
         if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
         return false;
     }
-    if (options.overlay == "create" && !ReadRecordedForm(printerName, options.formPath, summary, error)) return false;
+    if (options.overlay == "create" && !ReadRecordedForm(printerName, formBefore.path, summary, error)) return false;
     summary.pages = report.pagesSent;
     summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;

@@ -107,7 +107,9 @@ struct PrintSummary {
     int pages = 0;
     uint64_t bytes = 0;
     DWORD jobId = 0;
-    // A job that records a form: the number it is registered under and its file's size.
+    // A job that records a form: its file (as the form file dialog gave it), the number it is
+    // registered under and the file's size.
+    std::string formPath;
     DWORD formNumber = 0;
     uint64_t formBytes = 0;
 };
