@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "cst/cst_pass.h"
+#include "cst/cst_tables.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
 #include "model/device_options.h"
 #include "proc/proc_context.h"
+#include "proc/proc_state.h"
 #include "proc_fixture.h"
 #include "sheet_context.h"
+#include "win/commctrl.h"
 #include "win/ui_control.h"
+#include "win/wstr.h"
 
 namespace cst_test {
 
@@ -101,6 +105,30 @@ protected:
     }
     std::vector<HWND> pages_;
 };
+
+// The tip the tooltip window of stop icon `iconId` gives its icon; empty when the icon has no
+// tooltip window or the window no tool.
+inline std::u16string StopIconTip(LONG iconId)
+{
+    const StopIconEntry* entry = Cst_FindStopIcon(iconId);
+    if (!entry || !entry->tooltip) return {};
+    WCHAR text[600] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.lpszText = text;
+    if (!SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return {};
+    tool.lpszText = text;
+    SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
+    return std::u16string(wstr::View(text));
+}
+
+// Entry `number` of the "ToolChipStr" messages of the attached description data.
+inline std::u16string ToolTipMessage(int number)
+{
+    WCHAR text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::ToolTip, number, text, kMessageChars);
+    return std::u16string(wstr::View(text));
+}
 
 // Row of a feature (and radio item) in the table; -1 when none.
 inline int RowOf(const char* feature, const char* item = "")

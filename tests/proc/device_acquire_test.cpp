@@ -181,6 +181,38 @@ TEST_F(AcquireTest, RefreshAsksAndAnotherMachineIsTakenOnlyAfterYes)
     }
 }
 
+// A refresh the device answers with its options but without its authentication modes and key
+// (no device-API library) checks the page's rules again: the device-information-acquired flag is
+// cleared, and the stop icon beside the value of the selected user-authentication option keeps
+// the tip its check gives ("ToolChipStr" 315).
+TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
+{
+    setOption_(nullptr, nullptr);
+    setOption_("OpPunchKit", "OpPunchKit1");
+    Sheet sheet(true);
+    UsePrinter(sheet);
+    sheet.devOption().AutoAcquisition = 0;
+    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    ASSERT_NE(page, nullptr);
+    const LONG authentication = OptionId("DevUserAuthentication");
+    ASSERT_GE(authentication, 0);
+    HWND list = GetDlgItem(page, 1078);
+    for (LRESULT row = 0; row < SendMessageW(list, LB_GETCOUNT, 0, 0); ++row)
+        if (SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0) == authentication) {
+            SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            Command(page, 1078, LBN_SELCHANGE);
+        }
+    answers_ = {IDYES};
+    Command(page, kRefresh, BN_CLICKED);
+    EXPECT_EQ(Selected(sheet, "OpPunchKit"), ValueIndex("OpPunchKit", "OpPunchKit1")) << "the options were answered";
+    LONG acquired = -1;
+    std::memcpy(&acquired, sheet.workArea() + sheet_context::kWorkAreaDeviceInfoAcquired, sizeof acquired);
+    EXPECT_EQ(acquired, 0) << "the modes were not answered";
+    ASSERT_FALSE(cst_test::ToolTipMessage(315).empty());
+    const std::u16string tip = cst_test::StopIconTip(2502);
+    EXPECT_NE(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+}
+
 TEST_F(AcquireTest, AcquisitionDialogCancelRestoresAndAnEmptyManualAddressStays)
 {
     struct Case {

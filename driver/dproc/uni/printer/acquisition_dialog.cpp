@@ -4,6 +4,7 @@
 #include "cst/cst_pass.h"
 #include "model/device_options.h"
 #include "port_address.h"
+#include "printer/device_acquire.h"
 #include "printer/printer_dialogs.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_messages.h"
@@ -101,7 +102,7 @@ void SourceClicked(HWND dialog, int id)
     const BYTE before = record->CustomAcquisition;
     record->CustomAcquisition =
         IsDlgButtonChecked(dialog, kFromPort) == BST_CHECKED ? kAddressFromPort : kAddressManual;
-    if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(id), -1))) {
+    if (Cst_IsRefused(DoConstraints(0, dialog, Prn_ConfigurePageTooltip(), static_cast<WORD>(id), -1))) {
         record->CustomAcquisition = before;
         CheckDlgButton(dialog, kFromPort, before == kAddressFromPort ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, kManual, before == kAddressManual ? BST_CHECKED : BST_UNCHECKED);
@@ -170,7 +171,7 @@ void Default(HWND dialog)
     std::memcpy(record->IPAddress, from->IPAddress, sizeof record->IPAddress);
     record->IPAddress[63] = 0;
     ShowFields(dialog);
-    DoConstraints(0, dialog, nullptr, 0, -1);
+    DoConstraints(0, dialog, Prn_ConfigurePageTooltip(), 0, -1);
     EnableAddress(dialog);
 }
 

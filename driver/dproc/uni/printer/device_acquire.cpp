@@ -415,7 +415,7 @@ void Prn_AcquireAuthAndKey(HWND page, PageContext* context)
         if (modesChanged || keyChanged) MarkSheetChanged(page);
         Prn_RefreshConfigurePage(page, context);
     } else {
-        DoConstraints(0, page, nullptr, 1062, -1);
+        DoConstraints(0, page, Prn_ConfigurePageTooltip(), 1062, -1);
     }
 }
 

@@ -59,6 +59,9 @@ BYTE Prn_GetAuthTypeCode(const DevOption* devOption);
 // The Configure page's refresh of its lists, constraint state, hints and control states after
 // the record changed (provided by the page).
 void Prn_RefreshConfigurePage(HWND page, PageContext* context);
+// The Configure page's tooltip window, which the constraint checks of the page and of the
+// dialogs it opens are given (provided by the page; null before a page was opened).
+HWND Prn_ConfigurePageTooltip();
 
 // Work-area flags of the acquisition.
 LONG Prn_DeviceKeyKnown(const PageContext* context);

@@ -855,6 +855,8 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
     }
 }
 
+HWND Prn_ConfigurePageTooltip() { return g_state.tooltip; }
+
 void Prn_RefreshConfigurePage(HWND page, PageContext* context)
 {
     Prn_FillOptionList(page, context);
