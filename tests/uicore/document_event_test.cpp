@@ -14,8 +14,10 @@
 #include "auth/auth_settings.h"
 #include "cipher/password.h"
 #include "auth/dvcx_messages.h"
+#include "compiler.h"
 #include "model/model_items.h"
 #include "recorder.h"
+#include "shipped_data.h"
 #include "uicore_fixture.h"
 #include "uicore_print.h"
 #include "uicore_print_auth.h"
@@ -237,6 +239,60 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
         EXPECT_EQ(cancelled, c.answer == DOCUMENTEVENT_FAILURE) << c.what;
         // The user-settings confirmation is not asked once the login was cancelled.
         EXPECT_EQ(std::find(codes.begin(), codes.end(), DriverEscape::CancelJobSetting), codes.end()) << c.what;
+    }
+}
+
+// A model whose switch offers user authentication but whose device options have no
+// "DevUserAuthentication" runs it on, as nothing selects its "off": at a job's start QELMAR_C asks
+// for the device's job-encryption key because the user logs in, and QELMAR_U logs in to the device
+// as the job's user for it. With the switch off neither library takes the user as logging in: the
+// key is not asked for. (The shipped models all have the option.)
+TEST_F(DocumentEventTest, AModelWithoutTheUserAuthenticationOptionFollowsItsSwitch)
+{
+    const struct {
+        const char* userAuthentication;  // the model's switch
+        bool userLogin;
+    } cases[] = {{"Enable", true}, {"Disable", false}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userAuthentication);
+        const std::filesystem::path folder =
+            CopyDriverWithDeviceApi("noauthoption" + std::to_string(++round),
+                                    "[*]\naccounts = anna:\nencryption = UserDefined\nencryption_key = device-key\n");
+        const std::vector<uint8_t> data =
+            xpdc::CompileText(
+                (std::filesystem::path(QELMAR_XPD_SOURCE_DIR) / "own.xpds").string(),
+                testing_support::ShippedDescriptionWithoutDeviceOption(QELMAR_XPD_SOURCE_DIR, "DevUserAuthentication",
+                                                                       "UserAuthentication", c.userAuthentication))
+                .bytes;
+        std::ofstream(folder / "QELMAR_D.XPD", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        AttachFrom(folder);
+        ASSERT_EQ(Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication"), nullptr);
+        ASSERT_NE(g_modelRecord, nullptr);
+        ASSERT_TRUE(g_modelRecord->EncryptionKey) << "the key is asked for only on a model that has one";
+
+        DevOption& devices = renderer_.Block().devDMode.devOption;
+        devices = *Mdl_DefaultDevOption();
+        devices.AutoAcquisition = 1;
+        devices.CustomAcquisition = 2;
+        std::memset(devices.IPAddress, 0, sizeof devices.IPAddress);
+        std::memcpy(devices.IPAddress, u"192.0.2.10", sizeof u"192.0.2.10");
+        devices.PopupAuthenticDlg = 0;
+        devices.PopupUserSettingDlg = 0;
+        OEMDEV& oem = renderer_.Oem();
+        oem.nOutputMethod = 0;
+        oem.bNamedUser = 1;
+        std::memset(oem.szUserName, 0, sizeof oem.szUserName);
+        std::memcpy(oem.szUserName, u"anna", sizeof u"anna");
+        oem.nUserPassLen = 0;
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+        const std::string log = DeviceApiLog();
+        EXPECT_EQ(log.find("DVCXLogin record kind=") != std::string::npos &&
+                      log.find(" user=\"anna\" ") != std::string::npos,
+                  c.userLogin)
+            << log;
+        EXPECT_EQ(log.find("DVCXGetPrinterEncryptionSetting") != std::string::npos, c.userLogin) << log;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "uicore_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "win/platform_control.h"
 
@@ -62,7 +65,55 @@ void UicoreInProcessTest::SetUp()
 void UicoreInProcessTest::TearDown()
 {
     Udc_ProcessDetach();
+    if (remounted_) platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+    remounted_ = false;
+    unsetenv("QELMAR_O_SCENARIO");
+    unsetenv("QELMAR_O_LOG");
     UicoreTest::TearDown();
+}
+
+std::filesystem::path UicoreInProcessTest::CopyDriverDirectory(const std::string& name, const std::string& omitted)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(sandbox_) / "drive_c" / name;
+    fs::create_directories(folder);
+    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
+        if (file.is_regular_file() && file.path().filename() != omitted)
+            fs::copy_file(file.path(), folder / file.path().filename());
+    return folder;
+}
+
+std::filesystem::path UicoreInProcessTest::CopyDriverWithDeviceApi(const std::string& name, const std::string& scenario)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = CopyDriverDirectory(name);
+    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
+                  fs::copy_options::overwrite_existing);
+    const std::string file = (fs::path(sandbox_) / "scenario.txt").string();
+    std::ofstream(file) << scenario;
+    setenv("QELMAR_O_SCENARIO", file.c_str(), 1);
+    std::filesystem::remove(DeviceApiLogPath());
+    setenv("QELMAR_O_LOG", DeviceApiLogPath().c_str(), 1);
+    return folder;
+}
+
+std::string UicoreInProcessTest::DeviceApiLogPath() const
+{
+    return (std::filesystem::path(sandbox_) / "device_api.log").string();
+}
+
+std::string UicoreInProcessTest::DeviceApiLog() const
+{
+    std::ifstream in(DeviceApiLogPath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void UicoreInProcessTest::AttachFrom(const std::filesystem::path& folder)
+{
+    Udc_ProcessDetach();
+    remounted_ = true;
+    EXPECT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string())) << folder;
+    Udc_ProcessAttach(library_);
 }
 
 }  // namespace uicore_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,22 @@ class UicoreInProcessTest : public UicoreTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // A copy of the driver directory in the sandbox's C: drive under `name`, without the file
+    // `omitted` (when given); the copy's folder.
+    std::filesystem::path CopyDriverDirectory(const std::string& name, const std::string& omitted = "");
+    // The same with the device-API stand-in beside the libraries, answering from `scenario` (the
+    // text of its scenario file) and writing its calls to DeviceApiLog(), begun afresh, until the
+    // test ends.
+    std::filesystem::path CopyDriverWithDeviceApi(const std::string& name, const std::string& scenario);
+    std::string DeviceApiLog() const;
+    // Attaches the library's process part again with `folder` as the printer driver directory;
+    // the test's end gives the driver directory back.
+    void AttachFrom(const std::filesystem::path& folder);
+
+private:
+    std::string DeviceApiLogPath() const;
+    bool remounted_ = false;
 };
 
 }  // namespace uicore_test

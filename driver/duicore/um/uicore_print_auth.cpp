@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "auth/auth_modes.h"
 #include "auth/auth_records.h"
 #include "auth/auth_settings.h"
 #include "cipher/password.h"
@@ -31,22 +32,14 @@ bool Option(const DevOption& devices, const char* option, const char* value)
     return Mdl_IsDevOptionValue(&devices, g_deviceOptionTable, option, value) != FALSE;
 }
 
-// User authentication switched on for the job: the model offers it and the device option is not
-// "disabled" (the middle-server value counts only where the model has middle-server login).
 bool UserAuthOn(const DevOption& devices)
 {
-    const ModelRecord* model = Udc_Model();
-    if (!model || !model->UserAuthentication) return false;
-    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_Dis")) return false;
-    if (Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
-        return model->InterimAuthenticSetting != 0;
-    return g_deviceOptionTable != nullptr && Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication") != nullptr;
+    return Auth_IsUserAuthOn(Udc_Model(), &devices, g_deviceOptionTable) != FALSE;
 }
 
 bool MiddleServerSet(const DevOption& devices)
 {
-    return Udc_Model() && Udc_Model()->InterimAuthenticSetting &&
-           Option(devices, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    return Auth_IsMiddleServerSelected(Udc_Model(), &devices, g_deviceOptionTable) != FALSE;
 }
 
 std::u16string MessageText(LONG id)

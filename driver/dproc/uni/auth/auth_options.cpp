@@ -9,19 +9,9 @@
 #include "win/kernel32.h"
 #include "win/winspool.h"
 
-BOOL Auth_IsUserAuthOn(const ModelRecord* model, const DevOption* devOption, const DeviceOptionEntry* table)
-{
-    if (!model || !model->UserAuthentication) return FALSE;
-    if (Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Dis")) return FALSE;
-    if (Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
-        return model->InterimAuthenticSetting ? TRUE : FALSE;
-    return TRUE;
-}
-
 BOOL Auth_IsMiddleServerAuth(const void*, const DevOption* devOption, const DeviceOptionEntry* table)
 {
-    if (!Ui_Model() || !Ui_Model()->InterimAuthenticSetting) return FALSE;
-    return Mdl_IsDevOptionValue(devOption, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    return Auth_IsMiddleServerSelected(Ui_Model(), devOption, table);
 }
 
 BOOL Auth_IsMiddleServerAuth(const PageContext* context)
