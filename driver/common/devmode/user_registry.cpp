@@ -370,6 +370,19 @@ void Mdl_DeleteInterSheetPage(InterSheetList* list, int index)
     list->pageCount = list->pageCount - 1;
 }
 
+void Mdl_DropConflictingPages(InterSheetList* list)
+{
+    if (!list || !list->pages) return;
+    const LONG count = list->pageCount;  // a copy: the list's fields are packed
+    LONG kept = 0;
+    for (LONG i = 0; i < count; ++i) {
+        if (list->pages[i].fgConflict != 0) continue;
+        if (kept != i) std::memcpy(&list->pages[kept], &list->pages[i], sizeof(ISPerPage));
+        ++kept;
+    }
+    list->pageCount = kept;
+}
+
 void Mdl_FreeSheetInterSheetLists(BYTE* workArea)
 {
     if (!workArea) return;

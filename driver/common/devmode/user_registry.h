@@ -118,6 +118,10 @@ BOOL Mdl_SaveInterSheetList(const void* reserved1, LPCWSTR machineName, LPCWSTR 
 InterSheetList* Mdl_CopyInterSheetList(const InterSheetList* list);
 void Mdl_FreeInterSheetList(InterSheetList* list);
 void Mdl_DeleteInterSheetPage(InterSheetList* list, int index);
+// Leaves out the entries the constraint check marked conflicting (`fgConflict` set), keeping the
+// others in their order: what a job prints from a stored list. Nothing for a null list or one
+// without pages.
+void Mdl_DropConflictingPages(InterSheetList* list);
 // Frees the ten per-page lists whose pointers a sheet's page work area keeps (at
 // sheet_context::kWorkAreaSheetLists) and clears each pointer; unset pointers are skipped, so a
 // second call frees nothing. Nothing for a null area.

@@ -308,15 +308,7 @@ InterSheetList* Udc_LoadJobInterSheetList(HANDLE printer, DWORD jobId, LPCWSTR v
     while (*name == u'\\') ++name;
     InterSheetList* list = Mdl_LoadInterSheetList(nullptr, machine.empty() ? nullptr : machine.c_str(), vendor, name,
                                                   driverName, listNumber);
-    if (list == nullptr || list->pages == nullptr) return list;
-    const LONG count = list->pageCount;  // a copy: the list's fields are packed
-    LONG kept = 0;
-    for (LONG i = 0; i < count; ++i) {
-        if (list->pages[i].fgConflict != 0) continue;
-        if (kept != i) std::memcpy(&list->pages[kept], &list->pages[i], sizeof(ISPerPage));
-        ++kept;
-    }
-    list->pageCount = kept;
+    Mdl_DropConflictingPages(list);
     return list;
 }
 

@@ -3,7 +3,6 @@
 // carries any tab caption (then the document must be journaled so the captions can be drawn).
 #include "entry/render_user_lists.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,16 +33,8 @@ InterSheetList* Xl_ReadInterSheetList(LPCWSTR machineName, LPCWSTR printerName, 
 {
     InterSheetList* list =
         Mdl_LoadInterSheetList(nullptr, machineName, Mdl_VendorWord(), printerName, driverName, listNumber);
-    if (list == nullptr || list->pages == nullptr) return list;
     // An entry whose media the constraint check marked is not printed from the renderer's copy.
-    const LONG count = list->pageCount;
-    LONG kept = 0;
-    for (LONG i = 0; i < count; ++i) {
-        if (list->pages[i].fgConflict != 0) continue;
-        if (kept != i) std::memcpy(&list->pages[kept], &list->pages[i], sizeof(ISPerPage));
-        ++kept;
-    }
-    list->pageCount = kept;
+    Mdl_DropConflictingPages(list);
     return list;
 }
 
