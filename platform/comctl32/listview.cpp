@@ -2,11 +2,13 @@
 // Rows have a text per column, item data, a state (selected, focused, a state image such as a
 // check box), an image and an indent. A selection change, by a click, a key or LVM_SETITEMSTATE,
 // asks the parent with LVN_ITEMCHANGING (a nonzero answer keeps the state) and tells it
-// LVN_ITEMCHANGED. Rows are painted by the list, with custom draw offered to the parent, or by
+// LVN_ITEMCHANGED; selecting a row of a single-selection view by message takes the selection from
+// the row that had it. Rows are painted by the list, with custom draw offered to the parent, or by
 // the parent itself (LVS_OWNERDRAWFIXED: WM_MEASUREITEM once for the row height, WM_DRAWITEM
 // per row). The columns live in the header: LVM_*COLUMN* messages are header items, and a click
 // on a title of a header with button style reaches the list's parent as LVN_COLUMNCLICK.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "user32/controls.h"
@@ -268,7 +270,9 @@ int RowAt(const Window& w, const ListViewState& s, LONG y)
 UINT StateImageIndex(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
 
 // Sets the masked bits of a row's state, asking and telling the parent; false when refused.
-bool SetState(HWND window, ListViewState& s, int index, UINT state, UINT mask)
+// `beforeChange` runs once the parent let the change be, before it is made.
+bool SetState(HWND window, ListViewState& s, int index, UINT state, UINT mask,
+              const std::function<void()>& beforeChange = {})
 {
     Row& row = s.rows[static_cast<size_t>(index)];
     UINT next = (row.state & ~mask) | (state & mask);
@@ -281,24 +285,44 @@ bool SetState(HWND window, ListViewState& s, int index, UINT state, UINT mask)
     notice.uChanged = LVIF_STATE;
     notice.lParam = row.param;
     if (NotifyParent(window, notice.hdr)) return false;
+    if (beforeChange) beforeChange();
     ListViewState* live = StateOf<ListViewState>(window);
     if (!live || index >= static_cast<int>(live->rows.size())) return false;
     UINT old = live->rows[static_cast<size_t>(index)].state;
-    live->rows[static_cast<size_t>(index)].state = next;
+    live->rows[static_cast<size_t>(index)].state = (old & ~mask) | (state & mask);
     InvalidateRect(window, nullptr, FALSE);
     notice.hdr.code = LVN_ITEMCHANGED;
+    notice.uNewState = live->rows[static_cast<size_t>(index)].state;
     notice.uOldState = old;
     NotifyParent(window, notice.hdr);
     return true;
 }
 
-// Sets state bits on one row, or on every row for index -1 (each asked on its own).
+// Takes the selection from every row but `index`, each row asked and told on its own.
+void DeselectOthers(HWND window, int index)
+{
+    for (int i = 0;; ++i) {
+        ListViewState* live = StateOf<ListViewState>(window);
+        if (!live || i >= static_cast<int>(live->rows.size())) return;
+        if (i != index && (live->rows[static_cast<size_t>(i)].state & LVIS_SELECTED))
+            SetState(window, *live, i, 0, LVIS_SELECTED);
+    }
+}
+
+// Sets state bits on one row, or on every row for index -1 (each asked on its own). A row of a
+// single-selection view that the parent lets be selected takes the selection from the row that
+// had it: that row is told between the new row's asking and its telling.
 bool SetStateOf(HWND window, int index, UINT state, UINT mask)
 {
     ListViewState* live = StateOf<ListViewState>(window);
     if (!live) return false;
-    if (index != -1)
-        return index >= 0 && index < static_cast<int>(live->rows.size()) && SetState(window, *live, index, state, mask);
+    if (index != -1) {
+        if (index < 0 || index >= static_cast<int>(live->rows.size())) return false;
+        const Window* w = PeekWindowRecord(window);
+        if (!w || !(w->style & LVS_SINGLESEL) || !(state & mask & LVIS_SELECTED))
+            return SetState(window, *live, index, state, mask);
+        return SetState(window, *live, index, state, mask, [&] { DeselectOthers(window, index); });
+    }
     for (int i = 0; i < static_cast<int>(live->rows.size()); ++i)
         if ((live = StateOf<ListViewState>(window)) && i < static_cast<int>(live->rows.size()))
             SetState(window, *live, i, state, mask);

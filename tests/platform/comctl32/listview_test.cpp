@@ -542,6 +542,65 @@ TEST_F(ListViewTest, KeysAreToldBeforeTheyMoveTheSelection)
     Logs().erase(parent);
 }
 
+// A row selected by LVM_SETITEMSTATE (or LVM_SETITEM with a state) in a single-selection view
+// takes the selection from the row that had it: the new row is asked first, the old one loses
+// the selection (asked and told), then the new one is told. A refused row leaves the selection
+// where it was; a multiple-selection view adds the row to the selection.
+TEST_F(ListViewTest, SelectingARowByMessageInASingleSelectionViewDeselectsTheOther)
+{
+    constexpr Told kAskRow2{LVN_ITEMCHANGING, 0, 0, 0, 2, 2, 0}, kTellRow2{LVN_ITEMCHANGED, 0, 0, 0, 2, 2, 0};
+    constexpr Told kAskRow0{LVN_ITEMCHANGING, 0, 0, 0, 0, 0, 0}, kTellRow0{LVN_ITEMCHANGED, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        DWORD style;
+        UINT message;
+        bool refuseRow2;
+        std::vector<int> selected;
+        std::vector<Told> told;  // after row 0 was selected
+    };
+    const Case cases[] = {
+        {"single selection", LVS_SINGLESEL, LVM_SETITEMSTATE, false, {2}, {kAskRow2, kAskRow0, kTellRow0, kTellRow2}},
+        {"single selection by LVM_SETITEM",
+         LVS_SINGLESEL,
+         LVM_SETITEMW,
+         false,
+         {2},
+         {kAskRow2, kAskRow0, kTellRow0, kTellRow2}},
+        {"single selection refused", LVS_SINGLESEL, LVM_SETITEMSTATE, true, {0}, {kAskRow2}},
+        {"multiple selection", 0, LVM_SETITEMSTATE, false, {0, 2}, {kAskRow2, kTellRow2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParentLog log;
+        if (c.refuseRow2)
+            log.answer = [](const NMHDR& header) -> LRESULT {
+                return header.code == LVN_ITEMCHANGING && reinterpret_cast<const NMLISTVIEW&>(header).iItem == 2;
+            };
+        HWND parent = MakeLoggingParent(std::move(log));
+        HWND list = MakeReport(parent, c.style, {{u"a"}, {u"b"}, {u"c"}});
+        auto select = [&](int row, UINT message) {
+            LVITEMW item{};
+            item.mask = LVIF_STATE;
+            item.iItem = row;
+            item.state = item.stateMask = LVIS_SELECTED;
+            if (message == LVM_SETITEMW) SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            else SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        };
+        select(0, LVM_SETITEMSTATE);
+        Logs()[parent].told.clear();
+        select(2, c.message);
+        std::vector<int> selected;
+        for (LRESULT row = -1;
+             (row = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)) >= 0;)
+            selected.push_back(static_cast<int>(row));
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), static_cast<LRESULT>(c.selected.size()));
+        EXPECT_EQ(Logs()[parent].told, c.told);
+        DestroyWindow(parent);
+        Logs().erase(parent);
+    }
+}
+
 TEST_F(ListViewTest, CheckBoxesFlipBetweenTheirTwoStateImagesUnlessRefused)
 {
     struct Case {
