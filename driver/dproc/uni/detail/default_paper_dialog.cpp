@@ -110,10 +110,7 @@ PTInfo* RowInfo(PageContext* context, int row)
 
 void ShowCombos(HWND page, PageContext* context) { pm::ShowCombos(page, context, g_tab.warned, kExtraDisabled); }
 
-void SelectCombos(HWND page, PageContext* context)
-{
-    if (const PTInfo* info = RowInfo(context, pm::SelectedRow(page))) pm::SelectCombos(page, *info);
-}
+void SelectCombos(HWND page, PageContext* context) { pm::SelectTrayCombos(page, context); }
 
 int RowCount(HWND page) { return static_cast<int>(SendDlgItemMessageW(page, pm::kTrayList, LVM_GETITEMCOUNT, 0, 0)); }
 
@@ -186,17 +183,20 @@ void ValueChosen(HWND page, PageContext* context, int combo)
     const int row = pm::SelectedRow(page);
     PTInfo* info = RowInfo(context, row);
     LONG id = 0;
-    if (!s || !info || !pm::SelectedId(page, combo, &id)) return;
+    if (!s || !info || !Dlg_GetSelectedComboId(page, combo, &id)) return;
     const LONG old = pm::FieldOf(*info, combo);
     const SHORT oldMediaType = s->nMediaType;
-    pm::SetField(*info, combo, id);
-    // The document's media type follows only while the source is the one the dialog opened on.
-    if (combo == pm::kTypeCombo && s->nDefaultSource == Ui_PaperDialogSavedMedia().tray)
-        s->nMediaType = static_cast<SHORT>(id);
+    if (combo == pm::kTypeCombo) {
+        // The document's media type follows only while the source is the one the dialog opened on.
+        pm::SetField(*info, combo, id);
+        if (s->nDefaultSource == Ui_PaperDialogSavedMedia().tray) s->nMediaType = static_cast<SHORT>(id);
+    } else {
+        pm::StoreTrayCombo(page, context, combo);
+    }
     if (Cst_IsRefused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(*info, combo, old);
         s->nMediaType = oldMediaType;
-        pm::SelectCombos(page, *info);
+        SelectCombos(page, context);
     }
     Cst_DispHint(page, context, kTrayTab, TRUE);
     pm::RefreshRow(page, context, row, true);
@@ -285,7 +285,7 @@ void Init(HWND page, PageContext* context)
     }
     Cst_DispHint(page, context, kAutoTab, TRUE);
     pm::FillCombos(page, context);
-    pm::SelectCombos(page, s->PTInfoAuto);
+    pm::SelectAutoCombos(page, context);
     pm::CopyAcquiredTrayMedia(context);
     pm::ShowCombos(page, context, false, kNone);
 }
@@ -294,7 +294,7 @@ void ValueChosen(HWND page, PageContext* context, int combo)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     LONG id = 0;
-    if (!s || !pm::SelectedId(page, combo, &id)) return;
+    if (!s || !Dlg_GetSelectedComboId(page, combo, &id)) return;
     const LONG old = pm::FieldOf(s->PTInfoAuto, combo);
     const SHORT oldMediaType = s->nMediaType;
     pm::SetField(s->PTInfoAuto, combo, id);
@@ -302,7 +302,7 @@ void ValueChosen(HWND page, PageContext* context, int combo)
     if (Cst_IsRefused(DoConstraints(0, page, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(s->PTInfoAuto, combo, old);
         s->nMediaType = oldMediaType;
-        pm::SelectCombos(page, s->PTInfoAuto);
+        pm::SelectAutoCombos(page, context);
     }
     Cst_DispHint(page, context, kAutoTab, TRUE);
 }
@@ -318,7 +318,7 @@ INT_PTR Message(HWND page, PageContext* context, UINT message, WPARAM wParam, LP
         return TRUE;
     case kUnitChanged:
         Dlg_FillWeightCombo(page, context);
-        if (const OEMDEV* s = Mdl_GetOEMDev(context)) pm::SelectCombos(page, s->PTInfoAuto);
+        pm::SelectAutoCombos(page, context);
         DoConstraints(0, page, nullptr, 0, -1);
         pm::ShowCombos(page, context, false, kNone);
         InvalidateRect(page, nullptr, TRUE);
@@ -465,7 +465,7 @@ void SelectUnit(HWND dialog, BYTE unit)
     const LRESULT count = SendDlgItemMessageW(dialog, kUnitCombo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT data = SendDlgItemMessageW(dialog, kUnitCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        if (data != 0 && data != CB_ERR && pm::ItemHead(data).id == unit) {
+        if (data != 0 && data != CB_ERR && Dlg_ComboItemHead(data).id == unit) {
             SendDlgItemMessageW(dialog, kUnitCombo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return;
         }
@@ -525,7 +525,7 @@ void UnitChosen(HWND dialog, PageContext* context)
         at >= 0 ? SendDlgItemMessageW(dialog, kUnitCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) : 0;
     if (!s || data == 0 || data == CB_ERR) return;
     const BYTE old = s->byWeightUnitDoc;
-    s->byWeightUnitDoc = static_cast<BYTE>(pm::ItemHead(data).id);
+    s->byWeightUnitDoc = static_cast<BYTE>(Dlg_ComboItemHead(data).id);
     if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, kUnitCombo, -1))) {
         s->byWeightUnitDoc = old;
         SelectUnit(dialog, old);

@@ -117,25 +117,31 @@ void ShowCombos(HWND dialog, PageContext* context, bool locked, const int* extra
     for (const int* id = extraDisabled; id && *id; ++id) EnableWindow(GetDlgItem(dialog, *id), FALSE);
 }
 
-void SelectCombos(HWND dialog, const PTInfo& info)
+void SelectTrayCombos(HWND dialog, PageContext* context)
 {
-    for (const auto& [combo, key] : kComboColumns) {
-        const LONG value = FieldOf(info, combo);
-        const LRESULT count = SendDlgItemMessageW(dialog, combo, CB_GETCOUNT, 0, 0);
-        LRESULT chosen = -1;
-        for (LRESULT i = 0; i < count && chosen < 0; ++i) {
-            const LRESULT data = SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-            if (data != 0 && data != CB_ERR && ItemHead(data).id == value) chosen = i;
-        }
-        SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
-    }
+    Dlg_SelectTrayMediaTypeCombo(dialog, context);
+    Dlg_SelectTrayWeightCombo(dialog, context);
+    Dlg_SelectTrayColorCombo(dialog, context);
+    Dlg_SelectTrayPunchCombo(dialog, context);
 }
 
-OptionRecordHead ItemHead(LRESULT data)
+void SelectAutoCombos(HWND dialog, PageContext* context)
 {
-    OptionRecordHead head{};
-    if (data != 0 && data != CB_ERR) std::memcpy(&head, reinterpret_cast<const void*>(data), sizeof head);
-    return head;
+    Dlg_SelectAutoMediaTypeCombo(dialog, context);
+    Dlg_SelectAutoWeightCombo(dialog, context);
+    Dlg_SelectAutoColorCombo(dialog, context);
+    Dlg_SelectAutoPunchCombo(dialog, context);
+}
+
+void StoreTrayCombo(HWND dialog, PageContext* context, int combo)
+{
+    switch (combo) {
+    case kTypeCombo: Dlg_StoreTrayMediaType(dialog, context); break;
+    case kWeightCombo: Dlg_StoreTrayWeight(dialog, context); break;
+    case kColorCombo: Dlg_StoreTrayColor(dialog, context); break;
+    case kPunchCombo: Dlg_StoreTrayPunch(dialog, context); break;
+    default: break;
+    }
 }
 
 void DrawComboItem(const DRAWITEMSTRUCT* item)
@@ -149,19 +155,9 @@ void DrawComboItem(const DRAWITEMSTRUCT* item)
     }
     // The item's record lends its head (the icon and whether it shows); the text is the combo's.
     OptionListItem row{};
-    const OptionRecordHead head = ItemHead(static_cast<LRESULT>(item->itemData));
+    const OptionRecordHead head = Dlg_ComboItemHead(static_cast<LRESULT>(item->itemData));
     std::memcpy(&row, &head, sizeof head);
     Ovl_DrawComboItem(item, &row, text);
-}
-
-bool SelectedId(HWND dialog, int combo, LONG* id)
-{
-    const LRESULT selected = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
-    if (selected < 0) return false;
-    const LRESULT data = SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
-    if (data == 0 || data == CB_ERR) return false;
-    *id = ItemHead(data).id;
-    return true;
 }
 
 LONG FieldOf(const PTInfo& info, int combo)

@@ -24,17 +24,17 @@ void FillCombos(HWND dialog, PageContext* context);
 // while `locked`; hides the others. Without permission to change document settings the combos
 // (and `extraDisabled`, ended by 0) are disabled.
 void ShowCombos(HWND dialog, PageContext* context, bool locked, const int* extraDisabled);
-// The ids shown in the four combos (nothing selected where no item has the id).
-void SelectCombos(HWND dialog, const PTInfo& info);
+// The four combos selected for the tray of the row selected in list 1848, or for the automatic
+// tray (the media combo functions of the tray media list).
+void SelectTrayCombos(HWND dialog, PageContext* context);
+void SelectAutoCombos(HWND dialog, PageContext* context);
+// Stores the selected item of `combo` in the entry of the tray of the selected row (a media type
+// also as the document's nMediaType).
+void StoreTrayCombo(HWND dialog, PageContext* context, int combo);
 // Draws an item of one of the media combos (or the weight unit combo): the background, in the
 // highlight colour for the chosen item, the icon of a flagged record and the item's text; the
 // focus frame where the item has the focus.
 void DrawComboItem(const DRAWITEMSTRUCT* item);
-// The head of the option record a combo item carries, read bytewise (the model's records may lie
-// at any address); all zero for an item without one.
-OptionRecordHead ItemHead(LRESULT data);
-// The option id of a combo's selected item; false without a selection.
-bool SelectedId(HWND dialog, int combo, LONG* id);
 // The field of `info` a combo edits, as a LONG, and back.
 LONG FieldOf(const PTInfo& info, int combo);
 void SetField(PTInfo& info, int combo, LONG value);

@@ -94,10 +94,7 @@ void ShowCombos(HWND dialog, PageContext* context)
     pm::ShowCombos(dialog, context, g_state.trayLocked, kExtraDisabled);
 }
 
-void SelectCombos(HWND dialog, PageContext* context)
-{
-    if (const PTInfo* info = RowInfo(context, g_state.row)) pm::SelectCombos(dialog, *info);
-}
+void SelectCombos(HWND dialog, PageContext* context) { pm::SelectTrayCombos(dialog, context); }
 
 // Without the device's tray list the dialog closes up the room of its group.
 void HideDeviceList(HWND dialog)
@@ -187,20 +184,20 @@ void RowChosen(HWND dialog, PageContext* context, int row)
 void ValueChosen(HWND dialog, PageContext* context, int combo)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
-    PTInfo* info = RowInfo(context, g_state.row);
+    const int row = pm::SelectedRow(dialog);
+    PTInfo* info = RowInfo(context, row);
     LONG id = 0;
-    if (!s || !info || !pm::SelectedId(dialog, combo, &id)) return;
+    if (!s || !info || !Dlg_GetSelectedComboId(dialog, combo, &id)) return;
     const LONG old = pm::FieldOf(*info, combo);
     const SHORT oldMediaType = s->nMediaType;
-    pm::SetField(*info, combo, id);
-    if (combo == pm::kTypeCombo) s->nMediaType = static_cast<SHORT>(id);
+    pm::StoreTrayCombo(dialog, context, combo);
     if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(*info, combo, old);
         s->nMediaType = oldMediaType;
-        pm::SelectCombos(dialog, *info);
+        SelectCombos(dialog, context);
     }
     Cst_DispHint(dialog, context, kTrayDialog, TRUE);
-    pm::RefreshRow(dialog, context, g_state.row, false);
+    pm::RefreshRow(dialog, context, row, false);
 }
 
 void Defaults(HWND dialog, PageContext* context)
@@ -214,7 +211,7 @@ void Defaults(HWND dialog, PageContext* context)
     info->nPaperWeight = standard.nPaperWeight;
     info->nPaperColor = standard.nPaperColor;
     info->nPaperPrePunched = standard.nPaperPrePunched;
-    pm::SelectCombos(dialog, *info);
+    SelectCombos(dialog, context);
 }
 
 bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
@@ -307,7 +304,7 @@ void Init(HWND dialog, PageContext* context)
     DoConstraints(0, dialog, nullptr, 0, -1);
     Cst_DispHint(dialog, context, kAutoDialog, TRUE);
     pm::FillCombos(dialog, context);
-    pm::SelectCombos(dialog, s->PTInfoAuto);
+    pm::SelectAutoCombos(dialog, context);
     DeviceList(dialog, context);
     // The copy from the device belongs to the per-tray dialog; here it has nothing to copy into.
     ShowWindow(GetDlgItem(dialog, pm::kDevStatusCopy), SW_HIDE);
@@ -318,12 +315,12 @@ void ValueChosen(HWND dialog, PageContext* context, int combo)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     LONG id = 0;
-    if (!s || !pm::SelectedId(dialog, combo, &id)) return;
+    if (!s || !Dlg_GetSelectedComboId(dialog, combo, &id)) return;
     const LONG old = pm::FieldOf(s->PTInfoAuto, combo);
     pm::SetField(s->PTInfoAuto, combo, id);
     if (Cst_IsRefused(DoConstraints(0, dialog, nullptr, static_cast<WORD>(combo), -1))) {
         pm::SetField(s->PTInfoAuto, combo, old);
-        pm::SelectCombos(dialog, s->PTInfoAuto);
+        pm::SelectAutoCombos(dialog, context);
     }
     Cst_DispHint(dialog, context, kAutoDialog, TRUE);
 }
@@ -353,7 +350,7 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
         s->PTInfoAuto.nPaperWeight = d->PTInfoAuto.nPaperWeight;
         s->PTInfoAuto.nPaperColor = d->PTInfoAuto.nPaperColor;
         s->PTInfoAuto.nPaperPrePunched = d->PTInfoAuto.nPaperPrePunched;
-        pm::SelectCombos(dialog, s->PTInfoAuto);
+        pm::SelectAutoCombos(dialog, context);
         return true;
     }
     default: return false;

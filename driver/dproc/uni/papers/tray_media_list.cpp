@@ -134,46 +134,29 @@ std::u16string CellText(HWND list, int row, int cell, int capacity)
     return text;
 }
 
-// The PTInfo the combos act on: the tray of the row selected in list 1848 (its item data is the
-// tray id), nullptr when no row is selected or the tray has no entry.
+// The PTInfo the combos act on: row k of list 1848 stands for PTInfoEach[k]; nullptr when no row
+// is selected.
 PTInfo* SelectedTrayInfo(HWND dialog, PageContext* context)
 {
     OEMDEV* oem = Mdl_GetOEMDev(context);
     HWND list = GetDlgItem(dialog, kTrayList);
     if (!oem || !list) return nullptr;
     const LRESULT row = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    if (row < 0) return nullptr;
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = static_cast<int>(row);
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    const BYTE index = Mdl_GetTrayInfoIndex(nullptr, static_cast<SHORT>(item.lParam), oem);
-    return index < 10 ? &oem->PTInfoEach[index] : nullptr;
+    return row >= 0 && row < 10 ? &oem->PTInfoEach[row] : nullptr;
 }
 
-// Selects the item whose record id equals `id`; no item when none does.
-void SelectById(HWND dialog, int combo, LONG id)
+// Selects the item whose record id equals `id`; when none does, no item, or (`keepWhenMissing`)
+// the selection as it was.
+void SelectById(HWND dialog, int combo, LONG id, bool keepWhenMissing = false)
 {
     const LRESULT count = SendDlgItemMessageW(dialog, combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
+    LRESULT chosen = -1;
+    for (LRESULT i = 0; i < count && chosen < 0; ++i) {
         const LRESULT data = SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        if (data != 0 && data != CB_ERR && reinterpret_cast<const OptionRecordHead*>(data)->id == id) {
-            SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
+        if (data != 0 && data != CB_ERR && Dlg_ComboItemHead(data).id == id) chosen = i;
     }
-    SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-}
-
-// The id of the selected item; FALSE without a selection.
-BOOL SelectedId(HWND dialog, int combo, LONG* id)
-{
-    const LRESULT selected = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
-    if (selected < 0) return FALSE;
-    const LRESULT data = SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
-    if (data == 0 || data == CB_ERR) return FALSE;
-    *id = reinterpret_cast<const OptionRecordHead*>(data)->id;
-    return TRUE;
+    if (chosen >= 0 || !keepWhenMissing)
+        SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
 }
 
 COLORREF ListBackground(HWND) { return GetSysColor(COLOR_WINDOW); }
@@ -411,6 +394,23 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
     return TRUE;
 }
 
+OptionRecordHead Dlg_ComboItemHead(LRESULT data)
+{
+    OptionRecordHead head{};
+    if (data != 0 && data != CB_ERR) std::memcpy(&head, reinterpret_cast<const void*>(data), sizeof head);
+    return head;
+}
+
+BOOL Dlg_GetSelectedComboId(HWND dialog, int combo, LONG* id)
+{
+    const LRESULT selected = SendDlgItemMessageW(dialog, combo, CB_GETCURSEL, 0, 0);
+    if (selected < 0 || !id) return FALSE;
+    const LRESULT data = SendDlgItemMessageW(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0);
+    if (data == 0 || data == CB_ERR) return FALSE;
+    *id = Dlg_ComboItemHead(data).id;
+    return TRUE;
+}
+
 void Dlg_SelectTrayMediaTypeCombo(HWND dialog, PageContext* context)
 {
     if (const PTInfo* info = SelectedTrayInfo(dialog, context)) SelectById(dialog, kMediaTypeCombo, info->nPaperType2);
@@ -432,7 +432,7 @@ void Dlg_StoreTrayMediaType(HWND dialog, PageContext* context)
 {
     PTInfo* info = SelectedTrayInfo(dialog, context);
     LONG id = 0;
-    if (!info || !SelectedId(dialog, kMediaTypeCombo, &id)) return;
+    if (!info || !Dlg_GetSelectedComboId(dialog, kMediaTypeCombo, &id)) return;
     info->nPaperType2 = static_cast<SHORT>(id);
     if (OEMDEV* oem = Mdl_GetOEMDev(context)) oem->nMediaType = static_cast<SHORT>(id);
 }
@@ -440,24 +440,25 @@ void Dlg_StoreTrayWeight(HWND dialog, PageContext* context)
 {
     PTInfo* info = SelectedTrayInfo(dialog, context);
     LONG id = 0;
-    if (info && SelectedId(dialog, kWeightCombo, &id)) info->nPaperWeight = static_cast<SHORT>(id);
+    if (info && Dlg_GetSelectedComboId(dialog, kWeightCombo, &id)) info->nPaperWeight = static_cast<SHORT>(id);
 }
 void Dlg_StoreTrayColor(HWND dialog, PageContext* context)
 {
     PTInfo* info = SelectedTrayInfo(dialog, context);
     LONG id = 0;
-    if (info && SelectedId(dialog, kColorCombo, &id)) info->nPaperColor = static_cast<SHORT>(id);
+    if (info && Dlg_GetSelectedComboId(dialog, kColorCombo, &id)) info->nPaperColor = static_cast<SHORT>(id);
 }
 void Dlg_StoreTrayPunch(HWND dialog, PageContext* context)
 {
     PTInfo* info = SelectedTrayInfo(dialog, context);
     LONG id = 0;
-    if (info && SelectedId(dialog, kPunchCombo, &id)) info->nPaperPrePunched = static_cast<BYTE>(id);
+    if (info && Dlg_GetSelectedComboId(dialog, kPunchCombo, &id)) info->nPaperPrePunched = static_cast<BYTE>(id);
 }
 
 void Dlg_SelectAutoMediaTypeCombo(HWND dialog, PageContext* context)
 {
-    if (const OEMDEV* oem = Mdl_GetOEMDev(context)) SelectById(dialog, kMediaTypeCombo, oem->PTInfoAuto.nPaperType2);
+    if (const OEMDEV* oem = Mdl_GetOEMDev(context))
+        SelectById(dialog, kMediaTypeCombo, oem->PTInfoAuto.nPaperType2, true);
 }
 void Dlg_SelectAutoWeightCombo(HWND dialog, PageContext* context)
 {
@@ -465,7 +466,7 @@ void Dlg_SelectAutoWeightCombo(HWND dialog, PageContext* context)
 }
 void Dlg_SelectAutoColorCombo(HWND dialog, PageContext* context)
 {
-    if (const OEMDEV* oem = Mdl_GetOEMDev(context)) SelectById(dialog, kColorCombo, oem->PTInfoAuto.nPaperColor);
+    if (const OEMDEV* oem = Mdl_GetOEMDev(context)) SelectById(dialog, kColorCombo, oem->PTInfoAuto.nPaperColor, true);
 }
 void Dlg_SelectAutoPunchCombo(HWND dialog, PageContext* context)
 {

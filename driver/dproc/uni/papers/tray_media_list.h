@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/paper_ids.h"
+#include "model/model_items.h"
 #include "proc/proc_context.h"
 #include "win/types.h"
 #include "win/user32.h"
@@ -21,7 +22,17 @@ BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cell
 // A row of the tray list 1848 of the paper setting dialogs.
 BOOL Dlg_DrawTrayMediaRow(void* ignored, const DRAWITEMSTRUCT* item);
 
-// The media combos of the tray selected in list 1848 (or of the automatic tray).
+// The head of the option record a combo item carries as its data, read bytewise (the model's
+// records may lie at any address); all zero for an item without one.
+OptionRecordHead Dlg_ComboItemHead(LRESULT data);
+// The option id of a combo's selected item; FALSE without a selection.
+BOOL Dlg_GetSelectedComboId(HWND dialog, int combo, LONG* id);
+
+// The media combos 1003, 1086, 1091 and 1094 of the tray whose row is selected in list 1848 (row
+// k stands for PTInfoEach[k]; nothing without a selected row), or of the automatic tray. A select
+// function selects no item when none has the stored id (the automatic tray's media type and
+// colour leave the selection as it was); a store function stores the selected item's id (the
+// media type also as the document's nMediaType).
 void Dlg_SelectTrayMediaTypeCombo(HWND dialog, PageContext* context);
 void Dlg_SelectTrayWeightCombo(HWND dialog, PageContext* context);
 void Dlg_SelectTrayColorCombo(HWND dialog, PageContext* context);
