@@ -16,6 +16,7 @@
 #include "auth/auth_settings.h"
 #include "model.h"
 #include "password.h"
+#include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "secret.h"
 #include "sheet_context.h"
@@ -104,7 +105,8 @@ std::string WideToUtf8(const WCHAR* text, size_t chars, size_t limit)
     return out;
 }
 
-// A stored password decrypted and converted from Windows-1252 to UTF-8; every copy is wiped.
+// A stored password decrypted and converted from Windows-1252 to UTF-8 (at most `limit` bytes,
+// 243 at most); every copy is wiped.
 std::string PasswordUtf8(HANDLE printer, const BYTE* stored, size_t field, SHORT length, size_t limit)
 {
     SecretBuffer<96> work;
@@ -113,12 +115,12 @@ std::string PasswordUtf8(HANDLE printer, const BYTE* stored, size_t field, SHORT
                                                              static_cast<uint32_t>(length), static_cast<int32_t>(field))
                                       : 0;
     if (plain == 0) return {};
-    SecretBuffer<96 * 2> wide;
-    auto* units = reinterpret_cast<WCHAR*>(wide.bytes);
-    const int n =
-        MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(work.bytes), static_cast<int>(plain), units, 96);
-    if (n <= 0) return {};
-    return WideToUtf8(units, static_cast<size_t>(n), limit);
+    SecretBuffer<244> utf8;
+    const int capacity = static_cast<int>(std::min(limit + 1, sizeof utf8.bytes));
+    if (!Mdl_Cp1252ToUtf8(static_cast<int>(plain), reinterpret_cast<char*>(utf8.bytes), capacity,
+                          reinterpret_cast<const char*>(work.bytes)))
+        return {};
+    return std::string(reinterpret_cast<const char*>(utf8.bytes));
 }
 
 void Wipe(std::string& text)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cipher/secret.h"
 #include "devmode/user_registry.h"
 #include "model/device_options.h"
 #include "xpd/xpd_file.h"
@@ -127,11 +128,22 @@ BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* sour
 {
     if (!out || outSize <= 0) return FALSE;
     if (sourceLength <= 0 || !source) return TRUE;
+    // The text may be a password: the working copies are wiped however the conversion ends.
     std::vector<WCHAR> wide(static_cast<size_t>(sourceLength) + 1);
+    std::vector<char> utf8;
+    struct Wipe {
+        std::vector<WCHAR>& wide;
+        std::vector<char>& utf8;
+        ~Wipe()
+        {
+            Auth_WipeSecret(wide.data(), wide.size() * sizeof(WCHAR));
+            Auth_WipeSecret(utf8.data(), utf8.size());
+        }
+    } wipe{wide, utf8};
     const int units = MultiByteToWideChar(1252, MB_PRECOMPOSED, source, sourceLength, wide.data(), sourceLength);
     if (units <= 0) return FALSE;
     // Room for the terminator is kept inside the output.
-    std::vector<char> utf8(static_cast<size_t>(units) * 3 + 1);
+    utf8.resize(static_cast<size_t>(units) * 3 + 1);
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), static_cast<int>(utf8.size()),
                                           nullptr, nullptr);
     if (bytes <= 0) return FALSE;

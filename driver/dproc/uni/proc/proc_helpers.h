@@ -63,7 +63,8 @@ BOOL Mdl_IsAuthOptionSelected(HWND page);
 // its pages is a tab paper.
 BOOL Mdl_InterSheetListUsesTabPaper(const PageContext* context);
 
-// Windows-1252 bytes to UTF-8, always terminated within `outSize`.
+// Windows-1252 bytes to UTF-8, cut at a character boundary and terminated within `outSize`. The
+// working copies are wiped, so the text may be a password; the caller wipes `out`.
 BOOL Mdl_Cp1252ToUtf8(int sourceLength, char* out, int outSize, const char* source);
 
 // ---- The device address of device queries ----
