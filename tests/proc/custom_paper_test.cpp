@@ -254,26 +254,15 @@ TEST_F(CustomPaperTest, TheStopIconOfNinePapersStandsBesideAddWithItsTip)
         GetWindowRect(GetDlgItem(dialog, kStop), &icon);
         GetWindowRect(GetDlgItem(dialog, kAdd), &add);
         MapDialogRect(dialog, &size);
-        const StopIconEntry* entry = Cst_FindStopIcon(kStop);
-        if (!entry || !entry->tooltip) return;
-        WCHAR text[600] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.lpszText = text;
-        if (!SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return;
-        tool.lpszText = text;
-        SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
-        tip = text;
+        tip = cst_test::StopIconTip(kStop);
     });
     EXPECT_NEAR(icon.right - icon.left, size.right, 1) << "14 dialog units, as the place rounds";
     EXPECT_NEAR(icon.bottom - icon.top, size.bottom, 1);
     EXPECT_LE(icon.right, add.left) << "left of Add";
     EXPECT_LT(icon.top, add.bottom);
     EXPECT_GT(icon.bottom, add.top);
-    WCHAR full[kMessageChars];
-    Ui_GetMessageText(MessageTable::ToolTip, 292, full, kMessageChars);
-    ASSERT_TRUE(full[0]);
-    EXPECT_NE(tip.find(wstr::View(full)), std::u16string::npos) << wstr::ToUtf8(tip);
+    ASSERT_FALSE(cst_test::ToolTipMessage(292).empty());
+    EXPECT_NE(tip.find(cst_test::ToolTipMessage(292)), std::u16string::npos) << wstr::ToUtf8(tip);
 }
 
 // Nine user papers fill the list also beside the device's own papers, which the device keeps
@@ -308,23 +297,12 @@ TEST_F(CustomPaperTest, NineUserPapersBesideADevicePaperFillTheList)
         platform::RunUntilIdle();
         rows = static_cast<int>(SendDlgItemMessageW(dialog, 1547, LB_GETCOUNT, 0, 0));
         addEnabled = IsWindowEnabled(GetDlgItem(dialog, kAdd)) != FALSE;
-        const StopIconEntry* entry = Cst_FindStopIcon(kStop);
-        if (!entry || !entry->tooltip) return;
-        WCHAR text[600] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.lpszText = text;
-        if (!SendMessageW(entry->tooltip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool))) return;
-        tool.lpszText = text;
-        SendMessageW(entry->tooltip, TTM_GETTEXTW, 600, reinterpret_cast<LPARAM>(&tool));
-        tip = text;
+        tip = cst_test::StopIconTip(kStop);
     });
     EXPECT_EQ(rows, 10) << "nine user papers and the device's";
     EXPECT_FALSE(addEnabled);
-    WCHAR full292[kMessageChars];
-    Ui_GetMessageText(MessageTable::ToolTip, 292, full292, kMessageChars);
-    ASSERT_TRUE(full292[0]);
-    EXPECT_NE(tip.find(wstr::View(full292)), std::u16string::npos) << wstr::ToUtf8(tip);
+    ASSERT_FALSE(cst_test::ToolTipMessage(292).empty());
+    EXPECT_NE(tip.find(cst_test::ToolTipMessage(292)), std::u16string::npos) << wstr::ToUtf8(tip);
 }
 
 // The hint area: at opening it tells that up to nine papers can be registered ("HintStr" 290,

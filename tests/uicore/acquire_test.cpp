@@ -391,15 +391,7 @@ TEST_F(AcquireTest, CustomPapersAreStoredOnlyWhenTheModelKeepsThem)
 // connection into the page work area; without automatic acquisition nothing is asked.
 TEST_F(AcquireTest, DeviceListsReachTheWorkArea)
 {
-    const fs::path folder = fs::path(sandbox_) / "drive_c" / "devlists";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
-    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
-                  fs::copy_options::overwrite_existing);
-    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
-    std::ofstream(scenario) << "[*]\npublic_ok = 1\nhf_count = 2\noverlay_count = 3\n";
-    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
+    CopyDriverWithDeviceApi("devlists", "[*]\npublic_ok = 1\nhf_count = 2\noverlay_count = 3\n");
     HMODULE ui = LoadLibraryW(u"C:\\devlists\\QELMAR_U.DLL");
     ASSERT_NE(ui, nullptr);
     loaded_.insert(loaded_.begin(), ui);
@@ -427,7 +419,6 @@ TEST_F(AcquireTest, DeviceListsReachTheWorkArea)
         EXPECT_EQ(overlayReceived, 0);  // the overlay list was not asked for
         Udc_DestroySheetContext(context);
     }
-    unsetenv("QELMAR_O_SCENARIO");
 }
 
 // The address query: the device library's address, cut to 63 characters, or the reason there is

@@ -301,15 +301,7 @@ TEST_F(DocumentEventTest, AModelWithoutTheUserAuthenticationOptionFollowsItsSwit
 // login, and the device options still reach the renderer.
 TEST_F(DocumentEventTest, WithoutTheUiLibraryTheDocumentStartsWithTheStoredLogin)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(sandbox_) / "drive_c" / "noui";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (file.is_regular_file() && file.path().filename() != "QELMAR_U.DLL")
-            fs::copy_file(file.path(), folder / file.path().filename());
-    Udc_ProcessDetach();
-    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
-    Udc_ProcessAttach(library_);
+    AttachFrom(CopyDriverDirectory("noui", "QELMAR_U.DLL"));
 
     const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
     ASSERT_NE(entry, nullptr);
@@ -332,10 +324,6 @@ TEST_F(DocumentEventTest, WithoutTheUiLibraryTheDocumentStartsWithTheStoredLogin
                      static_cast<int>(DriverEscape::SetOemDevAuth), static_cast<int>(DriverEscape::SetOemDevSetting)})
         EXPECT_EQ(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
     EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<int>(DriverEscape::SetDevOption)), codes.end());
-
-    Udc_ProcessDetach();
-    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
-    Udc_ProcessAttach(library_);
 }
 
 // The login dialog confirmed at the document's start: the user the person entered reaches the
@@ -374,19 +362,7 @@ TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
 // cancels the document.
 TEST_F(DocumentEventTest, ARefusedTestLoginAsksToEnterItAgain)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(sandbox_) / "drive_c" / "withapi";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
-    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
-                  fs::copy_options::overwrite_existing);
-    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
-    std::ofstream(scenario) << "[*]\nauth = Device\naccount = None\naccounts = bert:right\n";
-    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
-    Udc_ProcessDetach();
-    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
-    Udc_ProcessAttach(library_);
+    AttachFrom(CopyDriverWithDeviceApi("withapi", "[*]\nauth = Device\naccount = None\naccounts = bert:right\n"));
 
     DevOption& devices = renderer_.Block().devDMode.devOption;
     const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
@@ -435,10 +411,6 @@ TEST_F(DocumentEventTest, ARefusedTestLoginAsksToEnterItAgain)
         EXPECT_EQ(boxes[0].text, expectedBox) << c.what;
         EXPECT_EQ(boxes[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO)) << c.what;
     }
-    Udc_ProcessDetach();
-    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
-    Udc_ProcessAttach(library_);
-    unsetenv("QELMAR_O_SCENARIO");
 }
 
 TEST_F(DocumentEventTest, CancelledOutputCancelsTheSpoolerJob)
@@ -1262,19 +1234,7 @@ TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
 // plain empty key leaves the key held, and the user-defined flag with it cleared.
 TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(sandbox_) / "drive_c" / "emptykey";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
-    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
-                  fs::copy_options::overwrite_existing);
-    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
-    std::ofstream(scenario) << "[*]\npublic_ok = 1\nencryption = UserDefined\nencryption_key =\n";
-    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
-    Udc_ProcessDetach();
-    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
-    Udc_ProcessAttach(library_);
+    AttachFrom(CopyDriverWithDeviceApi("emptykey", "[*]\npublic_ok = 1\nencryption = UserDefined\nencryption_key =\n"));
 
     struct Case {
         const char* mode;
@@ -1313,10 +1273,6 @@ TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
             EXPECT_EQ(Auth_DecryptPassword(printer_, text, static_cast<uint32_t>(received.nDeviceKeyLen), 73), 0u);
         }
     }
-    Udc_ProcessDetach();
-    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
-    Udc_ProcessAttach(library_);
-    unsetenv("QELMAR_O_SCENARIO");
 }
 
 // The printer sheet asks the device for its job-encryption key when it opens, with the user's
@@ -1324,7 +1280,6 @@ TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
 // flag for a user-defined key.
 TEST_F(DeviceKeyStoreTest, PrinterSheetHoldsTheDevicesKeyFromItsStart)
 {
-    namespace fs = std::filesystem;
     HANDLE printer = Open();
     auto openSheet = [&] {
         DevOption seen{};
@@ -1344,27 +1299,12 @@ TEST_F(DeviceKeyStoreTest, PrinterSheetHoldsTheDevicesKeyFromItsStart)
     ASSERT_EQ(+before.AutoAcquisition, 1);
     EXPECT_EQ(+before.nDeviceKeyLen, 0);
 
-    const fs::path folder = fs::path(sandbox_) / "drive_c" / "withkey";
-    fs::create_directories(folder);
-    for (const auto& file : fs::directory_iterator(testing_support::DriverDirectory()))
-        if (file.is_regular_file()) fs::copy_file(file.path(), folder / file.path().filename());
-    fs::copy_file(fs::path(QELMAR_O_STAND_IN_DIR) / "qelmar_o_all" / "QELMAR_O.DLL", folder / "QELMAR_O.DLL",
-                  fs::copy_options::overwrite_existing);
-    const std::string scenario = (fs::path(sandbox_) / "scenario.txt").string();
-    std::ofstream(scenario) << "[*]\npublic_ok = 1\nencryption = UserDefined\n";
-    setenv("QELMAR_O_SCENARIO", scenario.c_str(), 1);
-    Udc_ProcessDetach();
-    ASSERT_TRUE(platform::MountDirectory(platform::kPrinterDriverDirectory, folder.string()));
-    Udc_ProcessAttach(library_);
+    AttachFrom(CopyDriverWithDeviceApi("withkey", "[*]\npublic_ok = 1\nencryption = UserDefined\n"));
     DevOption after{};
     {
         UiEncryptionScope plain("None");  // the key is held as the device gave it
         after = openSheet();
     }
-    Udc_ProcessDetach();
-    platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
-    Udc_ProcessAttach(library_);
-    unsetenv("QELMAR_O_SCENARIO");
 
     EXPECT_EQ(+after.EncryptionKey, 1);
     ASSERT_EQ(+after.nDeviceKeyLen, 10);
