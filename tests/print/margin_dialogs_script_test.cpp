@@ -11,33 +11,23 @@
 #include "oemdev_checksum.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
+#include "sheet_script_fixture.h"
 #include "win/wstr.h"
 
 namespace {
 
 using qelprint::SheetOutcome;
 
-class MarginScriptTest : public RenderTest {
+class MarginScriptTest : public sheet_test::SheetScriptTest {
 protected:
-    // Plays `script` on the 8840's printing preferences (or its printer properties); the settings
-    // accepted, if any.
+    // Plays `script` on the 8840's printing preferences (or its printer properties), which must end
+    // accepted; the settings accepted, if any.
     bool Play(const std::string& script, std::vector<BYTE>& accepted, bool printerProperties = false)
     {
-        const qelprint::JobOptions options = Options();
-        std::string error;
-        EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
-        const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
-        std::ofstream(path) << script;
-        qelprint::SheetRun run;
-        run.printerProperties = printerProperties;
-        EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
         SheetOutcome outcome;
-        if (!qelprint::RunSheet(options, run, outcome, error)) {
-            ADD_FAILURE() << error;
-            return false;
-        }
+        const bool played = SheetScriptTest::Play(script, outcome, accepted, printerProperties);
         EXPECT_TRUE(outcome.accepted);
-        return printerProperties || qelprint::LoadSheetSettings(options, accepted);
+        return played;
     }
     static OEMDEV& Oem(std::vector<BYTE>& devmode) { return reinterpret_cast<DModeBlock*>(devmode.data())->oem; }
 

@@ -18,8 +18,10 @@ namespace sheet_test {
 
 class SheetScriptTest : public RenderTest {
 protected:
-    // Plays `script` on the 8840's printing preferences; the settings accepted, if any.
-    bool Play(const std::string& script, qelprint::SheetOutcome& outcome, std::vector<BYTE>& accepted)
+    // Plays `script` on the 8840's printing preferences (or its printer properties); the settings
+    // accepted by the preferences, if any.
+    bool Play(const std::string& script, qelprint::SheetOutcome& outcome, std::vector<BYTE>& accepted,
+              bool printerProperties = false)
     {
         const qelprint::JobOptions options = Options();
         std::string error;
@@ -27,12 +29,13 @@ protected:
         const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
         std::ofstream(path) << script;
         qelprint::SheetRun run;
+        run.printerProperties = printerProperties;
         EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
         if (!qelprint::RunSheet(options, run, outcome, error)) {
             ADD_FAILURE() << error;
             return false;
         }
-        return !outcome.accepted || qelprint::LoadSheetSettings(options, accepted);
+        return !outcome.accepted || printerProperties || qelprint::LoadSheetSettings(options, accepted);
     }
     static const OEMDEV& Oem(const std::vector<BYTE>& devmode)
     {
