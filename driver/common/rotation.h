@@ -12,6 +12,16 @@ struct RotationFactors {
     LONG sine;
 };
 
+// `value` times 1,000,000 cut toward zero, as the exact value would be cut: the floating-point
+// sine of 30 degrees is a hair under 0.5, which would cut to 499,999 instead of 500,000, so the
+// product is moved a millionth away from zero first (no whole degree's exact product lies that
+// close below a whole number unless it is one).
+inline LONG Mdl_CutMillionths(double value)
+{
+    const double scaled = value * 1000000.0;
+    return static_cast<LONG>(scaled + std::copysign(0.000001, scaled));
+}
+
 inline RotationFactors Mdl_RotationFactors(int degrees)
 {
     static const auto table = [] {
@@ -22,8 +32,8 @@ inline RotationFactors Mdl_RotationFactors(int degrees)
         for (int i = 0; i < 360; ++i) {
             // Index i stands for angle i - 180.
             const double radians = (i - 180) * 3.14159265358979323846 / 180.0;
-            t.cosine[i] = static_cast<LONG>(std::cos(radians) * 1000000.0);
-            t.sine[i] = static_cast<LONG>(std::sin(radians) * 1000000.0);
+            t.cosine[i] = Mdl_CutMillionths(std::cos(radians));
+            t.sine[i] = Mdl_CutMillionths(std::sin(radians));
         }
         return t;
     }();

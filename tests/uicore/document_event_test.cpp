@@ -888,9 +888,15 @@ TEST(WatermarkGeometry, RotationColourAndCentre)
         POINT expected;
     };
     const Turn turns[] = {
-        {0, 15, 10, {15, 10}},   {90, 15, 10, {10, 5}},  // (dx, dy) = (5, 0) becomes (0, -5)
-        {90, 10, 13, {13, 10}},                          // (0, 3) becomes (3, 0)
-        {-90, 15, 10, {10, 15}}, {180, 15, 12, {5, 8}},
+        {0, 15, 10, {15, 10}},
+        {90, 15, 10, {10, 5}},   // (dx, dy) = (5, 0) becomes (0, -5)
+        {90, 10, 13, {13, 10}},  // (0, 3) becomes (3, 0)
+        {-90, 15, 10, {10, 15}},
+        {180, 15, 12, {5, 8}},
+        // The sine of 30 degrees is 0.5 exactly (factor 5,000), its cosine cut to 8,660:
+        // (20000, 0) becomes (17320, -10000), and turned by -150 degrees (-17320, 10000).
+        {30, 20010, 10, {17330, -9990}},
+        {-150, 20010, 10, {-17310, 10010}},
     };
     for (const Turn& t : turns) {
         const POINT p = Udc_RotatePoint(10, 10, t.angle, t.x, t.y);
