@@ -211,6 +211,7 @@ TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
     ASSERT_FALSE(cst_test::ToolTipMessage(315).empty());
     const std::u16string tip = cst_test::StopIconTip(2502);
     EXPECT_NE(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+    Close();
 }
 
 TEST_F(AcquireTest, AcquisitionDialogCancelRestoresAndAnEmptyManualAddressStays)
