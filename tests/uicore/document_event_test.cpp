@@ -97,6 +97,15 @@ protected:
         return DrvDocumentEvent(printer_, dc_, event, event == DOCUMENTEVENT_STARTDOCPOST ? 4 : 0,
                                 event == DOCUMENTEVENT_STARTDOCPOST ? &jobId : nullptr, 0, nullptr);
     }
+    // The device options the event handed to the renderer; false when it sent none or a record of
+    // another size.
+    bool SentDevOption(DevOption& received)
+    {
+        const auto sent = renderer_.payloads.find(DriverEscape::SetDevOption);
+        if (sent == renderer_.payloads.end() || sent->second.size() != sizeof(DevOption)) return false;
+        std::memcpy(&received, sent->second.data(), sizeof received);
+        return true;
+    }
 
     FakeRenderer renderer_;
     HDC dc_ = nullptr;
@@ -1224,11 +1233,8 @@ TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
     devices.PopupUserSettingDlg = 0;
     renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
     EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
-    const auto sent = renderer_.payloads.find(DriverEscape::SetDevOption);
-    ASSERT_NE(sent, renderer_.payloads.end());
-    ASSERT_EQ(sent->second.size(), sizeof(DevOption));
     DevOption received;
-    std::memcpy(&received, sent->second.data(), sizeof received);
+    ASSERT_TRUE(SentDevOption(received));
     EXPECT_EQ(+received.EncryptionKey, 1);
     EXPECT_EQ(+received.nDeviceKeyLen, 8);
     EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
@@ -1264,11 +1270,8 @@ TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
         devices.PopupUserSettingDlg = 0;
         renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
         EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
-        const auto sent = renderer_.payloads.find(DriverEscape::SetDevOption);
-        ASSERT_NE(sent, renderer_.payloads.end());
-        ASSERT_EQ(sent->second.size(), sizeof(DevOption));
         DevOption received;
-        std::memcpy(&received, sent->second.data(), sizeof received);
+        ASSERT_TRUE(SentDevOption(received));
         EXPECT_EQ(+received.nDeviceKeyLen, c.length);
         EXPECT_EQ(+received.EncryptionKey, c.flag);
         if (c.held) {
