@@ -109,6 +109,24 @@ protected:
         printers_.push_back(printer);
         return printer;
     }
+    // The printer data "M-CustomPaperData" of printer `name`: one device paper `paper`, A4 sized.
+    static void WriteDevicePaper(const std::u16string& name, const char* paper)
+    {
+        DeviceCustomPaperData block{};
+        block.count = block.count2 = 1;
+        block.entry[0].used = 1;
+        std::strncpy(block.entry[0].name, paper, sizeof block.entry[0].name - 1);
+        block.entry[0].width = 2100;
+        block.entry[0].length = 2970;
+        block.entry[0].paperId = 521;
+        HANDLE full = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        std::u16string text = name;
+        ASSERT_TRUE(OpenPrinterW(text.data(), &full, &administer));
+        WCHAR value[] = u"M-CustomPaperData";
+        SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&block), sizeof block);
+        ClosePrinter(full);
+    }
     static CustomPaperEntry Paper(const char16_t* name, LONG width, LONG length, SHORT code)
     {
         CustomPaperEntry e{};
@@ -275,20 +293,7 @@ TEST_F(CustomPaperTest, NineUserPapersBesideADevicePaperFillTheList)
         nine.push_back(Paper(name.c_str(), 200000, 300000, static_cast<SHORT>(512 + i)));
     }
     HANDLE printer = Install(u"Paper Printer I", nine, PRINTER_ALL_ACCESS);
-    DeviceCustomPaperData block{};
-    block.count = block.count2 = 1;
-    block.entry[0].used = 1;
-    std::strncpy(block.entry[0].name, "DEVICE CARD", sizeof block.entry[0].name - 1);
-    block.entry[0].width = 2100;
-    block.entry[0].length = 2970;
-    block.entry[0].paperId = 521;
-    HANDLE full = nullptr;
-    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    std::u16string printerName = u"Paper Printer I";
-    ASSERT_TRUE(OpenPrinterW(printerName.data(), &full, &administer));
-    WCHAR value[] = u"M-CustomPaperData";
-    SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&block), sizeof block);
-    ClosePrinter(full);
+    WriteDevicePaper(u"Paper Printer I", "DEVICE CARD");
     Sheet sheet(true);
     int rows = 0;
     bool addEnabled = true;
@@ -460,31 +465,15 @@ TEST_F(CustomPaperTest, TheSizeOfEveryRowStartsAtTheListsTabStop)
 TEST_F(CustomPaperTest, TheSettingsPageReadsTheDevicesPapersOncePerSheet)
 {
     HANDLE printer = Install(u"Paper Printer H", {}, PRINTER_ALL_ACCESS);
-    auto writeDevicePaper = [&](const char* name) {
-        DeviceCustomPaperData block{};
-        block.count = block.count2 = 1;
-        block.entry[0].used = 1;
-        std::strncpy(block.entry[0].name, name, sizeof block.entry[0].name - 1);
-        block.entry[0].width = 2100;
-        block.entry[0].length = 2970;
-        block.entry[0].paperId = 521;
-        HANDLE full = nullptr;
-        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        std::u16string text = u"Paper Printer H";
-        ASSERT_TRUE(OpenPrinterW(text.data(), &full, &administer));
-        WCHAR value[] = u"M-CustomPaperData";
-        SetPrinterDataW(full, value, REG_BINARY, reinterpret_cast<BYTE*>(&block), sizeof block);
-        ClosePrinter(full);
-    };
     auto held = [] { return std::string(Mdl_DeviceCustomPaperData()->entry[0].name); };
-    writeDevicePaper("DEVICE A");
+    WriteDevicePaper(u"Paper Printer H", "DEVICE A");
     Sheet sheet(true);
     std::memcpy(sheet.bytes.data() + sheet_context::kPrinter, &printer, sizeof printer);
     HWND page = OpenPage(208, Prc_PrnSettingsProc, sheet);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(held(), "DEVICE A");
     EXPECT_EQ(Ui_WorkAreaField<LONG>(&sheet.page, sheet_context::kWorkAreaDeviceCustomPapersRead), 1);
-    writeDevicePaper("DEVICE B");
+    WriteDevicePaper(u"Paper Printer H", "DEVICE B");
     Notify(page, PSN_SETACTIVE);
     HWND second = CreateDialogParamW(Ui_DialogLibrary(), MAKEINTRESOURCEW(208), frame_, Prc_PrnSettingsProc,
                                      reinterpret_cast<LPARAM>(&sheet.page));
