@@ -37,7 +37,8 @@ inline RotationFactors Mdl_RotationFactors(int degrees)
         }
         return t;
     }();
-    const int index = (((degrees + 180) % 360) + 360) % 360;
+    // Reduced first, so that no angle overflows.
+    const int index = (degrees % 360 + 540) % 360;
     return RotationFactors{table.cosine[index] / 100, table.sine[index] / 100};
 }
 

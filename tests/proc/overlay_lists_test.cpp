@@ -178,7 +178,9 @@ TEST_F(OverlayListTest, AFormAJobRegistersWhileTheListIsOpenStaysAndKeepsItsFile
         const DWORD number = Frm_RegisterPath(key, recorded);
         ASSERT_EQ(number, 3u);
         RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        if (c.removeFirst) ASSERT_TRUE(Ovl_RemoveFormNode(list, list->first));
+        if (c.removeFirst) {
+            ASSERT_TRUE(Ovl_RemoveFormNode(list, list->first));
+        }
         ASSERT_TRUE(Ovl_SaveFormList(list));
         const auto [count, values] = Stored();
         const std::vector<std::u16string> expected =

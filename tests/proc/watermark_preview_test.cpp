@@ -2,6 +2,7 @@
 // a turned copy, the tiling grid, the preview grey, and the watermark drawn on a page bitmap where
 // its position puts it.
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,18 @@ TEST(WatermarkPreviewTest, AnglesComeFromTruncatedTables)
     struct Case {
         LONG angle, cosine, sine;
     };
-    const Case cases[] = {{0, 10000, 0},    {90, 0, 10000},    {-90, 0, -10000}, {45, 7071, 7071}, {-45, 7071, -7071},
-                          {180, -10000, 0}, {-180, -10000, 0}, {30, 8660, 4999}};  // sin 30 truncated
+    const Case cases[] = {{0, 10000, 0},
+                          {90, 0, 10000},
+                          {-90, 0, -10000},
+                          {45, 7071, 7071},
+                          {-45, 7071, -7071},
+                          {180, -10000, 0},
+                          {-180, -10000, 0},
+                          {30, 8660, 5000},
+                          {150, -8660, 5000},  // sin 30 is 0.5 exactly
+                          // the extremes of a stored angle: 127 and -128 degrees
+                          {std::numeric_limits<LONG>::max(), -6018, 7986},
+                          {std::numeric_limits<LONG>::min(), -6156, -7880}};
     for (const Case& c : cases) {
         LONG cosine = 1, sine = 1;
         Wm_AngleCosSin(c.angle, &cosine, &sine);

@@ -9,6 +9,7 @@
 
 #include "model/model_record.h"
 #include "proc/proc_state.h"
+#include "rotation.h"
 #include "ui/ui_common.h"
 #include "ui/ui_watermarks.h"
 #include "win/gdi32.h"
@@ -21,26 +22,6 @@ constexpr double kFrameScale = 0.65;
 constexpr LONG kTileSpacing = 20;
 constexpr LONG kClipMargin = 10;
 constexpr LONG kCirclePenWidth = 10;
-
-struct AngleTables {
-    LONG cosine[361];
-    LONG sine[361];
-    AngleTables()
-    {
-        const double pi = std::acos(-1.0);
-        for (int k = 0; k <= 360; ++k) {
-            const double radians = (k - 180) * pi / 180.0;
-            cosine[k] = static_cast<LONG>(std::trunc(std::cos(radians) * 1000000.0));
-            sine[k] = static_cast<LONG>(std::trunc(std::sin(radians) * 1000000.0));
-        }
-    }
-};
-
-const AngleTables& Tables()
-{
-    static const AngleTables tables;
-    return tables;
-}
 
 struct FindFace {
     const WCHAR* face;
@@ -101,10 +82,10 @@ bool DrawCopy(HDC dc, const WatermarkInfo& mark, LONG x, LONG y, LONG textWidth,
     const LONG d = static_cast<LONG>(kFrameScale * textHeight);
     if (mark.wFrame == 2) {
         POINT points[361];
-        const AngleTables& t = Tables();
         for (int k = 0; k <= 360; ++k) {
-            const LONG u = c * (t.cosine[k] / 100) / 10000;
-            const LONG v = d * (t.sine[k] / 100) / 10000;
+            const RotationFactors t = Mdl_RotationFactors(k - 180);
+            const LONG u = c * t.cosine / 10000;
+            const LONG v = d * t.sine / 10000;
             points[k] = Turn(x, y, u, v, cosine, sine);
         }
         HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, colour);
@@ -161,9 +142,9 @@ void DrawCornerMarks(HDC dc, const RECT& r)
 
 void Wm_AngleCosSin(LONG angle, LONG* cosine, LONG* sine)
 {
-    const int k = static_cast<int>(((angle + 180) % 360 + 360) % 360);
-    if (cosine) *cosine = Tables().cosine[k] / 100;
-    if (sine) *sine = Tables().sine[k] / 100;
+    const RotationFactors t = Mdl_RotationFactors(static_cast<int>(angle));
+    if (cosine) *cosine = t.cosine;
+    if (sine) *sine = t.sine;
 }
 
 void Wm_SetPreviewFromRecord(WatermarkPreview* preview, const WatermarkInfo* record)
