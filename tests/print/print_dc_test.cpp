@@ -426,7 +426,9 @@ TEST_F(PrinterDcTest, PatternWatermarkBehindThePageKeepsThePagesScaleAndShowsThe
         EXPECT_EQ(drawnSourceMode, 1) << listing;
         EXPECT_NE(page, 1.0) << listing;
         EXPECT_NEAR(watermark, page, 1e-6) << listing;
-        if (c.scale != 0) EXPECT_NEAR(watermark, c.scale, 1e-6) << listing;
+        if (c.scale != 0) {
+            EXPECT_NEAR(watermark, c.scale, 1e-6) << listing;
+        }
     }
 }
 
@@ -532,7 +534,16 @@ protected:
         printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
     }
 
-    // The list of `lines` stored as the user's per-page list 1, each entry changed by `edit`.
+    // Installs the printer over the shipped driver.
+    void InstallShipped()
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
+        printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    }
+
+    // The list of `lines` stored as the user's per-page list 1, each entry changed by `edit`; the
+    // list as read from the lines is kept in `stored_`.
     void StoreList(const std::string& lines, const std::function<void(ISPerPage&)>& edit = {})
     {
         const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
@@ -540,6 +551,7 @@ protected:
         qelprint::PageSettingsList list;
         std::string error;
         ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
+        stored_ = list;
         if (edit) {
             for (ISPerPage& entry : list.entries) edit(entry);
         }
@@ -558,6 +570,8 @@ protected:
         const std::vector<uint8_t> job = Print(options, pages, [](HDC dc) { Rectangle(dc, 600, 600, 1200, 1200); });
         return pclxl::Decode(job);
     }
+
+    qelprint::PageSettingsList stored_;
 };
 
 // Per page of a job: the page origin moves after the tab work's SetPageDefaultCTM (each followed
@@ -812,11 +826,6 @@ TEST_F(TabTextModesTest, TabSheetsStandBeforeOrAfterTheirPagesInEveryCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lines) + " copies " + std::to_string(c.copies));
         StoreList(c.lines);
-        qelprint::PageSettingsList list;
-        std::string error;
-        ASSERT_TRUE(
-            qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
-            << error;
         qelprint::JobOptions options = Options();
         options.copies = c.copies;
         options.collate = c.copies > 1;
@@ -828,7 +837,7 @@ TEST_F(TabTextModesTest, TabSheetsStandBeforeOrAfterTheirPagesInEveryCopy)
         V expected;
         for (int copy = 0; copy < c.copies; ++copy)
             expected.insert(expected.end(), c.copySheets.begin(), c.copySheets.end());
-        EXPECT_EQ(DescribeSheets(stream, list.header.tab1, true), expected);
+        EXPECT_EQ(DescribeSheets(stream, stored_.header.tab1, true), expected);
     }
 }
 
@@ -852,11 +861,6 @@ TEST_F(TabTextModesTest, TwoUpCaptionsStandOnTheirSheetInEveryCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lines) + " copies " + std::to_string(c.copies));
         StoreList(c.lines);
-        qelprint::PageSettingsList list;
-        std::string error;
-        ASSERT_TRUE(
-            qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
-            << error;
         qelprint::JobOptions options = Options();
         options.pagesPerSheet = 2;
         options.orientation = "landscape";
@@ -869,7 +873,7 @@ TEST_F(TabTextModesTest, TwoUpCaptionsStandOnTheirSheetInEveryCopy)
         EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
         V expected;
         for (int copy = 0; copy < c.copies; ++copy) expected.insert(expected.end(), {"tab 2 One", "tab 4 Two"});
-        EXPECT_EQ(DescribeSheets(stream, list.header.tab1, true), expected);
+        EXPECT_EQ(DescribeSheets(stream, stored_.header.tab1, true), expected);
     }
 }
 
@@ -877,19 +881,15 @@ TEST_F(TabTextModesTest, TwoUpCaptionsStandOnTheirSheetInEveryCopy)
 // job: each copy counts its pages from 1, as the first does.
 TEST_F(TabTextModesTest, RendererTabSheetsComeAgainInEveryCollatedCopy)
 {
-    std::string error;
-    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
-    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    InstallShipped();
     StoreList("1 tab=1 text=\"One\" sheet=after tabpos=2\n");
-    qelprint::PageSettingsList list;
-    ASSERT_TRUE(qelprint::ReadPageSettingsFile((std::filesystem::path(sandbox_) / "tabs.txt").string(), list, error))
-        << error;
     qelprint::JobOptions options = Options();
     options.copies = 2;
     options.collate = true;
     options.pageSettingsFile = (std::filesystem::path(sandbox_) / "tabs.txt").string();
     const std::string output = (std::filesystem::path(sandbox_) / "tabs.prn").string();
     qelprint::PrintSummary summary;
+    std::string error;
     ASSERT_TRUE(qelprint::PrintToFile(EmptyPages(3), options, output, summary, error)) << error;
     std::ifstream in(output, std::ios::binary);
     const pclxl::Stream stream = pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
@@ -898,7 +898,7 @@ TEST_F(TabTextModesTest, RendererTabSheetsComeAgainInEveryCollatedCopy)
     const std::vector<std::string> copy = {"page", "tab 2", "page", "page"};
     std::vector<std::string> expected = copy;
     expected.insert(expected.end(), copy.begin(), copy.end());
-    EXPECT_EQ(DescribeSheets(stream, list.header.tab1, false), expected);
+    EXPECT_EQ(DescribeSheets(stream, stored_.header.tab1, false), expected);
 }
 
 // The renderer's captions (the shipped data's "PPS_TabPaperSetting" 2) on a landscape sheet: the
@@ -907,9 +907,7 @@ TEST_F(TabTextModesTest, RendererTabSheetsComeAgainInEveryCollatedCopy)
 // turned by 270 degrees; every move is taken back and the caption is painted as outlines.
 TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
 {
-    std::string error;
-    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
-    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    InstallShipped();
     StoreList("1 tab=1 text=\"H\" tabpos=1\n");
     for (const char* rotate270 : {"0", "1"}) {
         SCOPED_TRACE(std::string("bRotate270 ") + rotate270);
@@ -960,15 +958,10 @@ TEST_F(TabTextModesTest, RendererCaptionsFollowTheLandscapeRotation)
 // counted from the sheet's far end. The job is at 600 dots per inch.
 TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
 {
-    std::string error;
-    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
-    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    InstallShipped();
     const std::string lines = "1 tab=1 text=\"Chapter\\nOne\" tabpos=2\n";
     StoreList(lines);
-    qelprint::PageSettingsList list;
-    const std::string path = (std::filesystem::path(sandbox_) / "tabs.txt").string();
-    ASSERT_TRUE(qelprint::ReadPageSettingsFile(path, list, error)) << error;
-    const TabPaper tab = list.header.tab1;
+    const TabPaper tab = stored_.header.tab1;
     const LONG th =
         (tab.cy - ((tab.nNumberOfTab - 1) * tab.nGap + tab.nSpaceAbove + tab.nSpaceBelow) * 10) / tab.nNumberOfTab;
     const LONG step = th + tab.nGap * 10;
@@ -1030,9 +1023,7 @@ TEST_F(TabTextModesTest, RendererStripAndCaptionStandOnTheirTab)
 // from the first's in the direction the text runs (device y grows downward).
 TEST_F(TabTextModesTest, RendererCaptionRunsAsSheetRotationAndOrientationSay)
 {
-    std::string error;
-    ASSERT_TRUE(qelprint::EnsurePrinter(Options(), testing_support::DriverDirectory(), error)) << error;
-    printerName_ = qelprint::PrinterName(*qelprint::FindModel(Options().model));
+    InstallShipped();
     struct Case {
         const char* orientation;  // nOrientation
         const char* rotate270;    // bRotate270

@@ -165,8 +165,9 @@ TEST_F(RealSheetTest, NupListFollowsItsCheckBoxAfterAPrintTypeChange)
                                 ASSERT_GE(types, 2);
                                 for (LRESULT i = 0; i < types; ++i) {
                                     Choose(page, kPrintType, static_cast<int>(i));
-                                    if (IsDlgButtonChecked(page, kNup) == BST_UNCHECKED)
+                                    if (IsDlgButtonChecked(page, kNup) == BST_UNCHECKED) {
                                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kNupList))) << "type " << i;
+                                    }
                                 }
                                 Choose(page, kPrintType, 0);
                                 Click(page, kNup);

@@ -769,7 +769,9 @@ TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
             HWND control = GetDlgItem(page, c.id);
             ASSERT_NE(control, nullptr);
             EXPECT_EQ(IsWindowVisible(control) == FALSE, c.hidden);
-            if (!c.hidden) EXPECT_FALSE(IsWindowEnabled(control));
+            if (!c.hidden) {
+                EXPECT_FALSE(IsWindowEnabled(control));
+            }
         });
         const std::string page = "page " + std::to_string(c.pageIndex + 1) + "\n";
         SheetOutcome outcome;

@@ -177,7 +177,9 @@ TEST_F(MyTabTest, ChosenGroupsLandAtTheirDialogUnitRectangles)
             ASSERT_NE(control, nullptr) << place.id;
             // A stop icon no rule shows is hidden (no size); its place is the one the panel keeps.
             RECT at = InPanel(record->panel, control);
-            if (Cst_FindStopIcon(place.id)) ASSERT_TRUE(Ui_MyTabControlPlace(record->panel, place.id, &at)) << place.id;
+            if (Cst_FindStopIcon(place.id)) {
+                ASSERT_TRUE(Ui_MyTabControlPlace(record->panel, place.id, &at)) << place.id;
+            }
             EXPECT_EQ(Text(at), Text(Units(record->panel, place.units))) << place.id;
         }
         Close();

@@ -1064,7 +1064,9 @@ TEST_F(PerPageDialogTest, StartAndEndRowsShowTheDocumentsOwnSettings)
             EXPECT_EQ(wstr::ToUtf8(end[title]), wstr::ToUtf8(text)) << wstr::ToUtf8(title);
         }
         // No entry paper is chosen for the document's tray.
-        if (start.count(u"Paper Name")) EXPECT_EQ(wstr::ToUtf8(start[u"Paper Name"]), "None");
+        if (start.count(u"Paper Name")) {
+            EXPECT_EQ(wstr::ToUtf8(start[u"Paper Name"]), "None");
+        }
         CloseSheet(sheet);
     }
 }

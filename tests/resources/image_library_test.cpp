@@ -323,7 +323,9 @@ TEST_F(ImageLibraryTest, EveryPagesPerSheetItemHasAPictureOfItsOwn)
         for (int a : kinds) {
             EXPECT_GT(differing(2 * a + side, 2 * a + 1 - side), kPictureBytes / 16) << "kind " << a;
             for (int b : kinds)
-                if (a < b) EXPECT_GT(differing(2 * a + side, 2 * b + side), kPictureBytes / 16) << a << " and " << b;
+                if (a < b) {
+                    EXPECT_GT(differing(2 * a + side, 2 * b + side), kPictureBytes / 16) << a << " and " << b;
+                }
         }
 }
 

@@ -186,7 +186,9 @@ TEST_F(FormTest, FormPrintsOnThePagesItsSettingChoosesUnderOrOverThePage)
             }
             if (executed && name == "SetPageOrigin") placedAfter = true;
             // Under the page, the page's own placement follows the form; over it, nothing does.
-            if (executed && name == "EndPage") EXPECT_EQ(placedAfter, c.laying[0] == '0') << "page " << page;
+            if (executed && name == "EndPage") {
+                EXPECT_EQ(placedAfter, c.laying[0] == '0') << "page " << page;
+            }
         }
         EXPECT_EQ(pages, c.pages);
         ClosePrinter(printer_);

@@ -532,7 +532,9 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         ASSERT_EQ(status, 0) << text;
         std::ifstream in(output, std::ios::binary);
         const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (*c.pjlLine) EXPECT_NE(job.find(c.pjlLine), std::string::npos);
+        if (*c.pjlLine) {
+            EXPECT_NE(job.find(c.pjlLine), std::string::npos);
+        }
         const pclxl::Stream stream = Read(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);

@@ -97,6 +97,18 @@ protected:
         return DrvDocumentEvent(printer_, dc_, event, event == DOCUMENTEVENT_STARTDOCPOST ? 4 : 0,
                                 event == DOCUMENTEVENT_STARTDOCPOST ? &jobId : nullptr, 0, nullptr);
     }
+    // `pages` stored as the user's per-page list `number`, which the job's settings use.
+    void UsePerPageList(std::vector<ISPerPage>& pages, LONG number)
+    {
+        InterSheetList list{};
+        list.pageCount = static_cast<LONG>(pages.size());
+        list.pages = pages.data();
+        const std::u16string driver = spool_test::kDriver;
+        ASSERT_TRUE(Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(),
+                                           number, &list));
+        renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
+        renderer_.Oem().CoverMFP.nPerPageList = number;
+    }
     // The device options the event handed to the renderer; false when it sent none or a record of
     // another size.
     bool SentDevOption(DevOption& received)
@@ -545,16 +557,9 @@ TEST_F(DocumentEventTest, FormJobAsksForItsFileAndRegistersIt)
 
 TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
 {
-    InterSheetList list{};
     std::vector<ISPerPage> pages(3);
     for (ISPerPage& page : pages) page.szPageNumber[0] = u'2';
-    list.pageCount = 3;
-    list.pages = pages.data();
-    const std::u16string driver = spool_test::kDriver;
-    ASSERT_TRUE(
-        Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 2, &list));
-    renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
-    renderer_.Oem().CoverMFP.nPerPageList = 2;
+    UsePerPageList(pages, 2);
 
     Event(DOCUMENTEVENT_STARTDOCPRE);
     ASSERT_EQ(renderer_.sent.back().first, DriverEscape::SetInterSheetList);
@@ -578,19 +583,12 @@ TEST_F(DocumentEventTest, PerPageListIsSentAtTheStartAndAgainWhenLost)
 // given holds the other entries only, in their order.
 TEST_F(DocumentEventTest, PerPageListLeavesOutConflictingEntries)
 {
-    InterSheetList list{};
     std::vector<ISPerPage> pages(3);
     const char16_t* numbers[] = {u"2", u"3", u"5"};
     for (size_t i = 0; i < pages.size(); ++i) std::memcpy(pages[i].szPageNumber, numbers[i], 4);
     pages[1].fgConflict = 1;
     pages[2].fgDeclined = 1;  // a refused correction alone does not keep an entry from printing
-    list.pageCount = 3;
-    list.pages = pages.data();
-    const std::u16string driver = spool_test::kDriver;
-    ASSERT_TRUE(
-        Mdl_SaveInterSheetList(nullptr, nullptr, Udc_VendorWord(), printerName_.c_str(), driver.c_str(), 4, &list));
-    renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
-    renderer_.Oem().CoverMFP.nPerPageList = 4;
+    UsePerPageList(pages, 4);
 
     Event(DOCUMENTEVENT_STARTDOCPRE);
     ASSERT_EQ(renderer_.lastList.size(), 118u + 2 * 1048u);
@@ -797,7 +795,9 @@ TEST_F(DocumentEventTest, AcceptedMiddleServerAnswersBecomeTheJobsWorkingCopy)
         auto working = std::make_unique<InterimUI>();
         const bool present = Auth_ReadInterimUITmp(printer_, working.get()) != FALSE;
         EXPECT_EQ(present, middleServer == 1);
-        if (present) EXPECT_EQ(std::memcmp(working.get(), accepted.get(), sizeof *accepted), 0);
+        if (present) {
+            EXPECT_EQ(std::memcmp(working.get(), accepted.get(), sizeof *accepted), 0);
+        }
     }
     g_modelRecord->InterimAuthenticSetting = kept;
 }

@@ -708,8 +708,12 @@ TEST_F(RegistryTest, TransactedChangesAreSeenAllAtOnceOrNever)
         EXPECT_EQ(value, 2u);
         EXPECT_EQ(valuesSeenElsewhere(), std::make_pair(0, SQLITE_BUSY));
 
-        if (c.end == End::Commit) EXPECT_TRUE(CommitTransaction(transaction));
-        if (c.end == End::Rollback) EXPECT_TRUE(RollbackTransaction(transaction));
+        if (c.end == End::Commit) {
+            EXPECT_TRUE(CommitTransaction(transaction));
+        }
+        if (c.end == End::Rollback) {
+            EXPECT_TRUE(RollbackTransaction(transaction));
+        }
         EXPECT_TRUE(CloseHandle(transaction));
         EXPECT_EQ(valuesSeenElsewhere(), std::make_pair(c.kept ? 2 : 0, SQLITE_OK));
         for (const char16_t* name : {u"First", u"Second"})

@@ -757,7 +757,9 @@ TEST_F(ListViewTest, OverflowingRowsAndColumnsScrollByWheelBarsAndKeys)
         SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
         c.act();
         const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
-        if (c.top >= 0) EXPECT_EQ(top, c.top) << c.name;
+        if (c.top >= 0) {
+            EXPECT_EQ(top, c.top) << c.name;
+        }
         if (c.focused >= 0) {
             EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), c.focused) << c.name;
             EXPECT_LE(top, c.focused) << c.name << ": the focused row is in view";

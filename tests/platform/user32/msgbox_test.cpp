@@ -189,8 +189,9 @@ TEST_F(MsgBoxTest, TheBoxShowsCaptionIconTextAndButtonsCentredOverItsOwner)
                 if (std::u16string(label) == text) shownText = child;
             }
             EXPECT_EQ(icon != nullptr, c.icon != nullptr);
-            if (icon && c.icon)
+            if (icon && c.icon) {
                 EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)), LoadIconW(nullptr, c.icon));
+            }
             ASSERT_NE(shownText, nullptr) << "the text is shown whole";
             RECT textRect{}, boxRect{}, ownerRect{};
             GetWindowRect(shownText, &textRect);

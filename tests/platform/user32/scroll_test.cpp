@@ -263,7 +263,9 @@ TEST_F(ScrollTest, ListBoxScrollsByWheelBarAndKeys)
         SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(c.topBefore), 0);
         c.act();
         const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
-        if (c.top >= 0) EXPECT_EQ(top, c.top) << c.name;
+        if (c.top >= 0) {
+            EXPECT_EQ(top, c.top) << c.name;
+        }
         if (c.selection >= 0) {
             EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), c.selection) << c.name;
             EXPECT_LE(top, c.selection) << c.name << ": the selection is in view";
