@@ -109,6 +109,25 @@ protected:
         renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
         renderer_.Oem().CoverMFP.nPerPageList = number;
     }
+    // Starts a secure-print document whose device options hold the key "held-key" (flag
+    // `keyFlag`) and name the device `address` (empty: no address to ask); false when the
+    // renderer was given no device options, else they are in `received`.
+    bool StartSecurePrintHoldingAKey(const char16_t* address, SHORT keyFlag, DevOption& received)
+    {
+        DevOption& devices = renderer_.Block().devDMode.devOption;
+        devices.AutoAcquisition = 1;
+        devices.CustomAcquisition = 2;
+        std::memset(devices.IPAddress, 0, sizeof devices.IPAddress);
+        std::memcpy(devices.IPAddress, address, (std::char_traits<char16_t>::length(address) + 1) * sizeof(char16_t));
+        devices.EncryptionKey = keyFlag;
+        std::memset(devices.abDeviceKey, 0, sizeof devices.abDeviceKey);
+        std::memcpy(devices.abDeviceKey, "held-key", 9);
+        devices.nDeviceKeyLen = 8;
+        devices.PopupUserSettingDlg = 0;
+        renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
+        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
+        return SentDevOption(received);
+    }
     // The device options the event handed to the renderer; false when it sent none or a record of
     // another size.
     bool SentDevOption(DevOption& received)
@@ -1223,18 +1242,8 @@ TEST_F(DeviceKeyStoreTest, AesFormOnlyForTextsThatFitTheKeyField)
 // where the device gives no key (no address to ask), the key held and its flag go unchanged.
 TEST_F(DocumentEventTest, DeviceOptionsWithTheHeldKeyReachTheRenderer)
 {
-    DevOption& devices = renderer_.Block().devDMode.devOption;
-    devices.AutoAcquisition = 1;
-    devices.CustomAcquisition = 2;
-    devices.IPAddress[0] = 0;
-    devices.EncryptionKey = 1;
-    std::memcpy(devices.abDeviceKey, "held-key", 9);
-    devices.nDeviceKeyLen = 8;
-    devices.PopupUserSettingDlg = 0;
-    renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
-    EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
     DevOption received;
-    ASSERT_TRUE(SentDevOption(received));
+    ASSERT_TRUE(StartSecurePrintHoldingAKey(u"", 1, received));
     EXPECT_EQ(+received.EncryptionKey, 1);
     EXPECT_EQ(+received.nDeviceKeyLen, 8);
     EXPECT_STREQ(reinterpret_cast<const char*>(received.abDeviceKey), "held-key");
@@ -1258,20 +1267,8 @@ TEST_F(DocumentEventTest, AnEmptyDeviceKeyReplacesTheHeldKeyInItsEncryptedForm)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         UiEncryptionScope scope(c.mode);
-        DevOption& devices = renderer_.Block().devDMode.devOption;
-        devices.AutoAcquisition = 1;
-        devices.CustomAcquisition = 2;
-        std::memset(devices.IPAddress, 0, sizeof devices.IPAddress);
-        std::memcpy(devices.IPAddress, u"192.0.2.10", sizeof u"192.0.2.10");
-        devices.EncryptionKey = 0;
-        std::memset(devices.abDeviceKey, 0, sizeof devices.abDeviceKey);
-        std::memcpy(devices.abDeviceKey, "held-key", 9);
-        devices.nDeviceKeyLen = 8;
-        devices.PopupUserSettingDlg = 0;
-        renderer_.Oem().nOutputMethod = 3;  // secure print: the job asks for the device's key
-        EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), DOCUMENTEVENT_SUCCESS);
         DevOption received;
-        ASSERT_TRUE(SentDevOption(received));
+        ASSERT_TRUE(StartSecurePrintHoldingAKey(u"192.0.2.10", 0, received));
         EXPECT_EQ(+received.nDeviceKeyLen, c.length);
         EXPECT_EQ(+received.EncryptionKey, c.flag);
         if (c.held) {
