@@ -105,6 +105,13 @@ protected:
         SetDlgItemTextW(dialog, id, text);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     }
+    // New/Add pressed and the new watermark named `name` with the text `text`.
+    void AddWatermark(HWND dialog, const char16_t* name, const char16_t* text)
+    {
+        Click(dialog, kNewAdd);
+        Edit(dialog, kName, name);
+        Edit(dialog, kText, text);
+    }
     void Choose(HWND dialog, int index)
     {
         SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -252,12 +259,8 @@ TEST_F(WatermarkDialogTest, DeletingTheLastSelectsTheOneBeforeAndTheOnlyOneLeave
     Run(
         page,
         [&](HWND dialog) {
-            Click(dialog, kNewAdd);
-            Edit(dialog, kName, u"One");
-            Edit(dialog, kText, u"1");
-            Click(dialog, kNewAdd);
-            Edit(dialog, kName, u"Two");
-            Edit(dialog, kText, u"2");
+            AddWatermark(dialog, u"One", u"1");
+            AddWatermark(dialog, u"Two", u"2");
             ASSERT_EQ(Count(dialog), 5);
             answer_ = IDNO;
             Click(dialog, kDelete);
@@ -372,12 +375,8 @@ TEST_F(WatermarkDialogTest, WatermarksAddedAfterAnEasySetRestoredTheListsJoinThe
             page,
             [&](HWND dialog) {
                 ASSERT_EQ(Count(dialog), 4);
-                Click(dialog, kNewAdd);
-                Edit(dialog, kName, u"One");
-                Edit(dialog, kText, u"1");
-                Click(dialog, kNewAdd);
-                Edit(dialog, kName, u"Two");
-                Edit(dialog, kText, u"2");
+                AddWatermark(dialog, u"One", u"1");
+                AddWatermark(dialog, u"Two", u"2");
                 CheckDlgButton(dialog, kSharing, BST_UNCHECKED);
                 Click(dialog, kSharing);
                 ASSERT_EQ(Count(dialog), 6);

@@ -109,6 +109,15 @@ protected:
         renderer_.Oem().CoverMFP.bUsePerPageSet = 1;
         renderer_.Oem().CoverMFP.nPerPageList = number;
     }
+    // Selects `value` of device option `option` in the job's device options.
+    void SelectDeviceOption(const char* option, const char* value)
+    {
+        const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
+        ASSERT_NE(entry, nullptr) << option;
+        for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
+            if (std::strcmp(entry->values[i].key, value) == 0)
+                renderer_.Block().devDMode.devOption.Option[entry->id] = i;
+    }
     // Starts a secure-print document whose device options hold the key "held-key" (flag
     // `keyFlag`) and name the device `address` (empty: no address to ask); false when the
     // renderer was given no device options, else they are in `received`.
@@ -246,14 +255,6 @@ TEST_F(DocumentEventTest, CancelledConfirmationFailsTheDocumentStart)
 
 TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
 {
-    // Selects `value` of device option `option` in the job's device options.
-    auto select = [&](const char* option, const char* value) {
-        const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, option);
-        ASSERT_NE(entry, nullptr) << option;
-        for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-            if (std::strcmp(entry->values[i].key, value) == 0)
-                renderer_.Block().devDMode.devOption.Option[entry->id] = i;
-    };
     DevOption& devices = renderer_.Block().devDMode.devOption;
     struct Case {
         const char* what;
@@ -270,8 +271,8 @@ TEST_F(DocumentEventTest, LoginWithoutItsDialogCancelsTheDocumentStart)
         {"neither", "DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, DOCUMENTEVENT_SUCCESS},
     };
     for (const Case& c : cases) {
-        select("DevUserAuthentication", c.authentication);
-        select("DevAccountTrack", c.accountTrack);
+        SelectDeviceOption("DevUserAuthentication", c.authentication);
+        SelectDeviceOption("DevAccountTrack", c.accountTrack);
         devices.PopupAuthenticDlg = c.popup;
         EXPECT_EQ(Event(DOCUMENTEVENT_STARTDOCPRE), c.answer) << c.what;
         const std::vector<int> codes = renderer_.Codes();
@@ -343,11 +344,8 @@ TEST_F(DocumentEventTest, WithoutTheUiLibraryTheDocumentStartsWithTheStoredLogin
 {
     AttachFrom(CopyDriverDirectory("noui", "QELMAR_U.DLL"));
 
-    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
-    ASSERT_NE(entry, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SelectDeviceOption("DevUserAuthentication", "DevUserAuthentic_Engin"));
     DevOption& devices = renderer_.Block().devDMode.devOption;
-    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
     devices.PopupAuthenticDlg = 1;
     devices.PopupUserSettingDlg = 1;
     renderer_.Oem().nOutputMethod = 3;  // a secure print, which asks for the user-settings dialog
@@ -370,11 +368,8 @@ TEST_F(DocumentEventTest, WithoutTheUiLibraryTheDocumentStartsWithTheStoredLogin
 // renderer with the job's settings, and the document starts.
 TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
 {
-    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
-    ASSERT_NE(entry, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SelectDeviceOption("DevUserAuthentication", "DevUserAuthentic_Engin"));
     DevOption& devices = renderer_.Block().devDMode.devOption;
-    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
     devices.PopupAuthenticDlg = 1;
     renderer_.Oem().bNamedUser = 1;
     bool shown = false;
@@ -404,11 +399,8 @@ TEST_F(DocumentEventTest, ARefusedTestLoginAsksToEnterItAgain)
 {
     AttachFrom(CopyDriverWithDeviceApi("withapi", "[*]\nauth = Device\naccount = None\naccounts = bert:right\n"));
 
+    ASSERT_NO_FATAL_FAILURE(SelectDeviceOption("DevUserAuthentication", "DevUserAuthentic_Engin"));
     DevOption& devices = renderer_.Block().devDMode.devOption;
-    const DeviceOptionEntry* entry = Mdl_FindItemByKey(g_deviceOptionTable, "DevUserAuthentication");
-    ASSERT_NE(entry, nullptr);
-    for (LONG i = 0; entry->values[i].key[0] != '\0'; ++i)
-        if (std::strcmp(entry->values[i].key, "DevUserAuthentic_Engin") == 0) devices.Option[entry->id] = i;
     devices.PopupAuthenticDlg = 1;
     devices.VerifyAuthentic = 1;
     devices.AutoAcquisition = 0;
