@@ -126,6 +126,12 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
     return report;
 }
 
+// What went wrong in a job, the failed call named first.
+std::string FailureText(const DcReport& report)
+{
+    return report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
+}
+
 constexpr int kSetInterSheetList = 0x2000A;
 
 // The last error DrvEnablePDEV gives when the command template file is damaged.
@@ -320,13 +326,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             // A job that started had its form file created and registered by the driver: what
             // ended it is why. What it stored is taken back.
             PutBackFormState(printerName, formBefore);
-            const std::string jobFailure =
-                report.jobId == 0
-                    ? ""
-                    : (report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error);
+            const std::string jobFailure = report.jobId == 0 ? "" : FailureText(report);
             if (error.empty()) error = FormNotRecordedText(wstr::ToUtf8(formBefore.path), *formDialog, jobFailure);
         }
-        if (error.empty()) error = report.failedCall.empty() ? report.error : report.failedCall + ": " + report.error;
+        if (error.empty()) error = FailureText(report);
         return false;
     }
     if (options.overlay == "create" && !ReadRecordedForm(printerName, formBefore.path, summary, error)) return false;
