@@ -114,6 +114,22 @@ bool IsRegularFile(const std::u16string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Whether a regular file is at `path`, and its bytes when it is no larger than a form can be.
+void ReadFileBytesBefore(const std::u16string& path, FormStateBefore& before)
+{
+    before.file.reset();
+    before.fileExisted = IsRegularFile(path);
+    if (!before.fileExisted) return;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    std::vector<BYTE> bytes;
+    if (ReadStart(file, kFormFileBytesMax, bytes) && bytes.size() < kFormFileBytesMax &&
+        bytes.size() == GetFileSize(file, nullptr))
+        before.file = std::move(bytes);
+    CloseHandle(file);
+}
+
 }  // namespace
 
 std::u16string FormNameOf(std::u16string_view path)
@@ -175,14 +191,16 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
 FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path)
 {
     FormStateBefore before;
+    before.path = path;
     if (HKEY key = OpenUserFormsKey(printerName)) {
         before.keyOpened = true;
         before.count = ReadStoredValue(key, u"FormCount");
         before.lastAccessed = ReadStoredValue(key, u"FormLastAccessed");
         before.initialDir = ReadStoredValue(key, u"FormInitialDir");
+        before.number = Frm_FindPath(key, path);
         RegCloseKey(key);
     }
-    ReadFormFileBefore(printerName, path, before);
+    ReadFileBytesBefore(path, before);
     return before;
 }
 
@@ -190,21 +208,11 @@ void ReadFormFileBefore(const std::u16string& printerName, const std::u16string&
 {
     before.path = path;
     before.number = 0;
-    before.file.reset();
     if (HKEY key = OpenUserFormsKey(printerName)) {
         before.number = Frm_FindPath(key, path);
         RegCloseKey(key);
     }
-    before.fileExisted = IsRegularFile(path);
-    if (!before.fileExisted) return;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    std::vector<BYTE> bytes;
-    if (ReadStart(file, kFormFileBytesMax, bytes) && bytes.size() < kFormFileBytesMax &&
-        bytes.size() == GetFileSize(file, nullptr))
-        before.file = std::move(bytes);
-    CloseHandle(file);
+    ReadFileBytesBefore(path, before);
 }
 
 void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before)
