@@ -17,6 +17,7 @@
 #include "cst/cst_perpage.h"
 #include "controls/paper_ids.h"
 #include "cst/cst_tables.h"
+#include "detail/paper_media_common.h"
 #include "dialog_helpers.h"
 #include "model/model_record.h"
 #include "model/option_lists.h"
@@ -1271,14 +1272,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = g_viewProc;
     // The rows are drawn across the whole client width: a part of a row to repaint is the row.
-    if (message == WM_PAINT) {
-        RECT update{}, client{};
-        if (GetUpdateRect(view, &update, FALSE) && GetClientRect(view, &client)) {
-            update.left = client.left;
-            update.right = client.right;
-            InvalidateRect(view, &update, FALSE);
-        }
-    }
+    if (message == WM_PAINT) Dlg_InvalidateWholeRows(view);
     if (message == WM_KEYDOWN) g.keyboard = true;
     if (message == WM_KEYUP) g.keyboard = false;
     if (message == WM_NCDESTROY) {
