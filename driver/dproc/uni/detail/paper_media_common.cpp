@@ -375,17 +375,6 @@ void Unsubclass(HWND dialog, int id)
 
 }  // namespace paper_media
 
-void Dlg_InvalidateWholeRows(HWND list)
-{
-    RECT dirty{}, client{};
-    if (GetUpdateRect(list, &dirty, FALSE)) {
-        GetClientRect(list, &client);
-        dirty.left = client.left;
-        dirty.right = client.right;
-        InvalidateRect(list, &dirty, FALSE);
-    }
-}
-
 LRESULT CALLBACK Dlg_ListViewPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto found = paper_media::PreviousProcedures().find(list);

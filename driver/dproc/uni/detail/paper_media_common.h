@@ -77,9 +77,6 @@ void Unsubclass(HWND dialog, int id);
 
 }  // namespace paper_media
 
-// Widens what is to be painted of a list view to whole rows, before its WM_PAINT: the owner-drawn
-// rows fill the client's width, so a row partly invalid repaints whole.
-void Dlg_InvalidateWholeRows(HWND list);
 LRESULT CALLBACK Dlg_ListViewPaintProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The Basics page's media dialogs: "Paper Setting" (130) and "Paper Settings - auto tray" (164).
