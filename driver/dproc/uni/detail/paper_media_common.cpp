@@ -379,15 +379,6 @@ LRESULT CALLBACK Dlg_ListViewPaintProc(HWND list, UINT message, WPARAM wParam, L
 {
     auto found = paper_media::PreviousProcedures().find(list);
     if (found == paper_media::PreviousProcedures().end()) return DefWindowProcW(list, message, wParam, lParam);
-    if (message == WM_PAINT) {
-        // A row partly invalid repaints whole: the owner-drawn rows fill the client's width.
-        RECT dirty{}, client{};
-        if (GetUpdateRect(list, &dirty, FALSE)) {
-            GetClientRect(list, &client);
-            dirty.left = client.left;
-            dirty.right = client.right;
-            InvalidateRect(list, &dirty, FALSE);
-        }
-    }
+    if (message == WM_PAINT) Dlg_InvalidateWholeRows(list);
     return CallWindowProcW(found->second, list, message, wParam, lParam);
 }

@@ -337,6 +337,17 @@ BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cell
     return TRUE;
 }
 
+void Dlg_InvalidateWholeRows(HWND list)
+{
+    RECT dirty{}, client{};
+    if (GetUpdateRect(list, &dirty, FALSE)) {
+        GetClientRect(list, &client);
+        dirty.left = client.left;
+        dirty.right = client.right;
+        InvalidateRect(list, &dirty, FALSE);
+    }
+}
+
 BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
 {
     if (!item) return FALSE;

@@ -21,6 +21,9 @@ int Dlg_FillMediaTypeList(HWND dialog, PageContext* context, int listId, int wei
 BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cellCount, int listId);
 // A row of the tray list 1848 of the paper setting dialogs.
 BOOL Dlg_DrawTrayMediaRow(void* ignored, const DRAWITEMSTRUCT* item);
+// Widens what is to be painted of an owner-drawn list view to whole rows, before its WM_PAINT:
+// the rows fill the client's width, so a row partly invalid repaints whole.
+void Dlg_InvalidateWholeRows(HWND list);
 
 // The head of the option record a combo item carries as its data, read bytewise (the model's
 // records may lie at any address); all zero for an item without one.

@@ -27,6 +27,7 @@
 #include "pagekit/perpage_lists.h"
 #include "perpage/perpage_tabdraw.h"
 #include "perpage/perpage_tabs.h"
+#include "papers/tray_media_list.h"
 #include "preview/preview.h"
 #include "model/model_items.h"
 #include "proc/proc_helpers.h"
@@ -1271,14 +1272,7 @@ LRESULT CALLBACK ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = g_viewProc;
     // The rows are drawn across the whole client width: a part of a row to repaint is the row.
-    if (message == WM_PAINT) {
-        RECT update{}, client{};
-        if (GetUpdateRect(view, &update, FALSE) && GetClientRect(view, &client)) {
-            update.left = client.left;
-            update.right = client.right;
-            InvalidateRect(view, &update, FALSE);
-        }
-    }
+    if (message == WM_PAINT) Dlg_InvalidateWholeRows(view);
     if (message == WM_KEYDOWN) g.keyboard = true;
     if (message == WM_KEYUP) g.keyboard = false;
     if (message == WM_NCDESTROY) {

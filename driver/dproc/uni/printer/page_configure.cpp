@@ -11,6 +11,7 @@
 #include "cipher/password.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
+#include "detail/paper_media_common.h"
 #include "dialog_helpers.h"
 #include "model/option_lists.h"
 #include "pagekit/page_skeleton.h"
@@ -52,12 +53,11 @@ constexpr DWORD kHelpContext = 7000;
 
 // What one Configure page keeps (one exists per process at a time).
 struct ConfigureState {
-    int valueIndex = -1;             // the index of combo 1081 before the last change
-    int cellCount = 0;               // what the tray list fill answered
-    int nameWidth = 0;               // pixels of the widest option name
-    bool middleServer = false;       // middle-server authentication was selected at the last activation
-    HWND tooltip = nullptr;          // the page's tooltip window, handed to the constraint checks
-    WNDPROC trayListProc = nullptr;  // list view 1844's own procedure, under the page's subclass
+    int valueIndex = -1;        // the index of combo 1081 before the last change
+    int cellCount = 0;          // what the tray list fill answered
+    int nameWidth = 0;          // pixels of the widest option name
+    bool middleServer = false;  // middle-server authentication was selected at the last activation
+    HWND tooltip = nullptr;     // the page's tooltip window, handed to the constraint checks
 } g_state;
 
 DevOption* Record(PageContext* context) { return Mdl_GetDevOption(context); }
@@ -377,21 +377,6 @@ void Apply(HWND page, PageContext* context)
     }
 }
 
-// List view 1844 repaints whole rows: a part of a row made invalid widens to the client's width
-// (same top and bottom, nothing erased), so an owner-drawn row is never drawn cut.
-LRESULT CALLBACK TrayListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT) {
-        RECT invalid{}, client{};
-        if (GetUpdateRect(list, &invalid, FALSE) && GetClientRect(list, &client)) {
-            const RECT rows{client.left, invalid.top, client.right, invalid.bottom};
-            InvalidateRect(list, &rows, FALSE);
-        }
-    }
-    if (!g_state.trayListProc) return DefWindowProcW(list, message, wParam, lParam);
-    return CallWindowProcW(g_state.trayListProc, list, message, wParam, lParam);
-}
-
 LRESULT Init(HWND page, PageContext* context)
 {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
@@ -399,9 +384,8 @@ LRESULT Init(HWND page, PageContext* context)
     // The printer picture is wider than its pane: the pane scrolls over it.
     Ui_SubclassPreviewPane(kPageKey, page, context);
     Ui_SetPreviewScroll(page, context, 1);
-    if (HWND list = GetDlgItem(page, kTrayMediaList))
-        g_state.trayListProc =
-            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayListProc)));
+    // List view 1844 repaints whole rows, so that an owner-drawn row is never drawn cut.
+    paper_media::Subclass(page, kTrayMediaList);
     if (DlgDispStringRow* table = Ui_DlgTextTable("Property_10")) ReplaceDlgDispString(page, table);
     Cst_CreateStopIconTooltips(page);
     g_state.tooltip = Cst_CreateTooltipWindow(page);
@@ -846,10 +830,7 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
             Ui_SetWorkAreaField<void*>(context, sc::kWorkAreaUsbStatus, nullptr);
         }
         if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 0);
-        if (g_state.trayListProc)
-            SetWindowLongPtrW(GetDlgItem(page, kTrayMediaList), GWLP_WNDPROC,
-                              reinterpret_cast<LONG_PTR>(g_state.trayListProc));
-        g_state.trayListProc = nullptr;
+        paper_media::Unsubclass(page, kTrayMediaList);
         return FALSE;
     default: return FALSE;
     }
