@@ -85,16 +85,7 @@ std::u16string Plain(std::u16string_view label)
     return plain;
 }
 
-char16_t Mnemonic(const MenuItem& item)
-{
-    const std::u16string_view label = Label(item);
-    for (size_t i = 0; i + 1 < label.size(); ++i) {
-        if (label[i] != u'&') continue;
-        if (label[i + 1] != u'&') return Upper(label[i + 1]);
-        ++i;
-    }
-    return 0;
-}
+char16_t Mnemonic(const MenuItem& item) { return Upper(MnemonicOf(Label(item))); }
 
 HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
