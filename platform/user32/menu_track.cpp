@@ -475,15 +475,13 @@ UINT TrackMenu(HMENU handle, UINT flags, POINT at, HWND owner)
             End(tracker, 0);
             break;
         }
-        MSG m;
-        if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
+        // The keys go to the menu window (the keyboard target), no dialog's handling between.
+        bool quit = false;
+        if (PumpModalMessage(nullptr, quit)) {
+            if (quit) {
                 End(tracker, 0);
                 break;
             }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
             quietRounds = 0;
             continue;
         }
