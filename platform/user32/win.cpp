@@ -413,11 +413,7 @@ WINBASEAPI HWND SetParent(HWND window, HWND parent)
     w = PeekWindowRecord(window);
     if (!w) return nullptr;
     w->parent = parent;
-    if (next && (w->style & WS_CHILD)) {
-        auto& list = next->children;
-        list.erase(std::remove(list.begin(), list.end(), window), list.end());
-        list.insert(list.begin(), window);
-    }
+    platform::ui::PlaceChild(window, HWND_TOP);
     if (w->style & WS_VISIBLE) InvalidateRect(window, nullptr, TRUE);
     return old;
 }
