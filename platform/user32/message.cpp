@@ -134,10 +134,8 @@ void ForgetWindowMessages(HWND window)
     const auto gone = std::stable_partition(posted.begin(), posted.end(),
                                             [window](const Posted& p) { return !window || p.message.hwnd != window; });
     // The keys pressed for the window went down and up all the same.
-    std::vector<MSG> keys;
-    for (auto it = gone; it != posted.end(); ++it) keys.push_back(it->message);
+    for (auto it = gone; it != posted.end(); ++it) NoteKeyMessage(it->message);
     posted.erase(gone, posted.end());
-    for (const MSG& key : keys) NoteKeyMessage(key);
 }
 
 bool HasPostedMessages() { return !Queue().posted.empty(); }
