@@ -186,9 +186,8 @@ void PressDefault(HWND dialog)
     }
     const auto answer = static_cast<DWORD>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
     const int id = HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : IDOK;
-    const HWND button = GetDlgItem(dialog, id);
-    if (button && !IsWindowEnabled(button)) return;
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (const HWND button = GetDlgItem(dialog, id); button && !IsWindowEnabled(button)) return;
+    SendButtonCommand(dialog, id);
 }
 
 // An arrow: the focus to the next (or previous) control of the group, which is clicked when it is
@@ -223,10 +222,7 @@ bool DialogKeyDown(HWND dialog, const MSG& message)
         MoveInGroup(dialog, message.hwnd, message.wParam == VK_LEFT || message.wParam == VK_UP);
         return true;
     case VK_RETURN: PressDefault(dialog); return true;
-    case VK_ESCAPE:
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return true;
+    case VK_ESCAPE: SendButtonCommand(dialog, IDCANCEL); return true;
     default: return false;
     }
 }
