@@ -144,9 +144,7 @@ POINT FitOnScreen(HWND owner, POINT at, SIZE size, LONG flipX, LONG flipY)
     const RECT area = PopupBounds(owner, size);
     if (at.x + size.cx > area.right) at.x = flipX - size.cx;
     if (at.y + size.cy > area.bottom) at.y = flipY - size.cy;
-    at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - size.cx));
-    at.y = std::clamp<LONG>(at.y, area.top, std::max(area.top, area.bottom - size.cy));
-    return at;
+    return KeepInPopupBounds(owner, at, size);
 }
 
 HWND MakeMenuWindow(HMENU menu, POINT at, SIZE size, HWND owner)

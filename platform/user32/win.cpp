@@ -146,6 +146,14 @@ RECT PopupBounds(HWND owner, SIZE size)
     return bounds;
 }
 
+POINT KeepInPopupBounds(HWND owner, POINT at, SIZE size)
+{
+    const RECT area = PopupBounds(owner, size);
+    at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - size.cx));
+    at.y = std::clamp<LONG>(at.y, area.top, std::max(area.top, area.bottom - size.cy));
+    return at;
+}
+
 Window* FindWindowRecord(HWND handle)
 {
     Window* w = PeekWindowRecord(handle);
