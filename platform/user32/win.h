@@ -103,6 +103,8 @@ State* StateOf(HWND handle)
 // The class table. System classes are registered on first use of the window manager.
 WindowClass* FindClass(std::u16string_view name, HINSTANCE instance);
 WindowClass* FindClassByAtom(ATOM atom);
+// Whether `window` is of the class named `name` (letter case ignored); false for no window.
+bool IsWindowOfClass(HWND window, std::u16string_view name);
 void RegisterSystemClass(const char16_t* name, WNDPROC procedure, int windowExtra, UINT style = 0);
 void EnsureSystemClasses();
 
