@@ -144,16 +144,6 @@ POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
     return at;
 }
 
-// Where a tracked tip of `width` by `height` put at `at` shows: moved back inside its bounds
-// (PopupBounds) where it would leave them, since they are all a person sees of the screen.
-POINT KeepTrackedInView(HWND tool, POINT at, LONG width, LONG height)
-{
-    const RECT bounds = PopupBounds(tool, SIZE{width, height});
-    at.x = std::clamp<LONG>(at.x, bounds.left, std::max(bounds.left, bounds.right - width));
-    at.y = std::clamp<LONG>(at.y, bounds.top, std::max(bounds.top, bounds.bottom - height));
-    return at;
-}
-
 // Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
 void Show(HWND tooltip, TooltipState& s, int index, POINT at)
 {
@@ -177,7 +167,8 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         need.bottom = kLineHeight;
     }
     const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
-    at = (t.flags & TTF_TRACK) ? KeepTrackedInView(ToolWindow(t), at, width, height)
+    // A tracked tip stays inside its bounds too, since they are all a person sees of the screen.
+    at = (t.flags & TTF_TRACK) ? KeepInPopupBounds(ToolWindow(t), at, SIZE{width, height})
                                : KeepInView(ToolWindow(t), at, width, height);
     s.shown = index;
     SetWindowTextW(tooltip, text.c_str());
@@ -486,8 +477,8 @@ LRESULT Tooltip_TrackPosition(HWND window, TooltipState& s, LPARAM lParam)
     s.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     RECT box{};
     if (s.tracking && s.shown >= 0 && GetWindowRect(window, &box)) {
-        const POINT at = KeepTrackedInView(ToolWindow(s.tools[static_cast<size_t>(s.shown)]), s.trackAt,
-                                           box.right - box.left, box.bottom - box.top);
+        const POINT at = KeepInPopupBounds(ToolWindow(s.tools[static_cast<size_t>(s.shown)]), s.trackAt,
+                                           SIZE{box.right - box.left, box.bottom - box.top});
         SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return 0;

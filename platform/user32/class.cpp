@@ -54,6 +54,12 @@ WindowClass* FindClassByAtom(ATOM atom)
     return nullptr;
 }
 
+bool IsWindowOfClass(HWND window, std::u16string_view name)
+{
+    const Window* w = PeekWindowRecord(window);
+    return w && w->windowClass && wstr::EqualI(w->windowClass->name, name);
+}
+
 void RegisterSystemClass(const char16_t* name, WNDPROC procedure, int windowExtra, UINT style)
 {
     ClassTable& table = Table();

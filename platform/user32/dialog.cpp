@@ -242,6 +242,12 @@ void RunPostedAsModalLoop()
 
 ModalPresenter CurrentPresenter() { return Modal().presenter; }
 
+void SendButtonCommand(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
 std::string WindowName(HWND window)
 {
     WCHAR caption[128] = {};
@@ -279,8 +285,7 @@ bool RunModalLoop(HWND dialog, const std::function<bool()>& ended, ModalKeys key
         answered = false;
         if (!IsWindow(dialog) || ended()) break;
         LogWarning("dialog " + WindowName(dialog) + " is still open and the script has no answer for it: cancelled");
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        SendButtonCommand(dialog, IDCANCEL);
         RunUntilIdle();
         break;
     }
@@ -457,10 +462,7 @@ WINBASEAPI LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
         return 1;
     }
-    case WM_CLOSE:
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return 0;
+    case WM_CLOSE: SendButtonCommand(dialog, IDCANCEL); return 0;
     case WM_NEXTDLGCTL: NextDialogControl(dialog, wParam, lParam); return 0;
     case DM_GETDEFID:
     case DM_SETDEFID: return DefaultButtonMessage(dialog, message, wParam);

@@ -58,6 +58,10 @@ bool PumpModalMessage(HWND dialog, bool& quit);
 // DispatchMessageW) when no modal loop runs.
 void RunPostedAsModalLoop();
 
+// What a click on `dialog`'s button `id` sends the dialog: WM_COMMAND with BN_CLICKED and the
+// button's handle (null where the dialog has no such button), as Escape and Enter do.
+void SendButtonCommand(HWND dialog, int id);
+
 // ---- The dialog keyboard (dialog_keys.cpp) ----
 // Moves the focus to a control of `dialog` as the keyboard does: the default push button's look
 // follows it (a focused push button looks the default), and a field's text is selected whole.

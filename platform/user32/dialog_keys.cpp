@@ -33,18 +33,11 @@ bool Reachable(HWND control)
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-bool IsClass(HWND window, std::u16string_view name)
-{
-    WCHAR text[32] = {};
-    GetClassNameW(window, text, 32);
-    return wstr::EqualI(wstr::View(text), name);
-}
-
 // A push button of the Button class, whose look shows whether Enter presses it.
 bool IsPlainPushButton(HWND control)
 {
     const DWORD kind = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & BS_TYPEMASK;
-    return (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) && IsClass(control, u"Button");
+    return (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) && IsWindowOfClass(control, u"Button");
 }
 
 void CollectControls(HWND parent, std::vector<HWND>& out, int depth)
@@ -147,7 +140,7 @@ char16_t AccessKeyOf(HWND control)
 {
     const UINT code = DialogCode(control);
     if (!(code & (DLGC_STATIC | DLGC_BUTTON))) return 0;
-    if (IsClass(control, u"Static") && (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)) return 0;
+    if (IsWindowOfClass(control, u"Static") && (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)) return 0;
     WCHAR text[256] = {};
     GetWindowTextW(control, text, 256);
     return Folded(MnemonicOf(wstr::View(text)));
@@ -186,9 +179,8 @@ void PressDefault(HWND dialog)
     }
     const auto answer = static_cast<DWORD>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
     const int id = HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : IDOK;
-    const HWND button = GetDlgItem(dialog, id);
-    if (button && !IsWindowEnabled(button)) return;
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (const HWND button = GetDlgItem(dialog, id); button && !IsWindowEnabled(button)) return;
+    SendButtonCommand(dialog, id);
 }
 
 // An arrow: the focus to the next (or previous) control of the group, which is clicked when it is
@@ -223,10 +215,7 @@ bool DialogKeyDown(HWND dialog, const MSG& message)
         MoveInGroup(dialog, message.hwnd, message.wParam == VK_LEFT || message.wParam == VK_UP);
         return true;
     case VK_RETURN: PressDefault(dialog); return true;
-    case VK_ESCAPE:
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return true;
+    case VK_ESCAPE: SendButtonCommand(dialog, IDCANCEL); return true;
     default: return false;
     }
 }
@@ -291,7 +280,7 @@ LRESULT DefaultButtonMessage(HWND dialog, UINT message, WPARAM wParam)
     if (w->defaultId < 0) {
         w->defaultId = 0;
         for (HWND child : std::vector<HWND>(w->children))
-            if (IsClass(child, u"Button") &&
+            if (IsWindowOfClass(child, u"Button") &&
                 (static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
                 w->defaultId = GetDlgCtrlID(child);
                 break;

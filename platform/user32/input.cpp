@@ -10,7 +10,6 @@
 #include "user32/win.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
-#include "win/wstr.h"
 
 namespace platform::ui {
 namespace {
@@ -390,12 +389,9 @@ namespace {
 // (to the page shown in its body). `at` is in the window's client coordinates.
 bool PassesTheMouseOn(HWND window, POINT at)
 {
-    WCHAR name[32] = {};
-    GetClassNameW(window, name, 32);
-    if (wstr::EqualI(wstr::View(name), u"Static")) return !(GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY);
-    if (wstr::EqualI(wstr::View(name), u"Button"))
-        return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
-    if (!wstr::EqualI(wstr::View(name), u"SysTabControl32")) return false;
+    if (ui::IsWindowOfClass(window, u"Static")) return !(GetWindowLongW(window, GWL_STYLE) & SS_NOTIFY);
+    if (ui::IsWindowOfClass(window, u"Button")) return (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (!ui::IsWindowOfClass(window, u"SysTabControl32")) return false;
     const int count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         RECT tab{};
@@ -453,9 +449,7 @@ HWND MouseTarget(HWND base, POINT& point)
     }
     const std::vector<HWND> popups = PopupsOver(base);
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        WCHAR name[32] = {};
-        GetClassNameW(*it, name, 32);
-        if (wstr::EqualI(wstr::View(name), u"tooltips_class32")) continue;
+        if (ui::IsWindowOfClass(*it, u"tooltips_class32")) continue;
         RECT box{};
         GetWindowRect(*it, &box);
         if (point.x < box.left || point.x >= box.right || point.y < box.top || point.y >= box.bottom) continue;

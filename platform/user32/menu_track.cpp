@@ -85,16 +85,7 @@ std::u16string Plain(std::u16string_view label)
     return plain;
 }
 
-char16_t Mnemonic(const MenuItem& item)
-{
-    const std::u16string_view label = Label(item);
-    for (size_t i = 0; i + 1 < label.size(); ++i) {
-        if (label[i] != u'&') continue;
-        if (label[i + 1] != u'&') return Upper(label[i + 1]);
-        ++i;
-    }
-    return 0;
-}
+char16_t Mnemonic(const MenuItem& item) { return Upper(MnemonicOf(Label(item))); }
 
 HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -153,9 +144,7 @@ POINT FitOnScreen(HWND owner, POINT at, SIZE size, LONG flipX, LONG flipY)
     const RECT area = PopupBounds(owner, size);
     if (at.x + size.cx > area.right) at.x = flipX - size.cx;
     if (at.y + size.cy > area.bottom) at.y = flipY - size.cy;
-    at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - size.cx));
-    at.y = std::clamp<LONG>(at.y, area.top, std::max(area.top, area.bottom - size.cy));
-    return at;
+    return KeepInPopupBounds(owner, at, size);
 }
 
 HWND MakeMenuWindow(HMENU menu, POINT at, SIZE size, HWND owner)
@@ -484,15 +473,13 @@ UINT TrackMenu(HMENU handle, UINT flags, POINT at, HWND owner)
             End(tracker, 0);
             break;
         }
-        MSG m;
-        if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
+        // The keys go to the menu window (the keyboard target), no dialog's handling between.
+        bool quit = false;
+        if (PumpModalMessage(nullptr, quit)) {
+            if (quit) {
                 End(tracker, 0);
                 break;
             }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
             quietRounds = 0;
             continue;
         }

@@ -62,6 +62,14 @@ QueueState& Queue()
     return *state;
 }
 
+// Puts a message at the back of the queue, stamped with the time and the cursor's place.
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input)
+{
+    MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
+    GetCursorPos(&m.pt);
+    Queue().posted.push_back(Posted{m, input});
+}
+
 LRESULT InvokeEntry(HWND window, const ProcedureEntry& entry, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QueueState& q = Queue();
@@ -126,19 +134,15 @@ void ForgetWindowMessages(HWND window)
     const auto gone = std::stable_partition(posted.begin(), posted.end(),
                                             [window](const Posted& p) { return !window || p.message.hwnd != window; });
     // The keys pressed for the window went down and up all the same.
-    std::vector<MSG> keys;
-    for (auto it = gone; it != posted.end(); ++it) keys.push_back(it->message);
+    for (auto it = gone; it != posted.end(); ++it) NoteKeyMessage(it->message);
     posted.erase(gone, posted.end());
-    for (const MSG& key : keys) NoteKeyMessage(key);
 }
 
 bool HasPostedMessages() { return !Queue().posted.empty(); }
 
 void PostKeyboardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
-    GetCursorPos(&m.pt);
-    Queue().posted.push_back(Posted{m, true});
+    Post(window, message, wParam, lParam, true);
 }
 
 void ForgetWindowTimers(HWND window)
@@ -173,9 +177,7 @@ WINBASEAPI BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return FALSE;
         }
     }
-    MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
-    GetCursorPos(&m.pt);
-    Queue().posted.push_back(platform::ui::Posted{m});
+    platform::ui::Post(window, message, wParam, lParam, false);
     return TRUE;
 }
 

@@ -146,6 +146,14 @@ RECT PopupBounds(HWND owner, SIZE size)
     return bounds;
 }
 
+POINT KeepInPopupBounds(HWND owner, POINT at, SIZE size)
+{
+    const RECT area = PopupBounds(owner, size);
+    at.x = std::clamp<LONG>(at.x, area.left, std::max(area.left, area.right - size.cx));
+    at.y = std::clamp<LONG>(at.y, area.top, std::max(area.top, area.bottom - size.cy));
+    return at;
+}
+
 Window* FindWindowRecord(HWND handle)
 {
     Window* w = PeekWindowRecord(handle);
@@ -413,11 +421,7 @@ WINBASEAPI HWND SetParent(HWND window, HWND parent)
     w = PeekWindowRecord(window);
     if (!w) return nullptr;
     w->parent = parent;
-    if (next && (w->style & WS_CHILD)) {
-        auto& list = next->children;
-        list.erase(std::remove(list.begin(), list.end(), window), list.end());
-        list.insert(list.begin(), window);
-    }
+    platform::ui::PlaceChild(window, HWND_TOP);
     if (w->style & WS_VISIBLE) InvalidateRect(window, nullptr, TRUE);
     return old;
 }
@@ -669,12 +673,13 @@ WINBASEAPI BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int wi
     // A top-level window put above all others stays there (WS_EX_TOPMOST) until it is put
     // among the others again. A child goes to the top or the bottom of its siblings' order, or
     // right after the sibling named: the order Tab follows and the mouse meets them in.
+    // PlaceChild takes HWND_TOPMOST and HWND_NOTOPMOST for no sibling of a child and leaves it.
     bool reordered = false;
-    if (!(flags & SWP_NOZORDER) && !(w->style & WS_CHILD)) {
+    if (!(flags & SWP_NOZORDER) && (w->style & WS_CHILD)) {
+        reordered = platform::ui::PlaceChild(window, insertAfter);
+    } else if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
         if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
-    } else if (!(flags & SWP_NOZORDER) && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST) {
-        reordered = platform::ui::PlaceChild(window, insertAfter);
     }
     RECT r = w->rect;
     if (!(flags & SWP_NOMOVE)) {

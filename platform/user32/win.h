@@ -103,6 +103,8 @@ State* StateOf(HWND handle)
 // The class table. System classes are registered on first use of the window manager.
 WindowClass* FindClass(std::u16string_view name, HINSTANCE instance);
 WindowClass* FindClassByAtom(ATOM atom);
+// Whether `window` is of the class named `name` (letter case ignored); false for no window.
+bool IsWindowOfClass(HWND window, std::u16string_view name);
 void RegisterSystemClass(const char16_t* name, WNDPROC procedure, int windowExtra, UINT style = 0);
 void EnsureSystemClasses();
 
@@ -153,6 +155,9 @@ void ForgetToolsOf(HWND window);
 // window where the popup fits in it, since that window is all a person sees of this screen (the
 // sheet's picture, its SDL window), else the screen's work area.
 RECT PopupBounds(HWND owner, SIZE size);
+// `at`, the top-left of a popup of `size` that belongs to `owner`, moved back inside the popup's
+// bounds (PopupBounds) where the popup would leave them.
+POINT KeepInPopupBounds(HWND owner, POINT at, SIZE size);
 // Widths of the frame (border, dialog frame, caption, edges) of a window of these styles.
 RECT FrameInsets(DWORD style, DWORD exStyle);
 // Sets the client edge again after a window bar was shown or hidden (the frame plus the shown
