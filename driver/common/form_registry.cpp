@@ -11,18 +11,6 @@ constexpr DWORD kPathBytes = 520;
 // Numbers beyond this are not looked at: no list of forms is that long.
 constexpr DWORD kNumberMax = 0xFFFF;
 
-// The registered path of form `number`; empty when there is none.
-std::u16string PathOf(HKEY key, DWORD number)
-{
-    WCHAR value[kPathBytes / 2 + 1] = {};
-    DWORD type = 0, size = kPathBytes;
-    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return {};
-    return std::u16string(wstr::View(value));
-}
-
 bool WriteNumber(HKEY key, const char16_t* name, DWORD number)
 {
     return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) ==
@@ -32,6 +20,17 @@ bool WriteNumber(HKEY key, const char16_t* name, DWORD number)
 }  // namespace
 
 std::u16string Frm_ValueName(DWORD number) { return u"Form" + wstr::FromAscii(std::to_string(number)); }
+
+std::u16string Frm_ReadPath(HKEY key, DWORD number)
+{
+    WCHAR value[kPathBytes / 2 + 1] = {};
+    DWORD type = 0, size = kPathBytes;
+    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return std::u16string(wstr::View(value));
+}
 
 LONG Frm_ReadCount(HKEY key, DWORD* count)
 {
@@ -65,7 +64,7 @@ DWORD Frm_FindPath(HKEY key, const std::u16string& path)
     DWORD count = 0;
     if (Frm_ReadCount(key, &count) != ERROR_SUCCESS) return 0;
     for (DWORD n = 1; n <= count && n <= kNumberMax; ++n)
-        if (wstr::EqualI(PathOf(key, n), path)) return n;
+        if (wstr::EqualI(Frm_ReadPath(key, n), path)) return n;
     return 0;
 }
 
@@ -103,7 +102,7 @@ DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
 
 bool Frm_UnregisterPath(HKEY key, DWORD number, const std::u16string& path, bool hadCount)
 {
-    if (number == 0 || !wstr::EqualI(PathOf(key, number), path)) return true;
+    if (number == 0 || !wstr::EqualI(Frm_ReadPath(key, number), path)) return true;
     if (RegDeleteValueW(key, Frm_ValueName(number).c_str()) != ERROR_SUCCESS) return false;
     DWORD count = 0;
     if (Frm_ReadCount(key, &count) != ERROR_SUCCESS || count != number) return true;

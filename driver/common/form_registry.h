@@ -13,6 +13,9 @@
 
 // "Form1", "Form2", ...
 std::u16string Frm_ValueName(DWORD number);
+// The path registered as form `number` (up to 260 characters); empty when there is no such text
+// value.
+std::u16string Frm_ReadPath(HKEY key, DWORD number);
 // "FormCount" into *count (0 unless read): ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when the user has
 // none yet, or another error (also for a value that is not a REG_DWORD).
 LONG Frm_ReadCount(HKEY key, DWORD* count);

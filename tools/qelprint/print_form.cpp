@@ -31,18 +31,6 @@ HKEY OpenUserFormsKey(const std::u16string& printerName)
     return Mdl_CreateUserRegKey(nullptr, 0, subKey.c_str(), &key) == ERROR_SUCCESS ? key : nullptr;
 }
 
-// The path registered as form `number`; empty when there is none.
-std::u16string RegisteredFormPath(HKEY key, DWORD number)
-{
-    WCHAR value[MAX_PATH + 1] = {};
-    DWORD type = 0, size = MAX_PATH * sizeof(WCHAR);
-    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return {};
-    return std::u16string(wstr::View(value));
-}
-
 // Up to `limit` bytes of an open file from its start; false when a read fails.
 bool ReadStart(HANDLE file, size_t limit, std::vector<BYTE>& bytes)
 {
@@ -128,7 +116,7 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
     std::u16string path;
     if (HKEY key = OpenUserFormsKey(printerName)) {
         Frm_ReadCount(key, &count);
-        if (static_cast<DWORD>(number) <= count) path = RegisteredFormPath(key, static_cast<DWORD>(number));
+        if (static_cast<DWORD>(number) <= count) path = Frm_ReadPath(key, static_cast<DWORD>(number));
         RegCloseKey(key);
     }
     if (path.empty()) {
