@@ -311,14 +311,21 @@ private:
 
 }  // namespace
 
+size_t Frm_FormHeaderBytes(const BYTE* bytes, size_t size)
+{
+    if (size < 8 || std::memcmp(bytes, "ZLF1", 4) != 0) return 0;
+    const size_t version = bytes[4] | bytes[5] << 8;
+    const size_t headerBytes = bytes[6] | bytes[7] << 8;
+    const bool named =
+        (version == 1 && headerBytes == kFormHeaderV1Bytes) || (version == 2 && headerBytes == kFormHeaderV2Bytes);
+    return named ? headerBytes : 0;
+}
+
 FormFileCheck Frm_CheckFormFile(const BYTE* bytes, size_t size, std::string& reason)
 {
     reason.clear();
-    if (size < 8 || std::memcmp(bytes, "ZLF1", 4) != 0) return FormFileCheck::NotAForm;
-    const size_t version = bytes[4] | bytes[5] << 8;
-    const size_t headerBytes = bytes[6] | bytes[7] << 8;
-    if (!(version == 1 && headerBytes == kFormHeaderV1Bytes) && !(version == 2 && headerBytes == kFormHeaderV2Bytes))
-        return FormFileCheck::NotAForm;
+    const size_t headerBytes = Frm_FormHeaderBytes(bytes, size);
+    if (headerBytes == 0) return FormFileCheck::NotAForm;
     if (size < headerBytes) {
         reason = "its " + std::to_string(headerBytes) + "-byte header ends at byte " + std::to_string(size);
         return FormFileCheck::Damaged;

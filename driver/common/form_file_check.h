@@ -14,12 +14,19 @@ constexpr size_t kFormHeaderV1Bytes = 96;
 constexpr size_t kFormHeaderV2Bytes = 224;
 // The page data of a form is one page's operators; anything beyond this is not a form.
 constexpr size_t kFormDataBytesMax = size_t{64} << 20;
+// The bytes of a form file worth reading for its check: the larger header, the most page data and
+// one byte more, so that a larger file shows as one.
+constexpr size_t kFormFileBytesMax = kFormHeaderV2Bytes + kFormDataBytesMax + 1;
 
 enum class FormFileCheck {
     Sound,
     NotAForm,  // no form file's identification: the magic, then version 1 or 2 with its header size
     Damaged,   // identified, but cut short, empty, too large or holding a record a page cannot hold
 };
+
+// The header size the first eight of `size` bytes name: kFormHeaderV1Bytes or kFormHeaderV2Bytes
+// after the magic and the version that has it; 0 when they are no form file's identification.
+size_t Frm_FormHeaderBytes(const BYTE* bytes, size_t size);
 
 // What the `size` bytes of a form file are. For a damaged one, `reason` says what is wrong and at
 // which byte of the file (a header cut short, no page data, a tag the protocol does not have, a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "printer_facts.h"
+#include "sibling.h"
 #include "model/device_options.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
@@ -111,11 +112,7 @@ namespace {
 // false when the library, its function or the cracking fails.
 bool HostCrackedBySystem(std::u16string_view url, std::u16string& host)
 {
-    WCHAR folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const std::u16string path = std::u16string(folder, length) + u"\\wininet.dll";
-    HMODULE library = LoadLibraryW(path.c_str());
+    HMODULE library = Drv_LoadSystemLibrary(u"wininet.dll");
     if (!library) return false;
     using CrackProc = BOOL (*)(LPCWSTR, DWORD, DWORD, URL_COMPONENTSW*);
     auto crack = reinterpret_cast<CrackProc>(GetProcAddress(library, "InternetCrackUrlW"));

@@ -1,5 +1,7 @@
-// Sibling paths and loading from the library's own directory.
+// Sibling paths and loading from the library's own directory or the system directory.
 #include "sibling.h"
+
+#include <string>
 
 #include "win/wstr.h"
 
@@ -34,4 +36,13 @@ HMODULE Drv_LoadSibling(HMODULE self, LPCWSTR fileName)
     WCHAR path[MAX_PATH];
     if (!Drv_SiblingPath(self, fileName, path, MAX_PATH)) return nullptr;
     return IsolationAwareLoadLibraryW(path);
+}
+
+HMODULE Drv_LoadSystemLibrary(LPCWSTR fileName)
+{
+    WCHAR folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::u16string path = std::u16string(folder, length) + u"\\" + fileName;
+    return LoadLibraryW(path.c_str());
 }

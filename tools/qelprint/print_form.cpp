@@ -19,10 +19,6 @@ namespace qelprint {
 
 namespace {
 
-// A form file's bytes at most: its header and the most page data a form holds, and one byte more
-// so that a larger file shows as one.
-constexpr DWORD kFormFileBytesMax = static_cast<DWORD>(kFormHeaderV2Bytes + kFormDataBytesMax + 1);
-
 // The printing user's key of the printer, where the registered forms are kept; null when it
 // cannot be opened.
 HKEY OpenUserFormsKey(const std::u16string& printerName)
@@ -36,10 +32,10 @@ HKEY OpenUserFormsKey(const std::u16string& printerName)
 }
 
 // Up to `limit` bytes of an open file from its start; false when a read fails.
-bool ReadStart(HANDLE file, DWORD limit, std::vector<BYTE>& bytes)
+bool ReadStart(HANDLE file, size_t limit, std::vector<BYTE>& bytes)
 {
     const DWORD size = GetFileSize(file, nullptr);
-    bytes.assign(std::min(size, limit), 0);
+    bytes.assign(std::min<size_t>(size, limit), 0);
     DWORD done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;

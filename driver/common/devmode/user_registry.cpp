@@ -11,6 +11,7 @@
 
 #include "model.h"
 #include "sheet_context.h"
+#include "sibling.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
@@ -133,13 +134,7 @@ void Mdl_ComposeSidText(const SID* sid, LPWSTR out, size_t capacity)
 
 BOOL Mdl_ConvertSidToText(PSID sid, LPWSTR* text)
 {
-    std::vector<WCHAR> scratch(kKeyPathChars);
-    const UINT length = GetSystemDirectoryW(scratch.data(), kKeyPathChars);
-    const std::u16string_view tail = u"\\ADVAPI32.DLL";
-    if (length == 0 || length + tail.size() >= kKeyPathChars) return FALSE;
-    std::copy(tail.begin(), tail.end(), scratch.begin() + length);
-    scratch[length + tail.size()] = 0;
-    HMODULE library = LoadLibraryW(scratch.data());
+    HMODULE library = Drv_LoadSystemLibrary(u"ADVAPI32.DLL");
     if (!library) return FALSE;
     using ConvertFn = BOOL (*)(PSID, LPWSTR*);
     auto convert = reinterpret_cast<ConvertFn>(GetProcAddress(library, "ConvertSidToStringSidW"));

@@ -2,8 +2,8 @@
 // network: text to object identifier, releasing bindings and memory. The table takes the system's
 // SNMP manager libraries where both load, else the built-in client.
 #include <cstring>
-#include <string>
 
+#include "sibling.h"
 #include "snmp_layer.h"
 
 bool Dev_SnmpIsStringType(BYTE type);
@@ -14,16 +14,6 @@ SnmpFunctionTable g_table{};
 int g_ready = 0;
 HMODULE g_managerLibrary = nullptr;  // MGMTAPI.DLL
 HMODULE g_utilityLibrary = nullptr;  // SNMPAPI.DLL
-
-// A library of the system directory, by its full path: only the system's own answers that name.
-HMODULE LoadSystemLibrary(const char16_t* name)
-{
-    WCHAR folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::u16string path = std::u16string(folder, length) + u"\\" + name;
-    return LoadLibraryW(path.c_str());
-}
 
 template <typename Fn>
 bool Bind(HMODULE library, const char* name, Fn& slot)
@@ -69,8 +59,8 @@ BOOL Dev_LoadSnmpLayer()
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        g_managerLibrary = LoadSystemLibrary(u"MGMTAPI.DLL");
-        g_utilityLibrary = LoadSystemLibrary(u"SNMPAPI.DLL");
+        g_managerLibrary = Drv_LoadSystemLibrary(u"MGMTAPI.DLL");
+        g_utilityLibrary = Drv_LoadSystemLibrary(u"SNMPAPI.DLL");
         if (g_managerLibrary && g_utilityLibrary) {
             // Without one of their operations the layer stays unavailable: no built-in client then.
             if (!BindSystemLibraries(version)) return FALSE;

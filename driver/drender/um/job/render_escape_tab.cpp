@@ -117,6 +117,17 @@ SpoolObject* TakeHeld(void** held)
     return capture;
 }
 
+// Prints the capture held for a job written straight with `print` (an empty one when none is
+// held) and frees it.
+void PrintHeld(RenderPdev* pdev, void** held, void (*print)(RenderPdev*, const SpoolSegment&))
+{
+    SpoolObject* capture = TakeHeld(held);
+    SpoolSegment segment;
+    SpoolSeg_Init(&segment, 0, capture, nullptr);
+    print(pdev, segment);
+    SpoolObj_Destroy(capture);
+}
+
 }  // namespace
 
 BOOL Rnd_BeginSpoolSection(RenderPdev* pdev)
@@ -158,11 +169,7 @@ void Rnd_EndTabProc(RenderPdev* pdev)
     pdev->tabFlags[kTabProcMark1] = pdev->tabFlags[kTabProcMark2] = 0;
     // A spooled job holds no capture here (nothing is written): its replay writes the recorded
     // one into its sheet.
-    SpoolObject* capture = TakeHeld(&pdev->tabProcCapture);
-    SpoolSegment segment;
-    SpoolSeg_Init(&segment, 0, capture, nullptr);
-    Rnd_PrintTabProcCapture(pdev, segment);
-    SpoolObj_Destroy(capture);
+    PrintHeld(pdev, &pdev->tabProcCapture, Rnd_PrintTabProcCapture);
 }
 
 void Rnd_PrintTabProcCapture(RenderPdev* pdev, const SpoolSegment& capture)
@@ -181,12 +188,7 @@ void Rnd_EndTabProcPost(RenderPdev* pdev)
     if (pdev->tabFlags[kTabProcPostMark] == 0) return;
     pdev->tabFlags[kTabProcPostMark] = 0;
     // A spooled job holds no capture here: its replay prints the recorded one after its page.
-    SpoolObject* capture = TakeHeld(&pdev->tabPostCapture);
-    if (capture == nullptr) return;
-    SpoolSegment segment;
-    SpoolSeg_Init(&segment, 0, capture, nullptr);
-    Rnd_PrintTabPostSheet(pdev, segment);
-    SpoolObj_Destroy(capture);
+    if (pdev->tabPostCapture != nullptr) PrintHeld(pdev, &pdev->tabPostCapture, Rnd_PrintTabPostSheet);
 }
 
 void Rnd_PrintTabPostSheet(RenderPdev* pdev, const SpoolSegment& capture)

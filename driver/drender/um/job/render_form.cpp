@@ -8,6 +8,7 @@
 // the printer's interpreter at its first execution and loses the rest of the job.
 #include "job/render_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +21,6 @@
 #include "win/winspool.h"
 
 namespace {
-
-constexpr char kFormMagic[4] = {'Z', 'L', 'F', '1'};
 
 HANDLE OpenForReading(LPCWSTR path)
 {
@@ -58,6 +57,37 @@ std::u16string SkipBackslashes(LPCWSTR name)
 {
     while (*name == u'\\') ++name;
     return name;
+}
+
+// The form file at `path` whole, for its check: identified by its first bytes before the rest is
+// read, so that another file is never read at length, and at most kFormFileBytesMax bytes of it.
+// Null when it cannot be opened, read or held, or is no form file.
+BYTE* ReadFormFile(LPCWSTR path, DWORD* size)
+{
+    *size = 0;
+    HANDLE file = OpenForReading(path);
+    if (file == nullptr) return nullptr;
+    BYTE head[8];
+    DWORD got = 0;
+    LARGE_INTEGER length{};
+    BYTE* bytes = nullptr;
+    if (Rnd_ReadFileFully(file, head, sizeof head, &got) && got == sizeof head &&
+        Frm_FormHeaderBytes(head, sizeof head) != 0 && GetFileSizeEx(file, &length) &&
+        length.QuadPart >= static_cast<LONGLONG>(sizeof head)) {
+        const DWORD whole = static_cast<DWORD>(std::min<ULONGLONG>(length.QuadPart, kFormFileBytesMax));
+        bytes = static_cast<BYTE*>(Rnd_AllocZeroed(whole));
+        if (bytes != nullptr) {
+            std::memcpy(bytes, head, sizeof head);
+            if (Rnd_ReadFileFully(file, bytes + sizeof head, whole - sizeof head, &got)) {
+                *size = sizeof head + got;
+            } else {
+                Rnd_Free(bytes);
+                bytes = nullptr;
+            }
+        }
+    }
+    CloseHandle(file);
+    return bytes;
 }
 
 }  // namespace
@@ -152,71 +182,25 @@ int Rnd_ReadFileFully(HANDLE file, BYTE* buffer, DWORD count, DWORD* got)
     return 1;
 }
 
-int Rnd_ReadFormHeader(LPCWSTR path, BYTE header[kFormHeaderV2Size])
-{
-    HANDLE file = OpenForReading(path);
-    if (file == nullptr) return 0;
-    DWORD got = 0;
-    int ok = Rnd_ReadFileFully(file, header, 8, &got) && got == 8 && std::memcmp(header, kFormMagic, 4) == 0;
-    if (ok) {
-        const WORD version = static_cast<WORD>(header[4] | header[5] << 8);
-        const WORD size = static_cast<WORD>(header[6] | header[7] << 8);
-        ok = (version == 1 && size == kFormHeaderV1Size) || (version == 2 && size == kFormHeaderV2Size);
-        if (ok) ok = Rnd_ReadFileFully(file, header + 8, size - 8u, &got) && got == size - 8u;
-    }
-    CloseHandle(file);
-    return ok;
-}
-
-int Rnd_ReadFormData(LPCWSTR path, DWORD dataOffset, SpoolObject* obj)
-{
-    HANDLE file = OpenForReading(path);
-    if (file == nullptr) return 0;
-    BYTE* buffer = static_cast<BYTE*>(Rnd_AllocZeroed(kSpoolBlockSize));
-    int ok =
-        buffer != nullptr && SetFilePointer(file, static_cast<LONG>(dataOffset), nullptr, FILE_BEGIN) == dataOffset;
-    ULONGLONG at = 0;
-    while (ok) {
-        DWORD got = 0;
-        ok = Rnd_ReadFileFully(file, buffer, kSpoolBlockSize, &got);
-        if (!ok) break;
-        if (at + got > kMaxFormDataBytes) ok = 0;  // more than any one page holds
-        else if (got > 0) ok = SpoolObj_WriteAt(obj, at, buffer, got);
-        at += got;
-        if (got < kSpoolBlockSize) break;
-    }
-    Rnd_Free(buffer);
-    CloseHandle(file);
-    return ok;
-}
-
-int Rnd_IsLoadedFormSound(const BYTE* header, DWORD headerSize, SpoolObject* obj)
-{
-    const size_t dataSize = static_cast<size_t>(obj->size);
-    BYTE* file = static_cast<BYTE*>(Rnd_AllocZeroed(headerSize + dataSize));
-    if (file == nullptr) return 0;
-    std::memcpy(file, header, headerSize);
-    size_t got = 0;
-    int sound = dataSize == 0 || (SpoolObj_ReadAt(obj, 0, file + headerSize, dataSize, &got) && got == dataSize);
-    std::string reason;
-    if (sound) sound = Frm_CheckFormFile(file, headerSize + dataSize, reason) == FormFileCheck::Sound;
-    Rnd_Free(file);
-    return sound;
-}
-
 int Rnd_LoadRegisteredForm(RenderPdev* pdev, SpoolObject* obj)
 {
     if (obj == nullptr) return 0;
     const OEMDEV& oem = pdev->currentBlock->oem;
     WCHAR path[MAX_PATH];
     if (!Rnd_FindRegisteredForm(Rnd_VendorWord(), pdev->printerName, oem.nFormListPos + 1, path)) return 0;
-    BYTE header[kFormHeaderV2Size];
-    if (!Rnd_ReadFormHeader(path, header)) return 0;
+    DWORD size = 0;
+    BYTE* form = ReadFormFile(path, &size);
+    if (form == nullptr) return 0;
+    std::string reason;
+    int loaded = Frm_CheckFormFile(form, size, reason) == FormFileCheck::Sound;
     SpoolObj_Reset(obj, 1);
-    const DWORD size = static_cast<DWORD>(header[6] | header[7] << 8);
-    if (Rnd_ReadFormData(path, size, obj) && Rnd_IsLoadedFormSound(header, size, obj)) return 1;
-    SpoolObj_Reset(obj, 1);
-    return 0;
+    if (loaded) {
+        const size_t header = Frm_FormHeaderBytes(form, size);
+        loaded = SpoolObj_WriteAt(obj, 0, form + header, size - header);
+        if (!loaded) SpoolObj_Reset(obj, 1);
+    }
+    Rnd_Free(form);
+    return loaded;
 }
 
 int Rnd_WriteSegmentToFile(const SpoolSegment* segment, HANDLE file)

@@ -1,14 +1,12 @@
-// Overlay form files: the header layout's sizes, finding a registered form in the user's hive,
-// reading and checking a form file, and writing a captured page into one.
+// Overlay form files: finding a registered form in the user's hive, reading and checking a form
+// file (the check and the header layout are form_file_check.h's), and writing a captured page
+// into one.
 #pragma once
 
 #include "core/render_spool.h"
 #include "form_file_check.h"
 #include "job/render_job.h"
 
-constexpr DWORD kFormHeaderV1Size = kFormHeaderV1Bytes;
-constexpr DWORD kFormHeaderV2Size = kFormHeaderV2Bytes;
-constexpr ULONGLONG kMaxFormDataBytes = kFormDataBytesMax;
 constexpr size_t kFormKeyPathChars = 520;
 
 // The registered path made canonical: terminated within `capacity`, a drive-absolute path with
@@ -21,10 +19,4 @@ int Rnd_BuildPrinterKeyPath(LPCWSTR vendorWord, LPCWSTR printerName, WCHAR out[k
 // The canonical path of "Form<formNumber>" among the user's registered forms for the printer.
 int Rnd_FindRegisteredForm(LPCWSTR vendorWord, LPCWSTR printerName, int formNumber, WCHAR out[MAX_PATH]);
 int Rnd_ReadFileFully(HANDLE file, BYTE* buffer, DWORD count, DWORD* got);
-// Version 1 with a 96-byte header or version 2 with a 224-byte header; nothing else.
-int Rnd_ReadFormHeader(LPCWSTR path, BYTE header[kFormHeaderV2Size]);
-int Rnd_ReadFormData(LPCWSTR path, DWORD dataOffset, SpoolObject* obj);
-// 1 when the form's header and the page data loaded into `obj` make a sound form file: whole
-// operators only, none of the page frame, nothing left open. 0 for a damaged one or no memory.
-int Rnd_IsLoadedFormSound(const BYTE* header, DWORD headerSize, SpoolObject* obj);
 int Rnd_WriteSegmentToFile(const SpoolSegment* segment, HANDLE file);

@@ -99,6 +99,8 @@ int Rnd_FindTrayMediaTypeIndex(const ModelRecord* model, const OEMDEV* oem, SHOR
 // The id of the tray table's row `key` ("InTrayAuto", "PITray1"...), which the description data
 // may set; `fallback` when the table has no such row.
 SHORT Rnd_TrayIdOfKey(const char* key, SHORT fallback);
+// The id of the automatic tray ("InTrayAuto"), 7 when the table has no such row.
+SHORT Rnd_AutomaticTrayId();
 int Rnd_FindResolutionIndex(const ModelRecord* model, const OEMDEV* oem, SHORT* index);
 
 // ---- Text conversions (pjl_text.cpp) ----

@@ -62,8 +62,6 @@ const char* TableText(const Item* table, LONG id, const char* missing)
     return missing;
 }
 
-SHORT AutomaticTray() { return Rnd_TrayIdOfKey("InTrayAuto", 7); }
-
 const CustomPaperList* JobCustomPapers(const PjlRequest& r)
 {
     return reinterpret_cast<const CustomPaperList*>(r.pdev->customPaperData);
@@ -110,7 +108,7 @@ LONG DeviceCustomPaperNumber(const PjlRequest& r)
 const PTInfo* TrayInfo(SHORT tray, const OEMDEV* oem)
 {
     if (tray == 0x7FFF) tray = oem->nDefaultSource;
-    if (tray == AutomaticTray()) return &oem->PTInfoAuto;
+    if (tray == Rnd_AutomaticTrayId()) return &oem->PTInfoAuto;
     for (const PTInfo& info : oem->PTInfoEach)
         if (info.nValue == tray) return &info;
     return nullptr;

@@ -8,8 +8,6 @@
 
 namespace {
 
-SHORT AutomaticTray() { return Rnd_TrayIdOfKey("InTrayAuto", 7); }
-
 void WriteSame(const HeaderJob& job) { Hdr_Write(job, job.templateName); }
 void PaperArrangement(const HeaderJob& job)
 {
@@ -18,7 +16,7 @@ void PaperArrangement(const HeaderJob& job)
 void TrayMapping(const HeaderJob& job) { Hdr_Write(job, "TrayMappingOFF"); }
 void TrayChain(const HeaderJob& job)
 {
-    Hdr_Either(job, job.oem.nDefaultSource == AutomaticTray(), "TrayChainYES", "TrayChainNO");
+    Hdr_Either(job, job.oem.nDefaultSource == Rnd_AutomaticTrayId(), "TrayChainYES", "TrayChainNO");
 }
 void MediaTypeCb(const HeaderJob& job)
 {
@@ -29,7 +27,7 @@ void MediaPrepunched(const HeaderJob& job)
 {
     if (!job.model.MediaTypeDetail) return;
     const SHORT tray = job.oem.nDefaultSource;
-    if (tray == AutomaticTray())
+    if (tray == Rnd_AutomaticTrayId())
         return Hdr_Either(job, job.oem.PTInfoAuto.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");
     for (const PTInfo& info : job.oem.PTInfoEach)
         if (info.nValue == tray) return Hdr_Either(job, info.nPaperPrePunched != 0, "Punch_ON", "Punch_OFF");

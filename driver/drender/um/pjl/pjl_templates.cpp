@@ -37,6 +37,8 @@ SHORT Rnd_TrayIdOfKey(const char* key, SHORT fallback)
     return fallback;
 }
 
+SHORT Rnd_AutomaticTrayId() { return Rnd_TrayIdOfKey("InTrayAuto", 7); }
+
 void Rnd_LoadCommandTemplatesFrom(RenderPdev* pdev, XpdFile* file)
 {
     pdev->beginPageTemplates = Rnd_ReadTemplateSection(file, "BeginPage", kPageLineTextSize);
@@ -173,7 +175,7 @@ int Rnd_FindTrayMediaTypeIndex(const ModelRecord* model, const OEMDEV* oem, SHOR
     LONG mediaType = oem->nMediaType;
     if (model->MediaTypeDetail != 0) {
         const SHORT tray = oem->nDefaultSource;
-        if (tray == Rnd_TrayIdOfKey("InTrayAuto", 7)) {
+        if (tray == Rnd_AutomaticTrayId()) {
             mediaType = oem->PTInfoAuto.nPaperType2;
         } else {
             int found = -1;
