@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel32/file_paths.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
 #include "win/errors.h"
@@ -500,8 +501,7 @@ const char* const kUnendedJobsQuery = "SELECT id, status FROM jobs WHERE " UNEND
 
 DWORD ErrorOf(int code, int systemError, const std::string& file)
 {
-    if (systemError == ENOSPC || systemError == EDQUOT) return ERROR_DISK_FULL;
-    if (systemError == EFBIG) return ERROR_FILE_TOO_LARGE;
+    if (const DWORD written = WriteErrorFromErrno(systemError); written != ERROR_WRITE_FAULT) return written;
     const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
     if (io || code == SQLITE_FULL) {
         // SQLite does not always keep the system's error (a write refused or cut short for want
