@@ -195,6 +195,15 @@ public:
         ASSERT_EQ(first.status, 0) << first.text;
     }
 
+    // Takes the write permission from `root` and everything in it.
+    static void MakeReadOnly(const fs::path& root)
+    {
+        constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            fs::permissions(entry.path(), kWrite, fs::perm_options::remove);
+        fs::permissions(root, kWrite, fs::perm_options::remove);
+    }
+
     Outcome PropertiesSheet(const fs::path& root)
     {
         return Run(root, {"--printer-properties", "--script", Script("cancel\n"), "--png-dir",
@@ -422,11 +431,7 @@ TEST_F(SandboxFaultTest, SettingsThatCannotBeStoredInAReadOnlySandboxAreAnError)
     const std::string script = Script("ok\n");
     fs::permissions(sandbox_, fs::perms::all);  // the unprivileged command reaches its files
     fs::permissions(script, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-    fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    MakeReadOnly(root);
     const auto before = Snapshot(root);
 
     RunLimits limits;
@@ -964,11 +969,7 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
         if (c.fault == Fault::ReadOnly) {
             limits.unprivileged = true;
             fs::permissions(sandbox_, fs::perms::all);
-            for (const auto& entry : fs::recursive_directory_iterator(root))
-                fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                fs::perm_options::remove);
-            fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                            fs::perm_options::remove);
+            MakeReadOnly(root);
         }
         const fs::path output = fs::path(sandbox_) / "faulty.prn";
         const Outcome outcome = Run(root, {"--output", output.string()}, limits);
