@@ -460,17 +460,17 @@ DWORD ErrorOf(int code, int systemError, const std::string& file)
 {
     if (const DWORD written = WriteErrorFromErrno(systemError); written != ERROR_WRITE_FAULT) return written;
     const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
-    if (io || code == SQLITE_FULL) {
+    if ((io || code == SQLITE_FULL) && systemError == 0) {
         // SQLite does not always keep the system's error (a write refused or cut short for want
         // of room is SQLITE_FULL without one): a file system without free blocks, or a file-size
-        // limit the process runs under, left no room.
+        // limit the process runs under, left no room. An error it kept names the cause itself.
         struct statvfs room;
         rlimit limit{};
         const std::string folder = file.substr(0, file.rfind('/'));
         if (statvfs(folder.c_str(), &room) == 0 && room.f_bavail == 0) return ERROR_DISK_FULL;
         if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return ERROR_FILE_TOO_LARGE;
-        if (code == SQLITE_FULL) return ERROR_DISK_FULL;
     }
+    if (code == SQLITE_FULL) return ERROR_DISK_FULL;
     if (code == SQLITE_READONLY || (io && systemError == EROFS)) return ERROR_WRITE_PROTECT;
     return ERROR_CANTWRITE;
 }

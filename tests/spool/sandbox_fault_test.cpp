@@ -985,6 +985,25 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
     }
 }
 
+// A sandbox that cannot be written and holds no database yet is named for what it is when the
+// command runs under a file-size limit it never reaches: neither the limit nor a full disk.
+TEST_F(SandboxFaultTest, ReadOnlySandboxUnderAFileSizeLimitIsNotNamedFull)
+{
+    const fs::path root = fs::path(sandbox_) / "readonly-limited";
+    Install(root);
+    for (const auto& entry : fs::directory_iterator(root / "state"))
+        if (entry.path().filename().string().rfind("state.db", 0) == 0) fs::remove(entry.path());
+    fs::permissions(sandbox_, fs::perms::all);
+    MakeReadOnly(root);
+    RunLimits limits;
+    limits.unprivileged = true;
+    limits.fileSize = rlim_t(1) << 30;
+    const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "limited.prn").string()}, limits);
+    EXPECT_NE(outcome.status, 0) << outcome.text;
+    for (const char* wrong : {"file-size limit", "the disk is full", "error 223", "error 112"})
+        EXPECT_EQ(outcome.text.find(wrong), std::string::npos) << outcome.text;
+}
+
 // A print killed while it spools leaves its job listed as spooling; the next reading of the job
 // list, or the next command as it opens the printer, finds its writer gone and marks it failed, so
 // that a sandbox only printed into keeps no job spooling for good. A job whose writer still lives
