@@ -206,9 +206,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         ssize_t put = write(object->Descriptor(), static_cast<const char*>(buffer) + total, bytesToWrite - total);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            DWORD error = ERROR_WRITE_FAULT;
-            if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) error = ERROR_DISK_FULL;
-            if (put < 0 && errno == EFBIG) error = ERROR_FILE_TOO_LARGE;
+            const DWORD error = platform::WriteErrorFromErrno(put < 0 ? errno : 0);
             if (bytesWritten) *bytesWritten = total;
             return platform::Fail(error);
         }

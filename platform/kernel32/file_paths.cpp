@@ -83,6 +83,12 @@ DWORD ErrorFromErrno(int error, const std::string& hostPath)
     }
 }
 
+DWORD WriteErrorFromErrno(int error)
+{
+    if (error == ENOSPC || error == EDQUOT) return ERROR_DISK_FULL;
+    return error == EFBIG ? ERROR_FILE_TOO_LARGE : ERROR_WRITE_FAULT;
+}
+
 BOOL FailFromErrno(const std::string& hostPath)
 {
     SetLastError(ErrorFromErrno(errno, hostPath));

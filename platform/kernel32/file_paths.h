@@ -26,6 +26,10 @@ bool PinPathOrFail(LPCWSTR windowsPath, BeneathPath& path, std::string& pinned, 
 // The Windows error for a failed host call on `hostPath`: a missing file is ERROR_FILE_NOT_FOUND
 // when its folder exists and ERROR_PATH_NOT_FOUND when it does not.
 DWORD ErrorFromErrno(int error, const std::string& hostPath);
+// The Windows error for a write the file did not take (`error` the host's, 0 when none was given):
+// ERROR_DISK_FULL for no room on the disk or in the quota, ERROR_FILE_TOO_LARGE for the file-size
+// limit the process runs under, else ERROR_WRITE_FAULT.
+DWORD WriteErrorFromErrno(int error);
 
 // Sets the last error from errno for `hostPath` and returns FALSE.
 BOOL FailFromErrno(const std::string& hostPath);

@@ -5,7 +5,6 @@
 #include "ktmw32/transaction.h"
 
 #include <atomic>
-#include <map>
 #include <memory>
 
 #include "kernel32/handles.h"
@@ -16,9 +15,10 @@
 namespace platform::ktm {
 namespace {
 
-// The calling thread's active transactions by id (at most one); those still here when the
-// thread ends are rolled back.
-thread_local std::map<uint64_t, std::unique_ptr<state::Transaction>> tActive;
+// The calling thread's active transaction (a thread has one at most) and its id (0: none); one
+// still here when the thread ends is rolled back.
+thread_local std::unique_ptr<state::Transaction> tActive;
+thread_local uint64_t tActiveId = 0;
 
 std::atomic<uint64_t> nextId{1};
 
@@ -26,10 +26,9 @@ std::atomic<uint64_t> nextId{1};
 // when it is not active on this thread or its commit failed.
 bool End(uint64_t id, bool commit)
 {
-    auto found = tActive.find(id);
-    if (found == tActive.end()) return false;
-    std::unique_ptr<state::Transaction> transaction = std::move(found->second);
-    tActive.erase(found);
+    if (!IsActive(id)) return false;
+    std::unique_ptr<state::Transaction> transaction = std::move(tActive);
+    tActiveId = 0;
     return !commit || transaction->Commit();  // one not committed rolls back as it goes
 }
 
@@ -58,7 +57,7 @@ uint64_t ActiveTransaction(HANDLE handle, DWORD& error)
     return object->id;
 }
 
-bool IsActive(uint64_t id) { return tActive.count(id) != 0; }
+bool IsActive(uint64_t id) { return id != 0 && id == tActiveId; }
 
 }  // namespace platform::ktm
 
@@ -68,7 +67,7 @@ HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, GUID*, DWORD, DWORD, DWORD, DWOR
 {
     // Two at once on one thread would nest in one state transaction: the inner one's commit
     // would keep nothing until the outer one's.
-    if (!ktm::tActive.empty()) {
+    if (ktm::tActive) {
         SetLastError(ERROR_TRANSACTION_REQUEST_NOT_VALID);
         return INVALID_HANDLE_VALUE;
     }
@@ -77,9 +76,9 @@ HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, GUID*, DWORD, DWORD, DWORD, DWOR
         SetLastError(platform::state::WriteError());
         return INVALID_HANDLE_VALUE;
     }
-    const uint64_t id = ktm::nextId++;
-    ktm::tActive.emplace(id, std::move(transaction));
-    return platform::AddHandle(std::make_shared<ktm::TransactionObject>(id));
+    ktm::tActive = std::move(transaction);
+    ktm::tActiveId = ktm::nextId++;
+    return platform::AddHandle(std::make_shared<ktm::TransactionObject>(ktm::tActiveId));
 }
 
 namespace {

@@ -406,9 +406,8 @@ DWORD WriteError()
     std::lock_guard guard(Lock());
     Connection& c = Current();
     DbLocked();
-    if (c.db && c.refusal) return c.refusal;
-    if (!c.db && c.lastFailure != SQLITE_OK) return ErrorOf(c.lastFailure, c.lastErrno, c.file);
-    if (!c.db) {
+    if (c.refusal) return c.refusal;
+    if (!c.db && c.lastFailure == SQLITE_OK) {
         // No database to write to: a sandbox whose state folder cannot be written (nor a database
         // made in it) is write-protected.
         std::string folder = StateDirectory("");

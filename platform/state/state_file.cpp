@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel32/file_paths.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
 #include "win/errors.h"
@@ -451,69 +452,25 @@ int EnsureDatabase(const std::string& file, std::string& fault)
     return code;
 }
 
-// Opens the sandbox's database file: made when missing; set aside and made anew when it is
-// damaged, of another system or a folder; read as it stands when it cannot be written.
-sqlite3* OpenSandboxFile(OpenedDatabase& opened)
-{
-    std::string directory = StateDirectory("");
-    if (directory.empty()) return nullptr;
-    opened.file = directory + "/state.db";
-    struct stat info;
-    if (lstat(opened.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        SetAside(opened.file, "is a folder, not a database");
-    if (!SafeFiles(opened.file)) return nullptr;
-    int code = SQLITE_OK;
-    std::string fault;
-    if (LogLostOrCut(opened.file, fault)) SetAsideDamaged(opened.file, fault);
-    sqlite3* db = nullptr;
-    // A database found damaged or of another system is set aside, and the new one opened.
-    for (int attempt = 0; attempt < 2 && !db; ++attempt) {
-        code = EnsureDatabase(opened.file, fault);
-        if (code == SQLITE_OK) db = OpenFile(opened.file, false, code, fault);
-        if (db || attempt > 0) break;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-            SetAsideDamaged(opened.file, fault.empty() ? sqlite3_errstr(code) : fault);
-        else if (code == kForeignDatabase) SetAside(opened.file, "is not this system's (" + fault + ")");
-        else if (!(code == SQLITE_CANTOPEN && access(opened.file.c_str(), F_OK) != 0)) break;
-    }
-    if (!db && access(opened.file.c_str(), F_OK) == 0) {
-        // A sandbox that cannot be written (read-only, or without room for the database's log)
-        // is read as it stands; every change is refused, for want of room with that cause.
-        const DWORD error = ErrorOf(code & 0xFF, g_openErrno, opened.file);
-        const bool noRoom = error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE;
-        if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || noRoom) db = OpenReadOnly(opened.file);
-        if (db && noRoom) opened.refusal = error;
-    }
-    if (!db) {
-        // What kept the database from opening answers every change asked of the state.
-        opened.failure = code & 0xFF;
-        opened.systemError = g_openErrno;
-        g_reports.push_back("the sandbox's state database " + opened.file + " cannot be opened (" +
-                            CauseText(ErrorOf(opened.failure, opened.systemError, opened.file), code) + ")");
-    }
-    return db;
-}
-
 }  // namespace
 
 const char* const kUnendedJobsQuery = "SELECT id, status FROM jobs WHERE " UNENDED_JOB_TERM;
 
 DWORD ErrorOf(int code, int systemError, const std::string& file)
 {
-    if (systemError == ENOSPC || systemError == EDQUOT) return ERROR_DISK_FULL;
-    if (systemError == EFBIG) return ERROR_FILE_TOO_LARGE;
+    if (const DWORD written = WriteErrorFromErrno(systemError); written != ERROR_WRITE_FAULT) return written;
     const bool io = code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
-    if (io || code == SQLITE_FULL) {
+    if ((io || code == SQLITE_FULL) && systemError == 0) {
         // SQLite does not always keep the system's error (a write refused or cut short for want
         // of room is SQLITE_FULL without one): a file system without free blocks, or a file-size
-        // limit the process runs under, left no room.
+        // limit the process runs under, left no room. An error it kept names the cause itself.
         struct statvfs room;
         rlimit limit{};
         const std::string folder = file.substr(0, file.rfind('/'));
         if (statvfs(folder.c_str(), &room) == 0 && room.f_bavail == 0) return ERROR_DISK_FULL;
         if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return ERROR_FILE_TOO_LARGE;
-        if (code == SQLITE_FULL) return ERROR_DISK_FULL;
     }
+    if (code == SQLITE_FULL) return ERROR_DISK_FULL;
     if (code == SQLITE_READONLY || (io && systemError == EROFS)) return ERROR_WRITE_PROTECT;
     return ERROR_CANTWRITE;
 }
@@ -547,7 +504,43 @@ void SetAsideDamaged(const std::string& file, const std::string& fault)
 OpenedDatabase OpenSandboxDatabase()
 {
     OpenedDatabase opened;
-    opened.db = OpenSandboxFile(opened);
+    std::string directory = StateDirectory("");
+    if (directory.empty()) return opened;
+    opened.file = directory + "/state.db";
+    struct stat info;
+    if (lstat(opened.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        SetAside(opened.file, "is a folder, not a database");
+    if (!SafeFiles(opened.file)) return opened;
+    int code = SQLITE_OK;
+    std::string fault;
+    if (LogLostOrCut(opened.file, fault)) SetAsideDamaged(opened.file, fault);
+    sqlite3*& db = opened.db;
+    // A database found damaged or of another system is set aside, and the new one opened.
+    for (int attempt = 0; attempt < 2 && !db; ++attempt) {
+        code = EnsureDatabase(opened.file, fault);
+        if (code == SQLITE_OK) db = OpenFile(opened.file, false, code, fault);
+        if (db || attempt > 0) break;
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            SetAsideDamaged(opened.file, fault.empty() ? sqlite3_errstr(code) : fault);
+        else if (code == kForeignDatabase) SetAside(opened.file, "is not this system's (" + fault + ")");
+        else if (!(code == SQLITE_CANTOPEN && access(opened.file.c_str(), F_OK) != 0)) break;
+    }
+    if (db) return opened;
+    const DWORD error = ErrorOf(code & 0xFF, g_openErrno, opened.file);
+    if (access(opened.file.c_str(), F_OK) == 0) {
+        // A sandbox that cannot be written (read-only, or without room for the database's log)
+        // is read as it stands; every change is refused, for want of room with that cause.
+        const bool noRoom = error == ERROR_DISK_FULL || error == ERROR_FILE_TOO_LARGE;
+        if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || noRoom) db = OpenReadOnly(opened.file);
+        if (db && noRoom) opened.refusal = error;
+    }
+    if (!db) {
+        // What kept the database from opening answers every change asked of the state.
+        opened.failure = code & 0xFF;
+        opened.systemError = g_openErrno;
+        g_reports.push_back("the sandbox's state database " + opened.file + " cannot be opened (" +
+                            CauseText(error, code) + ")");
+    }
     return opened;
 }
 

@@ -24,6 +24,7 @@
 
 #include "advapi32/ansi_text.h"
 #include "advapi32/identity.h"
+#include "kernel32/file_paths.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
 #include "winspool/spooler.h"
@@ -346,21 +347,13 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     return ERROR_SUCCESS;
 }
 
-// The error of a write the file did not take: no room left for it on the disk or in the quota, or
-// under the file-size limit the process runs under, else a fault.
-DWORD WriteErrorOf(int systemError)
-{
-    if (systemError == ENOSPC || systemError == EDQUOT) return ERROR_DISK_FULL;
-    return systemError == EFBIG ? ERROR_FILE_TOO_LARGE : ERROR_WRITE_FAULT;
-}
-
 DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
 {
     written = 0;
     while (written < size) {
         ssize_t n = write(fd, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return WriteErrorOf(n < 0 ? errno : 0);
+        if (n <= 0) return WriteErrorFromErrno(n < 0 ? errno : 0);
         written += static_cast<DWORD>(n);
     }
     return ERROR_SUCCESS;

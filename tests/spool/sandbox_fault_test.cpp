@@ -195,6 +195,15 @@ public:
         ASSERT_EQ(first.status, 0) << first.text;
     }
 
+    // Takes the write permission from `root` and everything in it.
+    static void MakeReadOnly(const fs::path& root)
+    {
+        constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            fs::permissions(entry.path(), kWrite, fs::perm_options::remove);
+        fs::permissions(root, kWrite, fs::perm_options::remove);
+    }
+
     Outcome PropertiesSheet(const fs::path& root)
     {
         return Run(root, {"--printer-properties", "--script", Script("cancel\n"), "--png-dir",
@@ -422,11 +431,7 @@ TEST_F(SandboxFaultTest, SettingsThatCannotBeStoredInAReadOnlySandboxAreAnError)
     const std::string script = Script("ok\n");
     fs::permissions(sandbox_, fs::perms::all);  // the unprivileged command reaches its files
     fs::permissions(script, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-    fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    MakeReadOnly(root);
     const auto before = Snapshot(root);
 
     RunLimits limits;
@@ -964,11 +969,7 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
         if (c.fault == Fault::ReadOnly) {
             limits.unprivileged = true;
             fs::permissions(sandbox_, fs::perms::all);
-            for (const auto& entry : fs::recursive_directory_iterator(root))
-                fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                fs::perm_options::remove);
-            fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                            fs::perm_options::remove);
+            MakeReadOnly(root);
         }
         const fs::path output = fs::path(sandbox_) / "faulty.prn";
         const Outcome outcome = Run(root, {"--output", output.string()}, limits);
@@ -982,6 +983,25 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
         EXPECT_EQ(outcome.text.find("error 1013"), std::string::npos) << outcome.text;
         EXPECT_FALSE(fs::exists(output));
     }
+}
+
+// A sandbox that cannot be written and holds no database yet is named for what it is when the
+// command runs under a file-size limit it never reaches: neither the limit nor a full disk.
+TEST_F(SandboxFaultTest, ReadOnlySandboxUnderAFileSizeLimitIsNotNamedFull)
+{
+    const fs::path root = fs::path(sandbox_) / "readonly-limited";
+    Install(root);
+    for (const auto& entry : fs::directory_iterator(root / "state"))
+        if (entry.path().filename().string().rfind("state.db", 0) == 0) fs::remove(entry.path());
+    fs::permissions(sandbox_, fs::perms::all);
+    MakeReadOnly(root);
+    RunLimits limits;
+    limits.unprivileged = true;
+    limits.fileSize = rlim_t(1) << 30;
+    const Outcome outcome = Run(root, {"--output", (fs::path(sandbox_) / "limited.prn").string()}, limits);
+    EXPECT_NE(outcome.status, 0) << outcome.text;
+    for (const char* wrong : {"file-size limit", "the disk is full", "error 223", "error 112"})
+        EXPECT_EQ(outcome.text.find(wrong), std::string::npos) << outcome.text;
 }
 
 // A print killed while it spools leaves its job listed as spooling; the next reading of the job
