@@ -96,6 +96,10 @@ uint64_t DataVersion();
 // from what kept the database from being opened for writing.
 DWORD WriteError();
 
+// Keeps `next`, the next job id the counter holds, beside the database file too (nothing while the
+// state is kept in memory): a database set aside unreadable does not take the last id with it.
+// Call it inside the writing transaction that takes the id.
+void KeepNextJobIdBeside(int64_t next);
 // The host path of the database file of the current sandbox (empty while the state is kept in
 // memory).
 std::string DatabaseFile();
@@ -106,9 +110,9 @@ std::string DatabaseFile();
 // were in a write-ahead log that was lost or cut); it is not this system's when it holds a table,
 // index, trigger or view the schema does not make as it stands, or when a folder stands in its
 // place. A new database is made whole beside its place and then moved there; its job ids go on
-// above those the set-aside database shows. A database that cannot be written (a read-only
-// sandbox, no room for its log) is opened to read only. The connection is closed at process end,
-// so the file alone holds the state after a clean end.
+// above those the set-aside database shows and the copy of the counter kept beside it. A database
+// that cannot be written (a read-only sandbox, no room for its log) is opened to read only. The
+// connection is closed at process end, so the file alone holds the state after a clean end.
 bool Available();
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -96,19 +97,53 @@ int WaitBusy(void*, int attempt)
     return attempt < kBusyTimeoutMs ? (std::this_thread::sleep_for(std::chrono::milliseconds(1)), 1) : 0;
 }
 
-// A file that may be the database or one of its companions: absent or a plain file, no link.
-bool PlainOrAbsent(const std::string& path)
+// What is wrong with the place `path` of the state for a plain file (or, `folder`, for a folder):
+// "is a symbolic link, ...", "is a named pipe, not a file", ...; empty when it is absent or what it
+// should be. A link is never followed, and a file with other names could be reached from outside
+// the sandbox through them.
+std::string PlaceFault(const std::string& path, bool folder)
 {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    const char* wanted = folder ? "a folder" : "a file";
+    if (S_ISLNK(info.st_mode)) return "is a symbolic link, which the sandbox does not follow";
+    if (S_ISDIR(info.st_mode)) return folder ? "" : "is a folder, not a file";
+    if (S_ISREG(info.st_mode) && folder) return "is a file, not a folder";
+    if (S_ISREG(info.st_mode))
+        return info.st_nlink == 1 ? ""
+                                  : "has " + std::to_string(info.st_nlink) +
+                                        " names (hard links), which would reach it from outside the sandbox";
+    const char* kind = S_ISFIFO(info.st_mode)                           ? "a named pipe"
+                       : S_ISSOCK(info.st_mode)                         ? "a socket"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                        : "no file";
+    return std::string("is ") + kind + ", not " + wanted;
 }
 
-bool SafeFiles(const std::string& file)
+// Why the database `file` or one of its companions (log, index, journal) cannot be used as it
+// stands: "it is a symbolic link, ..." or "its write-ahead log <path> is ..."; empty when each is
+// absent or a plain file.
+std::string UnsafeFiles(const std::string& file)
 {
-    return PlainOrAbsent(file) && PlainOrAbsent(file + "-wal") && PlainOrAbsent(file + "-shm") &&
-           PlainOrAbsent(file + "-journal");
+    if (std::string fault = PlaceFault(file, false); !fault.empty()) return "it " + fault;
+    static constexpr std::pair<const char*, const char*> kCompanions[] = {
+        {"-wal", "write-ahead log"}, {"-shm", "shared-memory index"}, {"-journal", "rollback journal"}};
+    for (const auto& [suffix, name] : kCompanions)
+        if (std::string fault = PlaceFault(file + suffix, false); !fault.empty())
+            return std::string("its ") + name + " " + file + suffix + " " + fault;
+    return "";
 }
+
+// A command makes its changes one small transaction each (a registry value is 2 or 3 pages of the
+// log), some hundred of them when a sheet stores its settings. Left to SQLite's default (a
+// checkpoint once the log holds 1,000 pages) the log grows to megabytes beside a database of some
+// tens of pages, and a file-size limit or a nearly full disk is met by the log alone. Moved into
+// the database every 16 pages, and cut back to that size when it starts over, the log stays about
+// as large as the database. A checkpoint that readers hold up waits for the next change; nobody
+// waits for it.
+constexpr int kLogCheckpointPages = 16;
+constexpr int kLogKeptBytes = kLogCheckpointPages * 4096;
 
 // Databases up to this size get the full check (indexes against their tables) at every open;
 // larger ones the structure check, unless they are opened after a crash.
@@ -186,7 +221,10 @@ int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fa
         g_openErrno = sqlite3_system_errno(db);
         return code;
     };
-    int code = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    const std::string settings =
+        "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" + std::to_string(kLogCheckpointPages) +
+        "; PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes) + ";";
+    int code = sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return failed(code);
     code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return failed(code);
@@ -378,6 +416,25 @@ int64_t SetAsideNextJobId(const std::string& file)
     return std::max(counter, listed);
 }
 
+// The file beside the database `file` that keeps the next job id too: a database set aside
+// unreadable loses its counter, and a job printed into a file the host gave leaves no job file
+// in the spool folder to start above.
+std::string JobIdKeeper(const std::string& file) { return file + ".next-job-id"; }
+
+// The next job id kept beside the database `file`; 0 when there is none to read.
+int64_t KeptNextJobId(const std::string& file)
+{
+    const int keeper = open(JobIdKeeper(file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (keeper < 0) return 0;
+    char text[24] = {};
+    const ssize_t got = pread(keeper, text, sizeof text - 1, 0);
+    close(keeper);
+    if (got <= 0) return 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    return end != text && (*end == '\n' || *end == '\0') && value > 0 ? value : 0;
+}
+
 // Moves the file `from` to `to` unless a file is there already (then `to` is left as it is and
 // counts as moved); false with errno when it cannot. A file system that cannot refuse to replace
 // has the file renamed over: under the making lock nobody else makes one.
@@ -406,7 +463,7 @@ int MakeDatabase(const std::string& file, std::string& fault)
         removeMade();
         return code;
     }
-    if (const int64_t next = SetAsideNextJobId(file); next > 1) {
+    if (const int64_t next = std::max(SetAsideNextJobId(file), KeptNextJobId(file)); next > 1) {
         sqlite3_stmt* statement = nullptr;
         code = sqlite3_prepare_v2(db, "INSERT INTO counters(name, value) VALUES (?, ?)", -1, &statement, nullptr);
         if (code == SQLITE_OK) {
@@ -505,12 +562,19 @@ OpenedDatabase OpenSandboxDatabase()
 {
     OpenedDatabase opened;
     std::string directory = StateDirectory("");
-    if (directory.empty()) return opened;
+    if (directory.empty()) {
+        ReportUnusableStateFolder("");
+        return opened;
+    }
     opened.file = directory + "/state.db";
     struct stat info;
     if (lstat(opened.file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         SetAside(opened.file, "is a folder, not a database");
-    if (!SafeFiles(opened.file)) return opened;
+    if (const std::string unsafe = UnsafeFiles(opened.file); !unsafe.empty()) {
+        // Refused as it stands: what it is, and where, is the user's to mend.
+        g_reports.push_back("the sandbox's state database " + opened.file + " cannot be opened (" + unsafe + ")");
+        return opened;
+    }
     int code = SQLITE_OK;
     std::string fault;
     if (LogLostOrCut(opened.file, fault)) SetAsideDamaged(opened.file, fault);
@@ -542,6 +606,33 @@ OpenedDatabase OpenSandboxDatabase()
                             CauseText(error, code) + ")");
     }
     return opened;
+}
+
+void KeepNextJobId(const std::string& file, int64_t next)
+{
+    const int keeper = open(JobIdKeeper(file).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (keeper < 0) return;
+    // Written over in place at one length, so that a reader never meets a shorter number's tail.
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%020lld\n", static_cast<long long>(next));
+    struct stat info;
+    if (fstat(keeper, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && length > 0)
+        pwrite(keeper, text, size_t(length), 0);
+    close(keeper);
+}
+
+void ReportUnusableStateFolder(std::string_view name)
+{
+    const std::string state = SandboxRoot() + "/state";
+    std::string fault = PlaceFault(state, true);
+    std::string place = "the sandbox's state folder " + state;
+    if (fault.empty() && !name.empty()) {
+        place = "the sandbox's folder " + state + "/" + std::string(name);
+        fault = PlaceFault(state + "/" + std::string(name), true);
+    }
+    if (fault.empty()) return;
+    std::lock_guard guard(Lock());
+    g_reports.push_back(place + " cannot be used (it " + fault + ")");
 }
 
 sqlite3* OpenMemoryDatabase()

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "win/types.h"
@@ -68,6 +69,14 @@ struct OpenedDatabase {
 // Opens the current sandbox's database file: made when missing; set aside and made anew when it
 // is damaged, of another system or a folder; read as it stands when it cannot be written.
 OpenedDatabase OpenSandboxDatabase();
+// Keeps `next`, the next job id to hand out, in a file beside the database `file` as well; a
+// database begun anew starts its ids there at least. Called under the database's write lock, so
+// that processes keep their ids in the order they took them. A file that cannot be written is left.
+void KeepNextJobId(const std::string& file, int64_t next);
+// Tells the user, through TakeStateReports, what stands where the sandbox's state folder (or its
+// folder `name`, such as "spool") should be, when that is no folder the sandbox may use: a file, a
+// symbolic link, a named pipe. Nothing is told when the folder is there or nothing is.
+void ReportUnusableStateFolder(std::string_view name);
 // A database of this process's own, in memory, set up as a file is; null when it cannot be made.
 sqlite3* OpenMemoryDatabase();
 

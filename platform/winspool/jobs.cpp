@@ -8,9 +8,10 @@
 // still find them). Ids come from the sandbox's state database, one transaction each, and are
 // never handed out twice while in use: every process using the sandbox draws from the same
 // counter, a counter that was lost starts above every job file present (and a database begun anew
-// above every id the one set aside shows), and past the last id the smallest id that no listed job
-// and no job file uses comes next. The database also lists the jobs; those left spooling by a
-// writer that is gone are ended as failed when the process first opens a printer.
+// above every id the one set aside shows, or the copy of the counter kept beside it), and past the
+// last id the smallest id that no listed job and no job file uses comes next. The database also
+// lists the jobs; those left spooling by a writer that is gone are ended as failed when the process
+// first opens a printer.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "kernel32/file_paths.h"
 #include "sandbox/sandbox.h"
 #include "state/state_db.h"
+#include "state/state_file.h"
 #include "winspool/spooler.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -212,7 +214,10 @@ DWORD TakeJobId(Job& job, const std::string& spool)
         .BindText(2, wstr::ToUtf8(job.printer))
         .BindText(3, wstr::ToUtf8(job.document));
     list.BindText(4, wstr::ToUtf8(job.user)).Bind(5, static_cast<int64_t>(job.status));
-    if (!store.Run() || !list.Run() || !transaction.Commit()) {
+    const bool stored = store.Run() && list.Run();
+    // Kept beside the database under the same write lock, in the order the ids are taken.
+    if (stored) state::KeepNextJobIdBeside(static_cast<int64_t>(next + 1));
+    if (!stored || !transaction.Commit()) {
         Job unlisted;
         unlisted.id = static_cast<DWORD>(next);
         unlisted.writerLock = std::exchange(job.writerLock, -1);
@@ -327,7 +332,10 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     job->devMode = handle->devMode.empty() ? StoredDevMode(key.get(), u"Default DevMode") : handle->devMode;
     GetSystemTime(&job->submitted);
     std::string spool = StateDirectory("spool");
-    if (spool.empty()) return ERROR_ACCESS_DENIED;
+    if (spool.empty()) {
+        state::ReportUnusableStateFolder("spool");
+        return ERROR_ACCESS_DENIED;
+    }
     // A job file left by a run whose state was lost takes its id out of use: the next id is tried.
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 8 && error == ERROR_FILE_EXISTS; ++attempt) {
