@@ -1,7 +1,10 @@
 #include "form_file_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,11 @@ constexpr BYTE kBoxFirst = 0xE0, kBoxLast = 0xE5;
 constexpr BYTE kAttributeByte = 0xF8, kAttributeWord = 0xF9;
 constexpr BYTE kDataLong = 0xFA, kDataByte = 0xFB;
 constexpr size_t kElementBytes[6] = {1, 2, 4, 2, 4, 4};  // ubyte, uint16, uint32, sint16, sint32, real32
+// The attribute that names a font (a ubyte array), and the operators a recorded page keeps in
+// balance: it pops only what it pushed, and removes every font it downloads at its end (the
+// renderer removes them when a spooled page ends, so that the page carries its own fonts).
+constexpr BYTE kFontNameAttribute = 0xA8;
+constexpr BYTE kBeginFontHeader = 0x4F, kRemoveFont = 0x55, kPopGS = 0x60, kPushGS = 0x61;
 
 // Operators that belong together: a Begin opens the group, only its Read (any number of times)
 // may follow, and its End closes it.
@@ -212,6 +220,7 @@ private:
     void Value(size_t start, size_t elementBytes, size_t elements)
     {
         ValueStarts(start);
+        text_.clear();
         if (Have(1 + elementBytes * elements, "a value", start)) at_ += 1 + elementBytes * elements;
     }
 
@@ -227,8 +236,10 @@ private:
         const size_t lengthBytes = lengthTag == kValueFirst ? 1 : 2;
         if (!Have(2 + lengthBytes, "an array", start)) return;
         const uint64_t count = Little(at_ + 2, lengthBytes);
-        if (Have(2 + lengthBytes + count * elementBytes, "an array", start))
-            at_ += 2 + lengthBytes + count * elementBytes;
+        text_.clear();
+        if (!Have(2 + lengthBytes + count * elementBytes, "an array", start)) return;
+        if (elementBytes == 1) text_.assign(reinterpret_cast<const char*>(data_ + at_ + 2 + lengthBytes), count);
+        at_ += 2 + lengthBytes + count * elementBytes;
     }
 
     void Attribute(size_t start, size_t idBytes)
@@ -236,7 +247,9 @@ private:
         if (!valuePending_) Fail("an attribute without a value", start);
         valuePending_ = false;
         attributesPending_ = true;
-        if (Have(1 + idBytes, "an attribute identifier", start)) at_ += 1 + idBytes;
+        if (!Have(1 + idBytes, "an attribute identifier", start)) return;
+        if (idBytes == 1 && data_[at_ + 1] == kFontNameAttribute) fontName_ = text_;
+        at_ += 1 + idBytes;
     }
 
     // Embedded data: one block, right after the operator it belongs to.
@@ -265,6 +278,7 @@ private:
             Fail(name + ", which cannot run inside a page,", start);
             return;
         }
+        Balance(start, op.code);
         if (open_ != Group::None) {
             if (op.group != open_ || op.role == Role::Begin)
                 Fail(name + " inside " + openName_ + " (opened at byte " + std::to_string(origin_ + openStart_) + ")",
@@ -280,8 +294,33 @@ private:
         }
     }
 
+    // The graphics states the page pushed and the fonts it downloads, as operator `code` at
+    // `start` changes them; a pop of a state the page did not push is a fault.
+    void Balance(size_t start, BYTE code)
+    {
+        if (code == kPushGS) pushed_.push_back(start);
+        else if (code == kPopGS && pushed_.empty()) Fail("PopGS without a PushGS of the page before it", start);
+        else if (code == kPopGS) pushed_.pop_back();
+        const auto named = std::find_if(downloaded_.begin(), downloaded_.end(),
+                                        [&](const auto& font) { return font.first == fontName_; });
+        if (code == kBeginFontHeader && named == downloaded_.end()) downloaded_.emplace_back(fontName_, start);
+        else if (code == kRemoveFont && named != downloaded_.end()) downloaded_.erase(named);
+        fontName_.clear();
+    }
+
+    // The font's name as a message shows it: its printable characters, others as '?'.
+    static std::string Shown(const std::string& name)
+    {
+        std::string shown = name;
+        for (char& c : shown)
+            if (c < 0x20 || c > 0x7E) c = '?';
+        return shown;
+    }
+
     // The page data ends after a whole operator: nothing given to an operator that never came, no
-    // group left open, no path built for nothing.
+    // group left open, no path built for nothing, every graphics state it pushed popped and every
+    // font it downloaded removed. Cut between two operators before its end, a recorded page that
+    // pushed a state or downloaded a font shows it; one that did neither ends as any page may.
     void AtEnd()
     {
         const std::string ends = "the page data ends at byte " + std::to_string(origin_ + size_);
@@ -291,6 +330,13 @@ private:
         else if (pathUnused_)
             fault_ = ends + " with a path begun at byte " + std::to_string(origin_ + pathStart_) +
                      " that is neither painted nor clipped with";
+        else if (!pushed_.empty())
+            fault_ = ends + " with the graphics state pushed at byte " + std::to_string(origin_ + pushed_.back()) +
+                     " not popped";
+        else if (!downloaded_.empty())
+            fault_ = ends + " before it removes the font \"" + Shown(downloaded_.front().first) +
+                     "\" it downloaded at byte " + std::to_string(origin_ + downloaded_.front().second) +
+                     " (a recorded page removes its fonts at its end)";
     }
 
     const BYTE* data_;
@@ -307,6 +353,11 @@ private:
     Group open_ = Group::None;        // the group an operator opened and none closed yet
     std::string openName_;
     size_t openStart_ = 0;
+    std::string text_;            // the bytes of the last ubyte array read (a name)
+    std::string fontName_;        // the font the attributes of the coming operator name
+    std::vector<size_t> pushed_;  // where each graphics state pushed and not yet popped was pushed
+    // The fonts downloaded and not yet removed, by name, with where their download began, oldest first.
+    std::vector<std::pair<std::string, size_t>> downloaded_;
 };
 
 }  // namespace

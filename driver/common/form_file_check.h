@@ -31,5 +31,7 @@ size_t Frm_FormHeaderBytes(const BYTE* bytes, size_t size);
 // What the `size` bytes of a form file are. For a damaged one, `reason` says what is wrong and at
 // which byte of the file (a header cut short, no page data, a tag the protocol does not have, a
 // value, attribute or data block cut off or out of place, an image, pattern, font, character or
-// stream left open, an operator that cannot run inside a page).
+// stream left open, an operator that cannot run inside a page, a graphics state popped that the
+// page did not push or left pushed, a font downloaded and not removed by the end: a recorded page
+// removes its fonts last, so that a page cut short after its first font download shows).
 FormFileCheck Frm_CheckFormFile(const BYTE* bytes, size_t size, std::string& reason);
