@@ -5,6 +5,7 @@
 #include "print_form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,33 @@ std::u16string FormNameOf(std::u16string_view path)
     if (const size_t dot = name.find_last_of(u'.'); dot != std::u16string_view::npos && dot > 0)
         name = name.substr(0, dot);
     return std::u16string(name);
+}
+
+bool CheckFormPath(const std::string& path, std::string& error)
+{
+    std::string why;
+    const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    if (drive && path.find_first_of("\\/", 2) != 2) {
+        // A path such as "C:Forms\x.zlf" goes on from the current folder of its drive, which
+        // the command keeps none of.
+        const std::string root = path.substr(0, 2) + "\\";
+        why = "the path goes on from the current folder of drive " + path.substr(0, 2) +
+              ", which the command has none of; give it from the drive's root (" + root + path.substr(2) + ")";
+    } else {
+        // The name of a device, with any extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9.
+        const size_t slash = path.find_last_of("\\/:");
+        const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string stem = file.substr(0, file.find('.'));
+        while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+        for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool numbered = stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                              stem[3] >= '1' && stem[3] <= '9';
+        if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || numbered)
+            why = "\"" + file + "\" names the device " + stem + ", not a file";
+    }
+    if (why.empty()) return true;
+    error = "the form was not recorded into " + path + ": " + why + "; nothing was stored";
+    return false;
 }
 
 bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error)
@@ -248,7 +276,7 @@ std::string FormNotRecordedText(const std::string& path, const FormDialogRecord&
         for (char& c : text)
             if (c == '\n') c = ' ';
         why = text.empty() ? "the file dialog did not take it" : "the file dialog refused it (\"" + text + "\")";
-    } else if (dialog.answered && !jobFailure.empty()) {
+    } else if (!jobFailure.empty()) {
         why = jobFailure;
     } else if (dialog.answered) {
         const std::u16string windowsPath = wstr::FromUtf8(path);

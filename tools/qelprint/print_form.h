@@ -17,6 +17,12 @@ namespace qelprint {
 // extension ("logo" for C:\Users\Public\logo.zlf).
 std::u16string FormNameOf(std::u16string_view path);
 
+// Whether `path`, given to record a form into, can name a form file; false with the refusal in
+// `error`: a path that goes on from a drive's current folder ("C:Forms\x.zlf", which the command
+// keeps none of: it is refused rather than guessed), or the name of a device ("nul", "con.zlf",
+// "C:\Users\Public\lpt1"), which is no file.
+bool CheckFormPath(const std::string& path, std::string& error);
+
 // What the form file dialog made of the file the command gave it.
 struct FormDialogRecord {
     bool answered = false;   // the file was typed in and OK pressed
@@ -60,8 +66,9 @@ void ReadFormFileBefore(const std::u16string& printerName, const std::u16string&
 void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before);
 
 // Why a form job ended before it recorded its form into `path`: the reason the file dialog gave;
-// else, when the job had started (`jobFailure` says how it failed), that failure; else why the
-// file cannot be created there (tried without leaving a file behind).
+// else `jobFailure`, how the job failed once it had started or before the driver asked for the
+// file (the step and its cause: a full disk, the file-size limit); else why the file cannot be
+// created there (tried without leaving a file behind).
 std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure);
 
 // What a form job recorded into `path` (the file its dialog gave): the path, the number it is

@@ -223,6 +223,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     const std::u16string documentName = wstr::FromUtf8(documentTitle);
     const HeldDriverLibraries held(options);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
+    if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
     if (options.useSheetSettings) LoadSheetSettings(options, devmode);
     else if (!ApplyPrinterRules(options, devmode, error)) return false;
     PageSettingsList list;
@@ -324,9 +325,11 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         if (options.overlay == "create") {
             // A job that started had its form file created and registered by the driver: what
-            // ended it is why. What it stored is taken back.
+            // ended it is why, as is what failed before the driver asked for the file (no room
+            // for the job's record). What it stored is taken back.
             PutBackFormState(printerName, formBefore);
-            const std::string jobFailure = report.jobId == 0 ? "" : FailureText(report);
+            const std::string jobFailure =
+                report.jobId != 0 || !formDialog->answered ? FailureText(report) : std::string();
             if (error.empty()) error = FormNotRecordedText(wstr::ToUtf8(formBefore.path), *formDialog, jobFailure);
         }
         if (error.empty()) error = FailureText(report);

@@ -355,13 +355,27 @@ std::string MissingLibraryText(const std::u16string& library)
            std::filesystem::path(host).parent_path().string();
 }
 
-// Why the library at `library` cannot be loaded; empty when it loads (it is freed again).
-std::string UnloadableLibraryText(const std::u16string& library)
+// What the printer's sheets call in QELMAR_U: the procedures of the pages of both sheets, in which
+// the printer's rules run as settings change. A library of that name without them is another one.
+constexpr const char* kRulesLibraryExports[] = {
+    "Prc_DocMyTabProc",        "Prc_DocPaper1Proc",   "Prc_DocPaper2Proc",      "Prc_DocFinishingProc_T2",
+    "Prc_DocCoverPageProc_T3", "Prc_DocWOProc",       "Prc_DocQualityMonoProc", "Prc_DocOtherProc",
+    "Prc_PrnDeviceOptionProc", "Prc_PrnSettingsProc",
+};
+
+// Why the library at `library` cannot be loaded, or lacks one of `exports`; empty when it loads
+// with all of them (it is freed again).
+std::string UnloadableLibraryText(const std::u16string& library, std::span<const char* const> exports = {})
 {
     HMODULE module = LoadLibraryW(library.c_str());
     if (module != nullptr) {
+        const auto lacking = std::find_if(exports.begin(), exports.end(),
+                                          [module](const char* name) { return !GetProcAddress(module, name); });
         FreeLibrary(module);
-        return "";
+        if (lacking == exports.end()) return "";
+        return "the printer's library " + FileNameOf(library) +
+               " is not the printer's user-interface library: it lacks " + *lacking +
+               ", which the printer's sheets call";
     }
     const DWORD error = GetLastError();
     const char* why = error == ERROR_BAD_FORMAT        ? "it is not a library for this system"
@@ -428,7 +442,7 @@ std::string RulesLibraryFault()
 {
     const std::u16string library = InDriverFolder(u"QELMAR_U.DLL");
     std::string text = MissingLibraryText(library);
-    return text.empty() ? UnloadableLibraryText(library) : text;
+    return text.empty() ? UnloadableLibraryText(library, kRulesLibraryExports) : text;
 }
 
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error,

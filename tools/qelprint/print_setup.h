@@ -99,8 +99,9 @@ private:
 // When a library of the model's printer (its driver, its configuration library or one they load)
 // is missing or cannot be loaded, which file and why; empty otherwise.
 std::string DriverLibraryFault(const JobOptions& options);
-// The same for the user-interface library QELMAR_U, which holds the printer's rules: without it
-// the settings of a job pass no rules.
+// The same for the user-interface library QELMAR_U, which holds the printer's sheets and rules,
+// and also when a library of that name lacks the sheets' page procedures (it is another library):
+// without it the sheets open empty and the settings of a job pass no rules.
 std::string RulesLibraryFault();
 
 struct PrintSummary {

@@ -563,8 +563,8 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     if (!outcome.accepted) return true;
     // Accepted settings that were not kept are an error: the next print would not use them.
     if (const LSTATUS status = StoreSheetSettings(options, out); status != ERROR_SUCCESS) {
-        error = "the accepted settings were not stored (error " + std::to_string(status) +
-                "); the next print does not use them";
+        error = "the accepted settings were not stored" + ErrorText(static_cast<DWORD>(status)) +
+                "; the next print does not use them";
         return false;
     }
     return true;
@@ -716,6 +716,13 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
     const ModelVariant* model = FindModel(options.model);
     if (!model) {
         error = "unknown model '" + options.model + "'";
+        return false;
+    }
+    // The sheets' pages and the rules in them are QELMAR_U's: without it a sheet would open with
+    // empty pages and its OK accept settings that nothing checked.
+    if (std::string fault = RulesLibraryFault(); !fault.empty()) {
+        error = fault + "; the " + (run.printerProperties ? "printer properties" : "printing preferences") +
+                " need it and were not opened";
         return false;
     }
     std::u16string name = PrinterName(*model);
