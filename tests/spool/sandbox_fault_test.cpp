@@ -629,9 +629,14 @@ TEST_F(SandboxFaultTest, PrintWithoutTheRulesLibrarySaysItsSettingsWentUnchecked
     struct Case {
         bool broken;  // garbage in its place, else missing
         const char* message;
+        const char* stand_in = nullptr;  // another of the driver's libraries in its place
     } cases[] = {
         {false, "qelprint: the printer's library QELMAR_U.DLL is missing from the driver folder "},
         {true, "qelprint: the printer's library QELMAR_U.DLL cannot be loaded: it is not a library for this system"},
+        {false,
+         "qelprint: the printer's library QELMAR_U.DLL is not the printer's user-interface library: it lacks "
+         "Prc_DocMyTabProc, which the printer's sheets call",
+         "QELMAR_J.DLL"},
     };
     const char* const unchecked = "; the settings were not checked by the printer's rules\n";
     const fs::path driver = CopyDriver();
@@ -647,11 +652,12 @@ TEST_F(SandboxFaultTest, PrintWithoutTheRulesLibrarySaysItsSettingsWentUnchecked
         << sound.text;
     EXPECT_EQ(sound.text.find(unchecked), std::string::npos) << sound.text;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.broken ? "broken" : "missing");
+        SCOPED_TRACE(c.broken ? "broken" : c.stand_in ? "another library" : "missing");
         fs::remove(output);
         const fs::path kept = fs::path(sandbox_) / "kept.dll";
         fs::rename(driver / "QELMAR_U.DLL", kept);
         if (c.broken) std::ofstream(driver / "QELMAR_U.DLL") << "not a library";
+        if (c.stand_in) fs::copy_file(driver / c.stand_in, driver / "QELMAR_U.DLL");
         const Outcome outcome = Run(root, print);
         fs::remove(driver / "QELMAR_U.DLL");
         fs::rename(kept, driver / "QELMAR_U.DLL");
@@ -661,6 +667,63 @@ TEST_F(SandboxFaultTest, PrintWithoutTheRulesLibrarySaysItsSettingsWentUnchecked
         EXPECT_NE(outcome.text.find(unchecked, told), std::string::npos) << outcome.text;
         EXPECT_TRUE(fs::exists(output));
     }
+}
+
+// The sheets' pages and the rules in them are the user-interface library's: without it (missing,
+// empty, or another library in its place) a sheet is not opened, and says which library and why,
+// rather than opening with empty pages whose OK would keep settings nothing checked.
+TEST_F(SandboxFaultTest, SheetsWithoutTheRulesLibraryAreNotOpened)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& library)> damage;
+        const char* sheet;
+        const char* message;
+    } cases[] = {
+        {"missing", [](const fs::path&) {}, "--preferences",
+         "qelprint: the printer's library QELMAR_U.DLL is missing from the driver folder "},
+        {"empty", [](const fs::path& library) { std::ofstream{library}; }, "--preferences",
+         "qelprint: the printer's library QELMAR_U.DLL cannot be loaded: it is not a library for this system"},
+        {"another library",
+         [](const fs::path& library) { fs::copy_file(library.parent_path() / "QELMAR_J.DLL", library); },
+         "--preferences",
+         "qelprint: the printer's library QELMAR_U.DLL is not the printer's user-interface library: it lacks "
+         "Prc_DocMyTabProc"},
+        {"another library",
+         [](const fs::path& library) { fs::copy_file(library.parent_path() / "QELMAR_J.DLL", library); },
+         "--printer-properties",
+         "qelprint: the printer's library QELMAR_U.DLL is not the printer's user-interface library: it lacks "
+         "Prc_DocMyTabProc"},
+    };
+    const fs::path driver = CopyDriver();
+    const fs::path root = fs::path(sandbox_) / "sheet-rules-library";
+    Install(root);
+    const fs::path kept = fs::path(sandbox_) / "kept.dll";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.sheet);
+        const fs::path pictures = fs::path(sandbox_) / "rules-pictures";
+        fs::remove_all(pictures);
+        fs::rename(driver / "QELMAR_U.DLL", kept);
+        c.damage(driver / "QELMAR_U.DLL");
+        const Outcome outcome = Run(root, {"--driver-dir", driver.string(), c.sheet, "--script", Script("ok\n"),
+                                           "--png-dir", pictures.string()});
+        fs::remove(driver / "QELMAR_U.DLL");
+        fs::rename(kept, driver / "QELMAR_U.DLL");
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        const size_t told = outcome.text.find(c.message);
+        ASSERT_NE(told, std::string::npos) << outcome.text;
+        const std::string sheet =
+            std::string(c.sheet) == "--preferences" ? "printing preferences" : "printer properties";
+        EXPECT_NE(outcome.text.find("; the " + sheet + " need it and were not opened\n", told), std::string::npos)
+            << outcome.text;
+        EXPECT_EQ(outcome.text.find("accepted"), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(pictures / "page-1.png")) << "a sheet was drawn";
+    }
+    // Nothing was kept for the next print.
+    const Outcome next =
+        Run(root, {"--driver-dir", driver.string(), "--output", (fs::path(sandbox_) / "next.prn").string()});
+    ASSERT_EQ(next.status, 0) << next.text;
+    EXPECT_EQ(next.text.find("with the settings accepted in the printing preferences"), std::string::npos) << next.text;
 }
 
 // A picture folder that cannot be made (its parent is a file) ends the sheet command with a
@@ -882,6 +945,9 @@ TEST_F(SandboxFaultTest, JobIdsGoOnAboveTheSetAsideDatabaseAndTheJobFiles)
          41},
         {"counter", "UPDATE counters SET value = 90 WHERE name = 'NextJobId'", true, {}, 90},
         {"unreadable, job file present", "", false, {57}, 58},
+        // The install's job went into its output file, not the spool folder: the id after it is
+        // kept beside the database.
+        {"unreadable, no job file", "", false, {}, 2},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -982,6 +1048,157 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
         for (const std::string& wrong : c.wrong) EXPECT_EQ(outcome.text.find(wrong), std::string::npos) << outcome.text;
         EXPECT_EQ(outcome.text.find("error 1013"), std::string::npos) << outcome.text;
         EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// A form recorded, or printing preferences accepted, where there is no room for the state's change:
+// the command names the file-size limit or the full disk and the step that met it, as a print
+// does, and stores nothing.
+TEST_F(SandboxFaultTest, FormsAndSettingsWithoutRoomNameTheLimitOrTheDiskAndTheStep)
+{
+    const char* const form = "C:\\Users\\Public\\logo.zlf";
+    struct Case {
+        const char* what;
+        bool fullDisk;  // else a file-size limit of 4 KB
+        bool preferences;
+        const char* expected;
+    } cases[] = {
+        {"form, file-size limit", false, false,
+         "qelprint: the form was not recorded into C:\\Users\\Public\\logo.zlf: StartDocW: the document was not "
+         "started: the command's file-size limit (ulimit -f) is reached (error 223); nothing was stored\n"},
+        {"form, full disk", true, false,
+         "qelprint: the form was not recorded into C:\\Users\\Public\\logo.zlf: StartDocW: the document was not "
+         "started: the disk is full (error 112); nothing was stored\n"},
+        {"preferences, file-size limit", false, true,
+         "qelprint: the accepted settings were not stored: the command's file-size limit (ulimit -f) is reached "
+         "(error 223); the next print does not use them\n"},
+    };
+    const fs::path installed = fs::path(sandbox_) / "room-installed";
+    Install(installed);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("room-" + std::to_string(index++));
+        RunLimits limits;
+        if (c.fullDisk) {
+            if (!FullDisk(root, 512, installed)) {
+                std::printf("skipped: no disk in memory can be mounted here\n");
+                continue;
+            }
+        } else {
+            fs::copy(installed, root, fs::copy_options::recursive);
+            limits.fileSize = 4096;
+        }
+        const Outcome outcome =
+            c.preferences
+                ? Run(root,
+                      {"--preferences", "--script", Script("ok\n"), "--png-dir",
+                       (fs::path(sandbox_) / "room-pictures").string()},
+                      limits)
+                : Run(root, {"--output", (fs::path(sandbox_) / "room.prn").string(), "--create-form", form}, limits);
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.expected), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(root / "drive_c/Users/Public/logo.zlf"));
+    }
+}
+
+// A command's changes to the state are many small ones (a registry value each); the database's log
+// is moved into the database as it goes, so a form is recorded under a file-size limit a few times
+// the size of the sandbox's state, far below what the log of all those changes would take.
+TEST_F(SandboxFaultTest, RecordingAFormNeedsRoomInProportionToTheState)
+{
+    const fs::path root = fs::path(sandbox_) / "proportion";
+    Install(root);
+    ASSERT_LT(fs::file_size(root / "state/state.db"), uintmax_t(256) << 10);
+    RunLimits limits;
+    limits.fileSize = 512 << 10;
+    const Outcome outcome = Run(
+        root,
+        {"--output", (fs::path(sandbox_) / "proportion.prn").string(), "--create-form", "C:\\Users\\Public\\logo.zlf"},
+        limits);
+    EXPECT_EQ(outcome.status, 0) << outcome.text;
+    EXPECT_NE(outcome.text.find("recorded form 1 of norvik 8840"), std::string::npos) << outcome.text;
+}
+
+// A state database, one of its companions (log, index, journal), the state folder or its spool
+// folder that stands in the sandbox as something else than a plain file or folder (a symbolic link,
+// a named pipe, a file) is refused, and the command says what it is and where; the place a link
+// leads to is left untouched.
+TEST_F(SandboxFaultTest, StateFilesThatAreNoPlainFilesAreNamed)
+{
+    const fs::path outside = fs::path(sandbox_) / "outside";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& state)> place;
+        const char* expected;  // "<state>" stands for the sandbox's state folder
+    } cases[] = {
+        {"database a link",
+         [&](const fs::path& state) {
+             fs::rename(state / "state.db", outside / "state.db");
+             fs::create_symlink(outside / "state.db", state / "state.db");
+         },
+         "the sandbox's state database <state>/state.db cannot be opened (it is a symbolic link, which the sandbox "
+         "does not follow)"},
+        {"database a named pipe",
+         [](const fs::path& state) {
+             fs::remove(state / "state.db");
+             ASSERT_EQ(mkfifo((state / "state.db").c_str(), 0644), 0);
+         },
+         "the sandbox's state database <state>/state.db cannot be opened (it is a named pipe, not a file)"},
+        {"log a link", [&](const fs::path& state) { fs::create_symlink(outside / "log", state / "state.db-wal"); },
+         "the sandbox's state database <state>/state.db cannot be opened (its write-ahead log <state>/state.db-wal is "
+         "a symbolic link, which the sandbox does not follow)"},
+        {"index a link", [&](const fs::path& state) { fs::create_symlink(outside / "index", state / "state.db-shm"); },
+         "the sandbox's state database <state>/state.db cannot be opened (its shared-memory index "
+         "<state>/state.db-shm is a symbolic link, which the sandbox does not follow)"},
+        {"journal a link",
+         [&](const fs::path& state) { fs::create_symlink(outside / "journal", state / "state.db-journal"); },
+         "the sandbox's state database <state>/state.db cannot be opened (its rollback journal "
+         "<state>/state.db-journal is a symbolic link, which the sandbox does not follow)"},
+        {"state folder a file",
+         [](const fs::path& state) {
+             fs::remove_all(state);
+             std::ofstream(state) << "x";
+         },
+         "the sandbox's state folder <state> cannot be used (it is a file, not a folder)"},
+        {"state folder a link",
+         [&](const fs::path& state) {
+             fs::rename(state, outside / "state");
+             fs::create_directory_symlink(outside / "state", state);
+         },
+         "the sandbox's state folder <state> cannot be used (it is a symbolic link, which the sandbox does not "
+         "follow)"},
+        {"spool folder a link",
+         [&](const fs::path& state) {
+             fs::remove_all(state / "spool");
+             fs::create_directory_symlink(outside, state / "spool");
+         },
+         "the sandbox's folder <state>/spool cannot be used (it is a symbolic link, which the sandbox does not "
+         "follow)"},
+    };
+    const fs::path installed = fs::path(sandbox_) / "unplain-installed";
+    Install(installed);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = fs::path(sandbox_) / ("unplain-" + std::to_string(index++));
+        fs::copy(installed, root, fs::copy_options::recursive);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        std::ofstream(outside / "log") << "log";
+        std::ofstream(outside / "index") << "index";
+        std::ofstream(outside / "journal") << "journal";
+        c.place(root / "state");
+        const auto before = Snapshot(outside);
+        const fs::path output = fs::path(sandbox_) / "unplain.prn";
+        const Outcome outcome = Run(root, {"--output", output.string()});
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("<state>")) != std::string::npos;)
+            expected.replace(at, 7, (root / "state").string());
+        EXPECT_NE(outcome.text.find("qelprint: " + expected + "\n"), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(Snapshot(outside), before) << "a file outside the sandbox changed";
     }
 }
 

@@ -12,8 +12,11 @@
 #include <map>
 #include <vector>
 
+#include "form_file_check.h"
+#include "print_form.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
+#include "win/platform_control.h"
 
 namespace {
 
@@ -162,6 +165,12 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
         {"\\\\server\\share\\x.zlf", "Path does not exist"},
         {"C:\\Linked\\x.zlf", "Path does not exist"},
         {"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\x.zlf", "access denied"},
+        // Refused by the command: no current folder to go on from, and devices that are no files.
+        {"C:Forms\\x.zlf", "the path goes on from the current folder of drive C:, which the command has none of; "
+                           "give it from the drive's root (C:\\Forms\\x.zlf)"},
+        {"nul", "\"nul\" names the device NUL, not a file"},
+        {"C:\\Users\\Public\\con.zlf", "\"con.zlf\" names the device CON, not a file"},
+        {"C:\\Forms\\Lpt1.log", "\"Lpt1.log\" names the device LPT1, not a file"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
@@ -325,6 +334,77 @@ TEST_F(SpoolCommandTest, DamagedFormFilesAreRefusedBeforeTheJob)
         EXPECT_NE(text.find("; no job was written"), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));
     }
+}
+
+// A recorded page removes the fonts it downloaded when it ends, so its form file ends with their
+// removal: cut short anywhere once its first font download began, even between two whole
+// operators, the form is refused before the job. (Cut before that, in the operators that set the
+// page up, it reads as a whole shorter page: nothing in the file tells.)
+TEST_F(SpoolCommandTest, RecordedFormCutAfterItsFirstFontIsRefusedAtEveryLength)
+{
+    // Text first, in two fonts, with a shape after each.
+    const std::string document = sandbox_ + "/text-form.qdoc";
+    std::ofstream(document) << "qdoc 1\ndocument \"Text form\"\npage 612 792\n"
+                            << "  text 72 90 \"DejaVu Sans\" 20 \"F\"\n"
+                            << "  move 90 120\n  line 290 120 290 290 90 290\n  close\n  fill #d02020\n"
+                            << "  text 72 330 \"DejaVu Serif\" 14 \"S\"\n"
+                            << "  move 322 322\n  line 522 322 522 522 322 522\n  close\n  stroke #606060 1.5\nend\n";
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path file = sandbox_ + "/command/drive_c/Users/Public/text.zlf";
+    auto [status, text] = Run("--create-form 'C:\\Users\\Public\\text.zlf'", output, document);
+    ASSERT_EQ(status, 0) << text;
+    std::vector<uint8_t> form;
+    {
+        std::ifstream in(file, std::ios::binary);
+        form.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    constexpr size_t kHeader = 224;
+    ASSERT_GT(form.size(), kHeader);
+    const pclxl::Stream page = pclxl::DecodeFragment(std::vector<uint8_t>(form.begin() + kHeader, form.end()));
+    ASSERT_TRUE(page.ok()) << page.errors.front();
+    std::vector<size_t> downloads, removals;  // offsets of the operators in the file
+    for (const pclxl::Operation& op : page.operations) {
+        if (op.Name() == "BeginFontHeader") downloads.push_back(kHeader + op.offset);
+        if (op.Name() == "RemoveFont") removals.push_back(kHeader + op.offset);
+    }
+    ASSERT_EQ(downloads.size(), 2u);
+    ASSERT_EQ(removals.size(), 2u);
+    ASSERT_EQ(removals.back(), form.size() - 1) << "the removals end the page";
+
+    // Every cut, through the check the command and the driver make of a form's bytes.
+    std::string reason;
+    ASSERT_EQ(Frm_CheckFormFile(form.data(), form.size(), reason), FormFileCheck::Sound) << reason;
+    std::vector<size_t> passed;
+    for (size_t size = downloads.front() + 1; size < form.size(); ++size)
+        if (Frm_CheckFormFile(form.data(), size, reason) != FormFileCheck::Damaged) passed.push_back(size);
+    EXPECT_EQ(passed, std::vector<size_t>{}) << "cut lengths taken for a whole form";
+
+    // Each cut right after a whole operator (one without data), through the command's check of the
+    // registered form's file.
+    auto write = [&](size_t size) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(form.data()), static_cast<std::streamsize>(size));
+    };
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+    std::string error;
+    for (const pclxl::Operation& op : page.operations) {
+        const size_t size = kHeader + op.offset + 1;
+        if (op.hasData || size <= downloads.front() || size == form.size()) continue;
+        write(size);
+        EXPECT_FALSE(qelprint::CheckRegisteredForm(u"norvik 8840", 1, error)) << "cut after " << op.Describe();
+        EXPECT_NE(error.find("form 1's file C:\\Users\\Public\\text.zlf is damaged ("), std::string::npos) << error;
+    }
+
+    // Cut between the two removals, a job over it is refused naming the font left downloaded.
+    write(removals.front() + 1);
+    std::filesystem::remove(output);
+    std::tie(status, text) = Run("--form 1", output);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("is damaged (the page data ends at byte " + std::to_string(removals.front() + 1) +
+                        " before it removes the font "),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 // The user's form values of the command's printer ("FormCount", "Form<n>", "FormLastAccessed",
