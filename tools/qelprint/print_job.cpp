@@ -176,9 +176,11 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
     std::vector<SettingChange> changes;
     if (!ApplySheetRules(options, devmode, changes, error)) return false;
-    // The record's own bookkeeping and the sizes derived from the paper are no settings of the user.
+    // The record's own bookkeeping (the Easy Set the settings came from among it) and the sizes
+    // derived from the paper are no settings of the user.
     auto bookkeeping = [](const std::string& key) {
-        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key.rfind("sizOutPaper.", 0) == 0;
+        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key == "byEasySetKind" ||
+               key == "szEasySetName" || key.rfind("sizOutPaper.", 0) == 0;
     };
     auto givenByOptions = [&](const std::string& key) {
         for (size_t i = 0; i < given.size() && i < usual.size(); ++i)
