@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "render_fixture.h"
@@ -607,6 +608,59 @@ TEST_F(SpoolCommandTest, TheWatermarkTextGivenIsPrintedOnEveryPage)
             stamps += shown == text ? 1 : 0;
         }
         EXPECT_EQ(stamps, 2u);
+    }
+}
+
+// The output method the options give is the job's own (secure print, box, proof and hold are all in
+// the model's list), whatever the sandbox's earlier prints gave, and it is told as no change. A
+// print that gives none, and the printing preferences, take the method the person accepted in the
+// preferences (the plain print until one is); a cancelled sheet keeps it.
+TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
+{
+    struct Step {
+        const char* sheet;              // the options of the preferences opened first (null: none)...
+        const char* script;             // ...and the steps played on them
+        const char* options;            // the print
+        std::vector<std::string> hold;  // the job header's HOLD and HOLDTYPE lines
+    };
+    const std::vector<std::string> plain = {"@PJL SET HOLD=OFF"};
+    const std::vector<std::string> proof = {"@PJL SET HOLD=PROOF"};
+    const Step steps[] = {
+        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        {nullptr, nullptr, "-o nOutputMethod=7", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=BOX"}},
+        {nullptr, nullptr, "-o nOutputMethod=8", {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=BOX"}},
+        {nullptr, nullptr, "-o nOutputMethod=10", proof},
+        {nullptr, nullptr, "-o nOutputMethod=13", {"@PJL SET HOLD=ON"}},
+        {nullptr, nullptr, "--copies 2", plain},
+        // The preferences show the plain print the person never changed: accepted, it prints plain.
+        {"", "ok\n", "", plain},
+        {"-o nOutputMethod=10", "ok\n", "", proof},
+        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        {nullptr, nullptr, "--copies 2", proof},
+        {"-o nOutputMethod=7", "cancel\n", "--copies 2", proof},
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "method.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "method.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/method",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
+        std::ifstream in(output, std::ios::binary);
+        std::istringstream job{std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+        std::vector<std::string> hold;
+        for (std::string line; std::getline(job, line) && line.rfind("@PJL ENTER", 0) != 0;)
+            if (line.rfind("@PJL SET HOLD=", 0) == 0 || line.rfind("@PJL SET HOLDTYPE=", 0) == 0)
+                hold.push_back(line.substr(0, line.size() - 1));
+        EXPECT_EQ(hold, step.hold);
     }
 }
 

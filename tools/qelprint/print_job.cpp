@@ -225,8 +225,20 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     const std::u16string documentName = wstr::FromUtf8(documentTitle);
     const HeldDriverLibraries held(options);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
-    if (options.useSheetSettings) LoadSheetSettings(options, devmode);
-    else if (!ApplyPrinterRules(options, devmode, error)) return false;
+    // An output method or box the options give is this job's alone: it is stored where the sheet
+    // of the rules pass and the job's start take the user's output settings from, and what the
+    // user had stored is put back when the job is over.
+    struct OutputSettingsPutBack {
+        const JobOptions& options;
+        StoredOutputSettings before;
+        ~OutputSettingsPutBack() { PutBackOutputSettings(options, before); }
+    } outputSettings{options, {}};
+    if (options.useSheetSettings) {
+        LoadSheetSettings(options, devmode);
+    } else {
+        StoreGivenOutputSettings(options, devmode, outputSettings.before);
+        if (!ApplyPrinterRules(options, devmode, error)) return false;
+    }
     PageSettingsList list;
     if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
