@@ -740,6 +740,42 @@ TEST_F(SheetScriptTest, AnAccessKeyReachesTheCheckBoxInMyTabsPanel)
     EXPECT_EQ(idles, 2) << "Escape cancelled the sheet";
 }
 
+// The Easy Set group names the set the settings came from: the factory settings show Factory
+// Defaults with Save greyed; settings the options change (the paper and the copies, which the set
+// does not restore, as well as the pages per sheet) are no set, "Untitled", which Save may store.
+TEST_F(SheetScriptTest, OnlyTheFactorySettingsShowFactoryDefaults)
+{
+    constexpr int kEasySetCombo = 1132, kEasySetSave = 1133;
+    struct Case {
+        const char* options;
+        std::function<void(qelprint::JobOptions&)> change;
+        std::u16string shown;
+        bool save;
+    };
+    const Case cases[] = {
+        {"none", [](qelprint::JobOptions&) {}, u"Factory Defaults", false},
+        {"--paper A3", [](qelprint::JobOptions& o) { o.paper = "A3"; }, u"Untitled", true},
+        {"--copies 3", [](qelprint::JobOptions& o) { o.copies = 3; }, u"Untitled", true},
+        {"--nup 4", [](qelprint::JobOptions& o) { o.pagesPerSheet = 4; }, u"Untitled", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        qelprint::JobOptions options = Options();
+        c.change(options);
+        LookAt(
+            1,
+            [&](HWND, HWND page) {
+                HWND combo = GetDlgItem(page, kEasySetCombo);
+                const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                WCHAR text[64] = {};
+                if (index >= 0) SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+                EXPECT_EQ(std::u16string(text), c.shown);
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kEasySetSave)) != FALSE, c.save);
+            },
+            options);
+    }
+}
+
 // The named settings of a DEVMODE, without the printer's handle and the checksum over it, which
 // each opening of the sheet changes.
 std::vector<std::pair<std::string, std::string>> Settings(const std::vector<BYTE>& devmode)

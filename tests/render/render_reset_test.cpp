@@ -42,6 +42,17 @@ protected:
         return u"Software\\VARDEN TESSORA\\" + std::u16string(wstr::View(p->pDriverName)) + u"\\" + printerName_;
     }
 
+    // Stores `data` as the value `name` of type `type` under the user's printer key's `subKey`.
+    void StoreUserValue(const std::u16string& subKey, const char16_t* name, DWORD type, const void* data, DWORD size)
+    {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (PrinterKey() + subKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &handle, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(handle, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+        RegCloseKey(handle);
+    }
+
     static bool KeyExists(const std::u16string& path)
     {
         HKEY key = nullptr;
@@ -187,6 +198,38 @@ TEST_F(RenderResetTest, StoredOutputMethodReachesTheJobInEitherStoredForm)
         EXPECT_NE(job.find("@PJL SET JOBRETENTION=HOLD\r\n"), std::string::npos);
         EXPECT_EQ(job.find("@PJL SET HOLD=OFF\r\n"), std::string::npos);
     }
+}
+
+// The box file name and number the user stored reach a job whose settings change before its
+// header is written, at the longest the User Setting dialog takes them (30 characters and 16
+// digits, stored with their ends as 62 and 34 bytes).
+TEST_F(RenderResetTest, LongestStoredBoxFileNameAndNumberReachTheJob)
+{
+    const std::u16string fileName = u"Quarterly figures, final cut 2";
+    const std::u16string number = u"1234567890123456";
+    ASSERT_EQ(fileName.size(), 30u);
+    const BYTE saveInBox = 7;
+    StoreUserValue(u"\\OutputMethod", u"OutputMethodValue", REG_BINARY, &saveInBox, 1);
+    StoreUserValue(u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, fileName.c_str(),
+                   static_cast<DWORD>(fileName.size() * 2 + 2));
+    StoreUserValue(u"\\BoxNumber", u"BoxNumberValue", REG_SZ, number.c_str(),
+                   static_cast<DWORD>(number.size() * 2 + 2));
+    platform::engine::DriverSession session;
+    std::vector<BYTE> initial = DevModeWith("A4", 0);
+    const std::vector<BYTE> changed = DevModeWith("A3", 0);
+    ASSERT_TRUE(Open(session, &initial)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"box", 95));
+    ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(changed.data()))) << session.Error();
+    const OEMDEV& oem = Pdev(session)->currentBlock->oem;
+    EXPECT_EQ(std::u16string(oem.szBoxFileName), fileName);
+    EXPECT_EQ(std::u16string(oem.szBoxNumber), number);
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const std::vector<uint8_t> bytes = JobBytes();
+    const std::string job(bytes.begin(), bytes.end());
+    EXPECT_NE(job.find("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n"), std::string::npos);
+    EXPECT_NE(job.find("@PJL SET BOXFILENAME=\"Quarterly figures, final cut 2\"\r\n"), std::string::npos);
 }
 
 // A layout change between pages of an N-up job printed straight: a partly filled sheet is closed

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "form_file_check.h"
@@ -441,6 +442,16 @@ std::string FaultyDocument(const std::string& folder)
     return faulty;
 }
 
+// A document of two plain pages, which prints in a fraction of the sample's time.
+std::string TwoPageDocument(const std::string& folder)
+{
+    const std::string path = folder + "/two.qdoc";
+    std::ofstream(path) << "qdoc 1\ndocument \"Two\"\npage 612 792\n  move 72 72\n  line 300 300\n"
+                        << "  stroke #000000 2\nend\npage 612 792\n  move 72 300\n  line 300 72\n"
+                        << "  stroke #000000 2\nend\n";
+    return path;
+}
+
 // A form job that is refused, by the file dialog, by the folder or by a fault in the document after
 // the driver registered the form, says "nothing was stored" and leaves the user's form values,
 // the files and the form it would have replaced as they were.
@@ -652,6 +663,130 @@ TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
                             "size cannot be stapled.") != std::string::npos,
                   std::string(c.staple) == "OFF")
             << text;
+    }
+}
+
+// The watermark text given is printed on every page, whatever watermark the sandbox's first print
+// gave: no text is refused for not being an item of the printer's watermark list.
+TEST_F(SpoolCommandTest, TheWatermarkTextGivenIsPrintedOnEveryPage)
+{
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "watermark.prn";
+    // The first print installs the printer.
+    for (const std::string text : {"HELLO", "WORLD", "Draft copy"}) {
+        SCOPED_TRACE(text);
+        const auto [status, told] = Run("--watermark '" + text + "'", output, document);
+        ASSERT_EQ(status, 0) << told;
+        EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
+        const pclxl::Stream stream = Read(output);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        size_t stamps = 0;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() != "Text") continue;
+            std::string shown;
+            for (double c : op.Find("TextData")->value.elements) shown += static_cast<char>(c);
+            stamps += shown == text ? 1 : 0;
+        }
+        EXPECT_EQ(stamps, 2u);
+    }
+}
+
+// The output method the options give is the job's own (secure print, box, proof and hold are all in
+// the model's list), whatever the sandbox's earlier prints gave, and it is told as no change. A
+// print that gives none, and the printing preferences, take the method the person accepted in the
+// preferences (the plain print until one is); a cancelled sheet keeps it.
+TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
+{
+    struct Step {
+        const char* sheet;              // the options of the preferences opened first (null: none)...
+        const char* script;             // ...and the steps played on them
+        const char* options;            // the print
+        std::vector<std::string> hold;  // the job header's HOLD and HOLDTYPE lines
+    };
+    const std::vector<std::string> plain = {"@PJL SET HOLD=OFF"};
+    const std::vector<std::string> proof = {"@PJL SET HOLD=PROOF"};
+    const Step steps[] = {
+        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        {nullptr, nullptr, "-o nOutputMethod=7", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=BOX"}},
+        {nullptr, nullptr, "-o nOutputMethod=8", {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=BOX"}},
+        {nullptr, nullptr, "-o nOutputMethod=10", proof},
+        {nullptr, nullptr, "-o nOutputMethod=13", {"@PJL SET HOLD=ON"}},
+        {nullptr, nullptr, "--copies 2", plain},
+        // The preferences show the plain print the person never changed: accepted, it prints plain.
+        {"", "ok\n", "", plain},
+        {"-o nOutputMethod=10", "ok\n", "", proof},
+        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        {nullptr, nullptr, "--copies 2", proof},
+        {"-o nOutputMethod=7", "cancel\n", "--copies 2", proof},
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "method.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "method.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/method",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
+        std::ifstream in(output, std::ios::binary);
+        std::istringstream job{std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+        std::vector<std::string> hold;
+        for (std::string line; std::getline(job, line) && line.rfind("@PJL ENTER", 0) != 0;)
+            if (line.rfind("@PJL SET HOLD=", 0) == 0 || line.rfind("@PJL SET HOLDTYPE=", 0) == 0)
+                hold.push_back(line.substr(0, line.size() - 1));
+        EXPECT_EQ(hold, step.hold);
+    }
+}
+
+// The printer is installed with the model's factory settings, whatever the sandbox's first print
+// asks for: the preferences open on them and their Easy Set Factory Defaults gives them, so a
+// one-off N-up, two-sided or booklet job reaches no later job through the preferences' OK.
+TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences)
+{
+    struct Case {
+        const char* model;
+        const char* first;       // the sandbox's first print
+        const char* properties;  // the printer properties' script after it; null: none
+        const char* sheet;       // the preferences' script, then a print with no options
+    };
+    const char* const paperOnly = "page 2\nselect 1000 1\nok\n";
+    const Case cases[] = {
+        {"8840", "--nup 4", nullptr, paperOnly},
+        {"8840", "--nup 2 --duplex long", nullptr, "page 2\nselect 1132 0\nok\n"},
+        // The saddle stitcher, installed afterwards, lets the sheet keep a booklet it is given.
+        {"8840P", "--booklet", "page 1\nselect 1078 6\nselect 1081 1\nok\n", paperOnly},
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "later.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "later.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.first);
+        std::filesystem::remove_all(std::filesystem::path(sandbox_) / "command");
+        const std::string model = std::string("--model ") + c.model + " ";
+        ASSERT_EQ(Run(model + c.first, output, document).first, 0);
+        for (const auto& [sheet, text] :
+             {std::pair{"--printer-properties", c.properties}, {"--preferences", c.sheet}}) {
+            if (!text) continue;
+            std::ofstream(script) << text;
+            const auto [status, told] =
+                Run(model + sheet + " --script " + script.string() + " --png-dir " + sandbox_ + "/later", output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, told] = Run(model, output, document);
+        ASSERT_EQ(status, 0) << told;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(job.find("@PJL SET NUP="), std::string::npos);
+        EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
+        EXPECT_NE(job.find("@PJL SET LAYOUT=NORMAL\r\n"), std::string::npos);
+        EXPECT_EQ(Count(Read(output), "BeginPage"), 2u);
     }
 }
 

@@ -176,9 +176,11 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
     std::vector<SettingChange> changes;
     if (!ApplySheetRules(options, devmode, changes, error)) return false;
-    // The record's own bookkeeping and the sizes derived from the paper are no settings of the user.
+    // The record's own bookkeeping (the Easy Set the settings came from among it) and the sizes
+    // derived from the paper are no settings of the user.
     auto bookkeeping = [](const std::string& key) {
-        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key.rfind("sizOutPaper.", 0) == 0;
+        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key == "byEasySetKind" ||
+               key == "szEasySetName" || key.rfind("sizOutPaper.", 0) == 0;
     };
     auto givenByOptions = [&](const std::string& key) {
         for (size_t i = 0; i < given.size() && i < usual.size(); ++i)
@@ -224,8 +226,20 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     const HeldDriverLibraries held(options);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
     if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
-    if (options.useSheetSettings) LoadSheetSettings(options, devmode);
-    else if (!ApplyPrinterRules(options, devmode, error)) return false;
+    // An output method or box the options give is this job's alone: it is stored where the sheet
+    // of the rules pass and the job's start take the user's output settings from, and what the
+    // user had stored is put back when the job is over.
+    struct OutputSettingsPutBack {
+        const JobOptions& options;
+        StoredOutputSettings before;
+        ~OutputSettingsPutBack() { PutBackOutputSettings(options, before); }
+    } outputSettings{options, {}};
+    if (options.useSheetSettings) {
+        LoadSheetSettings(options, devmode);
+    } else {
+        StoreGivenOutputSettings(options, devmode, outputSettings.before);
+        if (!ApplyPrinterRules(options, devmode, error)) return false;
+    }
     PageSettingsList list;
     if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;

@@ -1,6 +1,7 @@
 // The four models, the sandbox printer and the DEVMODE of the print command.
 #include "print_setup.h"
 #include "print_settings.h"
+#include "print_sheets.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -239,6 +240,26 @@ void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMD
     if (!options.pageSettingsFile.empty()) oem.CoverMFP.bUsePerPageSet = 1;
 }
 
+// Settings the options changed from the model's factory settings are no longer its Factory
+// Defaults set: they belong to no Easy Set ("Untitled"), as the sheet marks the settings a person
+// changes, so that a sheet opened on them offers to save them and applies no set over them. A set
+// the "-o" assignments name themselves is kept.
+void MarkChangedSettingsUntitled(const JobOptions& options, OEMDEV& oem)
+{
+    constexpr BYTE kNoEasySet = 3;
+    for (const auto& [name, value] : options.settings)
+        if (Lower(name, "byeasysetkind") || Lower(name, "szeasysetname")) return;
+    JobOptions factory;
+    factory.model = options.model;
+    std::vector<BYTE> defaults;
+    std::string ignored;
+    if (HasDefaultDocumentSettings(options) || !BuildDevMode(factory, defaults, ignored)) return;
+    const OEMDEV& usual = reinterpret_cast<const DModeBlock*>(defaults.data())->oem;
+    if (std::memcmp(&usual, &oem, offsetof(OEMDEV, dwChecksum)) == 0) return;
+    oem.byEasySetKind = kNoEasySet;
+    std::memset(oem.szEasySetName, 0, sizeof oem.szEasySetName);
+}
+
 }  // namespace
 
 bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
@@ -258,6 +279,7 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     OEMDEV& oem = block.oem;
     ApplyOptions(options, checked, oem);
     if (!ApplySettingAssignments(oem, options.settings, error)) return false;
+    MarkChangedSettingsUntitled(options, oem);
     Oem_StoreChecksum(oem);
 
     const std::u16string name = PrinterName(*FindModel(options.model));
@@ -461,9 +483,14 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     // installed or its driver updated: a printer that is there already needs none of it.
     platform::PrinterInstall install;
     const auto prepare = [&]() -> bool {
+        // The printer gets the model's factory settings, whatever the command that installs it
+        // asks for its own job: they are the printer's settings and its Factory Defaults set,
+        // which every later print and sheet starts from.
+        JobOptions factory;
+        factory.model = options.model;
         std::vector<BYTE> devmode;
         DevDMode devDMode;
-        if (!BuildDevMode(options, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
+        if (!BuildDevMode(factory, devmode, error) || !BuildDevDMode(*model, devDMode, error)) return false;
 
         install.name = name;
         install.port = u"FILE:";

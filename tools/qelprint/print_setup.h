@@ -67,7 +67,8 @@ void FreeModelData();
 // the option that is not valid.
 bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
 // Installs the model's printer (driver directory, data files, its DEVMODE and printer-wide
-// settings) unless the sandbox has it already. `driverHostDirectory` holds the built driver.
+// settings, from the model's factory settings whatever else `options` ask for) unless the
+// sandbox has it already. `driverHostDirectory` holds the built driver.
 // `installed`, when given, tells whether this call installed it.
 bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirectory, std::string& error,
                    bool* installed = nullptr);

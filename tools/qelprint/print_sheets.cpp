@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "auth/auth_settings.h"
 #include "dialog_picture.h"
 #include "print_settings.h"
 #include "devmode_block.h"
@@ -539,6 +540,59 @@ LSTATUS StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& d
     return status;
 }
 
+// Where the driver keeps each of the user's output settings: a value under a key of its own below
+// the user's printer key.
+struct OutputSettingPlace {
+    const char* setting;  // its key in the settings-key table
+    const char16_t* subKey;
+    const char16_t* name;
+};
+constexpr OutputSettingPlace kOutputSettingPlaces[] = {
+    {"nOutputMethod", u"\\OutputMethod", u"OutputMethodValue"},
+    {"szBoxFileName", u"\\BoxFileName", u"BoxFileNameValue"},
+    {"szBoxNumber", u"\\BoxNumber", u"BoxNumberValue"},
+};
+
+bool Gives(const JobOptions& options, const char* setting)
+{
+    return std::any_of(options.settings.begin(), options.settings.end(),
+                       [setting](const auto& assignment) { return wstr::EqualAsciiI(assignment.first, setting); });
+}
+
+// The user's printer key of the model's printer ("Software\<vendor>\<driver>\<printer>"); empty
+// when the printer cannot be opened.
+std::u16string UserPrinterKey(const JobOptions& options)
+{
+    const ModelVariant* model = FindModel(options.model);
+    if (!model) return {};
+    std::u16string name = PrinterName(*model);
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return {};
+    WCHAR path[260] = {};
+    const bool formatted = Auth_FormatPrinterKeyPath(printer, path);
+    ClosePrinter(printer);
+    return formatted ? std::u16string(path) : std::u16string();
+}
+
+// The value stored at `place` below `printerKey`, or that there is none.
+StoredOutputSettings::Value StoredValue(const std::u16string& printerKey, const OutputSettingPlace& place)
+{
+    StoredOutputSettings::Value value{place.subKey, place.name};
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + place.subKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, place.name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        value.data.resize(size);
+        value.present =
+            RegQueryValueExW(key, place.name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
+        value.data.resize(size);
+    }
+    RegCloseKey(key);
+    return value;
+}
+
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
                     std::string& error)
 {
@@ -552,14 +606,19 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     } else {
         hasInput = LoadSheetSettings(options, in);
     }
+    // The output settings the options give are what the sheet shows; they stay stored only when
+    // the sheet is accepted.
+    StoredOutputSettings before;
+    StoreGivenOutputSettings(options, in, before);
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
+    outcome.accepted = answer == IDOK;
+    if (!outcome.accepted) PutBackOutputSettings(options, before);
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    outcome.accepted = answer == IDOK;
     if (!outcome.accepted) return true;
     // Accepted settings that were not kept are an error: the next print would not use them.
     if (const LSTATUS status = StoreSheetSettings(options, out); status != ERROR_SUCCESS) {
@@ -654,6 +713,53 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
            options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
            options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&
            options.overlay == d.overlay && options.settings.empty();
+}
+
+void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
+{
+    before.values.clear();
+    const bool given = std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
+                                   [&](const OutputSettingPlace& place) { return Gives(options, place.setting); });
+    const std::u16string printerKey = given ? UserPrinterKey(options) : std::u16string();
+    if (printerKey.empty() || devmode.size() != kDevModeWithExtraSize) return;
+    for (const OutputSettingPlace& place : kOutputSettingPlaces)
+        before.values.push_back(StoredValue(printerKey, place));
+    std::u16string name = PrinterName(*FindModel(options.model));
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(name.data(), &printer, &defaults)) return;
+    // The values not given are written as they were read: the sheet's OK writes all three.
+    AuthSettingRecord record{};
+    Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr);
+    const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
+    // A method the model does not list is left to the sheet, which puts the stored one in its place.
+    const ModelRecord* modelData = g_modelRecord;
+    if (Gives(options, "nOutputMethod") && modelData &&
+        Mdl_FindItemById(modelData->OutputMethodTable, static_cast<LONG>(oem.nOutputMethod)))
+        record.outputMethod = oem.nOutputMethod;
+    if (Gives(options, "szBoxFileName"))
+        std::copy(std::begin(oem.szBoxFileName), std::end(oem.szBoxFileName), record.boxFileName);
+    if (Gives(options, "szBoxNumber"))
+        std::copy(std::begin(oem.szBoxNumber), std::end(oem.szBoxNumber), record.boxNumber);
+    Auth_WriteBoxAndOutputValues(printer, &record);
+    ClosePrinter(printer);
+}
+
+void PutBackOutputSettings(const JobOptions& options, const StoredOutputSettings& before)
+{
+    if (before.values.empty()) return;
+    const std::u16string printerKey = UserPrinterKey(options);
+    if (printerKey.empty()) return;
+    for (const StoredOutputSettings::Value& value : before.values) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + value.subKey).c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+            continue;
+        if (value.present)
+            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size()));
+        else RegDeleteValueW(key, value.name.c_str());
+        RegCloseKey(key);
+    }
 }
 
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,

@@ -85,6 +85,26 @@ bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);
 // print then uses the settings kept from the printing preferences.
 bool HasDefaultDocumentSettings(const JobOptions& options);
 
+// The driver keeps the output method, box file name and box number for the user of a printer,
+// beside the document settings: a sheet opens showing the stored ones and stores its own at OK,
+// and a job's start takes the stored ones. Those that the "-o" assignments of `options` give are
+// stored from `devmode` (the settings the options built), so that the sheet and the job of these
+// options take them; the values stored before are kept in `before`, which PutBackOutputSettings
+// puts back once the job is over or the sheet cancelled. Nothing is stored when none is given.
+struct StoredOutputSettings {
+    struct Value {
+        std::u16string subKey, name;
+        bool present = false;
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    std::vector<Value> values;  // empty: nothing was stored
+};
+void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode,
+                              StoredOutputSettings& before);
+// Puts back the values StoreGivenOutputSettings found (a value there was none of is removed).
+void PutBackOutputSettings(const JobOptions& options, const StoredOutputSettings& before);
+
 // The window front end: shows the innermost dialog of a sheet in a window and turns the mouse
 // and keyboard of a person into the platform's input. Empty, with `error` set, when no display
 // can be used or the command was built without one.

@@ -177,12 +177,14 @@ void ReadUserOutputSettings(RenderPdev* pdev)
         ((type == REG_DWORD && size == sizeof method) || (type == REG_BINARY && size == 1)))
         oem.nOutputMethod = static_cast<BYTE>(method & 0xFF);
     Rnd_ApplyForcedSecurePrint(pdev);
-    BYTE text[62] = {};
-    if (ReadUserValue(printerKey, u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, text, sizeof text - 2, size))
-        std::memcpy(oem.szBoxFileName, text, sizeof oem.szBoxFileName);
-    std::memset(text, 0, sizeof text);
-    if (ReadUserValue(printerKey, u"\\BoxNumber", u"BoxNumberValue", REG_SZ, text, 32, size))
-        std::memcpy(oem.szBoxNumber, text, sizeof oem.szBoxNumber);
+    // Each text is read up to the size of its field (62 and 34 bytes: 30 and 16 characters and the
+    // end), so that the longest name and number the user can store reach the job.
+    BYTE fileName[sizeof oem.szBoxFileName] = {};
+    if (ReadUserValue(printerKey, u"\\BoxFileName", u"BoxFileNameValue", REG_SZ, fileName, sizeof fileName, size))
+        std::memcpy(oem.szBoxFileName, fileName, sizeof fileName);
+    BYTE number[sizeof oem.szBoxNumber] = {};
+    if (ReadUserValue(printerKey, u"\\BoxNumber", u"BoxNumberValue", REG_SZ, number, sizeof number, size))
+        std::memcpy(oem.szBoxNumber, number, sizeof number);
     Oem_StoreChecksum(oem);
 }
 
