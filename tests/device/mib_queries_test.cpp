@@ -218,6 +218,48 @@ TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
     EXPECT_EQ(supply.value, 0);
 }
 
+// True when the host has an IPv6 loopback interface to listen on.
+bool HasIpv6Loopback()
+{
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return bound;
+}
+
+// A printer whose agent listens on the IPv6 loopback only: its literal, in either spelling, is
+// asked over IPv6 and answers as the IPv4 agent does; its IPv4 loopback address answers nothing.
+class MibQueryOverIpv6Test : public testing_support::SandboxTest {};
+
+TEST_F(MibQueryOverIpv6Test, AnIpv6AddressIsAskedOverIpv6)
+{
+    SnmpAgent agent(QELMAR_SNMPD_CONFIG, "::1");
+    if (!agent.Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
+    if (!HasIpv6Loopback()) GTEST_SKIP() << "the host has no IPv6 loopback interface";
+    ASSERT_TRUE(agent.Ready()) << "snmpd did not answer on [::1]:" << agent.Port();
+    Dev_LoadSnmpLayer();
+    Dev_SetSnmpAgentPort(agent.Port());
+    Dev_SetSnmpTimeouts(200, 200);
+    Dev_SetDefaultReadCommunity("tamrok");
+    const struct {
+        const char* host;
+        bool answers;
+    } cases[] = {{"::1", true}, {"0:0:0:0:0:0:0:1", true}, {"127.0.0.1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(MIB_IsAccessOK(c.host), c.answers ? TRUE : FALSE);
+        ConsumableItem cyan{};
+        std::strcpy(cyan.name, "Consumable2");
+        EXPECT_EQ(MIB_MrkSupRequest(c.host, 1, &cyan), c.answers ? TRUE : FALSE);
+        EXPECT_EQ(cyan.value, c.answers ? 25 : 0) << "cyan at 50 of 200";
+    }
+    Dev_SetSnmpTimeouts(0, 0);
+    Dev_SetSnmpAgentPort(0);
+}
+
 // A device whose address takes requests and never answers: a UDP socket on a loopback port that
 // counts the requests that reach it.
 class SilentDevice {

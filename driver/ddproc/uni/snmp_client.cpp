@@ -1,7 +1,9 @@
-// The built-in client's session over Windows Sockets: one UDP socket connected to the agent, the
-// community copied in, a request counter, and the session's time-out and retries. A request is
-// sent retries + 1 times; after each send the client waits on the socket for at most the time-out
-// (no polling loop), skipping answers to other requests, and fails with 4102 when nothing came.
+// The built-in client's session over Windows Sockets: one UDP socket connected to the agent (over
+// IPv4 or IPv6, as its address or name gives), the community copied in, a request counter, and the
+// session's time-out and retries. A request is sent retries + 1 times; after each send the client
+// waits on the socket for at most the time-out (no polling loop), skipping answers to other
+// requests, and fails with 4102 when nothing came.
+#include <cstdio>
 #include <cstring>
 
 #include "snmp_layer.h"
@@ -17,13 +19,56 @@ USHORT g_agentPort = 161;
 
 struct SnmpSession {
     SOCKET socket;
-    sockaddr_in agent;
     char community[kCommunityChars + 1];
     LONG requestCounter;
     int timeoutMs;
     int retries;
     BYTE buffer[kSnmpMaxDatagram];
 };
+
+// Connects a new UDP socket of the session to the agent: a dotted IPv4 address as it is, else the
+// addresses the name or IPv6 literal resolves to, in the resolver's order, the first one that a
+// socket of its family can be connected to. 0, or the socket error of the last attempt.
+int ConnectToAgent(SnmpSession* session, LPCSTR agent)
+{
+    const ULONG dotted = inet_addr(agent);
+    if (dotted != INADDR_NONE) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(g_agentPort);
+        address.sin_addr.s_addr = dotted;
+        session->socket = socket(AF_INET, SOCK_DGRAM, 0);
+        if (session->socket == INVALID_SOCKET) return WSAGetLastError();
+        if (connect(session->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR)
+            return WSAGetLastError();
+        return 0;
+    }
+    char port[8];
+    std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(g_agentPort));
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(agent, port, &hints, &found)) return error;
+    int error = WSAHOST_NOT_FOUND;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        const SOCKET s = socket(a->ai_family, SOCK_DGRAM, 0);
+        if (s == INVALID_SOCKET) {
+            error = WSAGetLastError();
+            continue;
+        }
+        if (connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) != SOCKET_ERROR) {
+            session->socket = s;
+            error = 0;
+            break;
+        }
+        error = WSAGetLastError();
+        closesocket(s);
+    }
+    freeaddrinfo(found);
+    return error;
+}
 
 void FailWithSocketError(SnmpSession* session)
 {
@@ -83,27 +128,8 @@ SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, in
         SetLastError(ERROR_READ_FAULT);
         return nullptr;
     }
-    session->socket = socket(AF_INET, SOCK_DGRAM, 0);
-    if (session->socket == INVALID_SOCKET) {
-        FailWithSocketError(session);
-        return nullptr;
-    }
-    session->agent.sin_family = AF_INET;
-    session->agent.sin_port = htons(g_agentPort);
-    ULONG address = inet_addr(agent);
-    if (address == INADDR_NONE) {
-        const hostent* host = gethostbyname(agent);
-        if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list ||
-            !host->h_addr_list[0]) {
-            if (WSAGetLastError() == 0) WSASetLastError(WSAHOST_NOT_FOUND);
-            FailWithSocketError(session);
-            return nullptr;
-        }
-        std::memcpy(&address, host->h_addr_list[0], sizeof address);
-    }
-    session->agent.sin_addr.s_addr = address;
-    if (connect(session->socket, reinterpret_cast<const sockaddr*>(&session->agent), sizeof session->agent) ==
-        SOCKET_ERROR) {
+    if (const int error = ConnectToAgent(session, agent)) {
+        WSASetLastError(error);
         FailWithSocketError(session);
         return nullptr;
     }
