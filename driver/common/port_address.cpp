@@ -86,15 +86,33 @@ std::u16string_view HostWithoutPort(std::u16string_view text)
     return text;
 }
 
+// Where the authority of an address begins (after the first "//", else at the start) and where
+// its path begins (the address's end without one): at the first "/" after the authority's user
+// part, which ends at its last "@". A password ("user:password@"; a user name holds none of "/",
+// "@", "[") may hold "/" and "@" itself, so when the text before the first "/" begins with a user
+// name and ":" and an "@" comes after that "/", the user part runs to the last "@". An address
+// whose path holds an "@" behind "user:password@host" is read the same way: its user part is then
+// longer than typed, never shorter, so no part of a password is taken for the host or the path.
+void AuthorityBounds(std::u16string_view address, size_t& start, size_t& end)
+{
+    constexpr size_t npos = std::u16string_view::npos;
+    const size_t scheme = address.find(u"//");
+    start = scheme == npos ? 0 : scheme + 2;
+    end = std::min(address.find(u'/', start), address.size());
+    const std::u16string_view head = address.substr(start, end - start);
+    const size_t colon = head.find(u':');
+    if (end == address.size() || colon == npos || colon == 0 || head.substr(0, colon).find_first_of(u"@[") != npos)
+        return;
+    const size_t at = address.rfind(u'@');
+    if (at != npos && at > end) end = std::min(address.find(u'/', at), address.size());
+}
+
 }  // namespace
 
-// The authority runs from after the first "//" (or from the start) to the next "/"; its user part
-// is everything up to its last "@" (a password may hold an "@").
 DeviceAddressParts Prn_SplitDeviceAddress(std::u16string_view address)
 {
-    const size_t scheme = address.find(u"//");
-    const size_t start = scheme == std::u16string_view::npos ? 0 : scheme + 2;
-    const size_t end = std::min(address.find(u'/', start), address.size());
+    size_t start = 0, end = 0;
+    AuthorityBounds(address, start, end);
     std::u16string_view authority = address.substr(start, end - start);
     DeviceAddressParts parts;
     const size_t at = authority.rfind(u'@');
@@ -299,9 +317,9 @@ bool Prn_HostOfPortName(std::u16string_view port, std::u16string* address)
 {
     for (std::u16string_view scheme : {std::u16string_view(u"http://"), std::u16string_view(u"https://")}) {
         if (!StartsWithI(port, scheme)) continue;
-        std::u16string_view rest = port.substr(scheme.size());
-        const size_t slash = rest.find(u'/');
-        if (slash != std::u16string_view::npos && !StartsWithI(rest.substr(slash), u"/ipp")) return false;
+        size_t start = 0, end = 0;
+        AuthorityBounds(port, start, end);
+        if (end < port.size() && !StartsWithI(port.substr(end), u"/ipp")) return false;
         *address = Prn_SplitDeviceAddress(port).host;
         return !address->empty();
     }

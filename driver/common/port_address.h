@@ -34,8 +34,9 @@ BOOL Prn_IsUsbPrintPort(LPCWSTR portName);
 BOOL Prn_GetQueueState(HANDLE printer, int* status, int* attributes, int* jobsWaiting);
 // A device address as a person types it or a port or a location names it: a host name, an IPv4
 // address or an IPv6 literal (bare or in square brackets), alone or inside a URL
-// "scheme://user:password@host:port/path". The user part names credentials, not the device: it
-// is never part of an address that is looked up, connected to or stored.
+// "scheme://user:password@host:port/path", whose password may hold "@" and "/". The user part
+// names credentials, not the device: it is never part of an address that is looked up, connected
+// to or stored.
 struct DeviceAddressParts {
     std::u16string host;         // without user part, port and enclosing brackets; empty: none named
     std::u16string withoutUser;  // the address as given with its user part left out

@@ -242,6 +242,23 @@ int PlannedAnswer(const MessageBoxRecord& record, const std::vector<int>& button
     return defaultAnswer;
 }
 
+// The top-level window a box stands over and keeps from input: its owner's, or, while that one
+// is not shown yet (a dialog that raises the box from its WM_INITDIALOG, before the dialog
+// manager shows it), the nearest shown window up its chain of owners (the sheet the dialog opens
+// over), so that the box is seen where the person is looking rather than alone. The owner's own
+// window when none up the chain is shown; null without an owner.
+HWND BoxRoot(HWND owner)
+{
+    const HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND up = root;
+    for (int depth = 0; up && depth < 32; ++depth) {  // bounded against a loop of owners
+        if (IsWindowVisible(up)) return up;
+        const HWND next = GetWindow(up, GW_OWNER);
+        up = next ? GetAncestor(next, GA_ROOT) : nullptr;
+    }
+    return root;
+}
+
 void Tell(const MessageBoxRecord& record)
 {
     if (MessageBoxObserver observer = Recorded().observer) observer(record);
@@ -316,8 +333,9 @@ WINBASEAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     // A person answers only where nothing was planned for the box.
     const platform::ModalPresenter person = scripted ? nullptr : CurrentPresenter();
 
-    // The box belongs to its owner's top-level window, which it keeps from input while it is open.
-    HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    // The box belongs to its owner's top-level window (BoxRoot), which it keeps from input while it
+    // is open.
+    HWND root = BoxRoot(owner);
     HWND window = MakeBox(box, root, defaultAnswer);
     if (!window) {
         LogWarning("message box \"" + wstr::ToUtf8(box.caption) + "\" could not be made: answered " +

@@ -3,6 +3,7 @@
 // The tests are skipped when snmpd is not installed.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -216,6 +217,90 @@ TEST_F(MibQueryTest, AStoppedAgentHangsNothing)
     EXPECT_EQ(MIB_MrkSupRequest("127.0.0.1", 1, &supply), FALSE);
     EXPECT_EQ(supply.kind, 0);
     EXPECT_EQ(supply.value, 0);
+}
+
+// True when the host has an IPv6 loopback interface to listen on.
+bool HasIpv6Loopback()
+{
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return bound;
+}
+
+// True when `name` resolves to both an IPv6 and an IPv4 address on this host.
+bool NamesBothFamilies(const char* name)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) return false;
+    bool v4 = false, v6 = false;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        v4 = v4 || a->ai_family == AF_INET;
+        v6 = v6 || a->ai_family == AF_INET6;
+    }
+    freeaddrinfo(found);
+    return v4 && v6;
+}
+
+// A printer whose agent listens on the IPv6 loopback only.
+class MibQueryOverIpv6Test : public testing_support::SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        if (!agent_.Installed()) GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the test is skipped";
+        if (!HasIpv6Loopback()) GTEST_SKIP() << "the host has no IPv6 loopback interface";
+        ASSERT_TRUE(agent_.Ready()) << "snmpd did not answer on [::1]:" << agent_.Port();
+        Dev_LoadSnmpLayer();
+        Dev_SetSnmpTimeouts(200, 200);
+        Dev_SetDefaultReadCommunity("tamrok");
+    }
+    void TearDown() override
+    {
+        Dev_SetSnmpTimeouts(0, 0);
+        Dev_SetSnmpAgentPort(0);
+        SandboxTest::TearDown();
+    }
+    // Whether the agent's supplies are read at `host`: the access check and cyan at 50 of 200.
+    static void ExpectAnswers(const char* host, bool answers)
+    {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(MIB_IsAccessOK(host), answers ? TRUE : FALSE);
+        ConsumableItem cyan{};
+        std::strcpy(cyan.name, "Consumable2");
+        EXPECT_EQ(MIB_MrkSupRequest(host, 1, &cyan), answers ? TRUE : FALSE);
+        EXPECT_EQ(cyan.value, answers ? 25 : 0);
+    }
+    SnmpAgent agent_{QELMAR_SNMPD_CONFIG, "::1"};
+};
+
+// Its literal, in either spelling, is asked over IPv6 and answers as the IPv4 agent does; its
+// IPv4 loopback address answers nothing.
+TEST_F(MibQueryOverIpv6Test, AnIpv6AddressIsAskedOverIpv6)
+{
+    Dev_SetSnmpAgentPort(agent_.Port());
+    ExpectAnswers("::1", true);
+    ExpectAnswers("0:0:0:0:0:0:0:1", true);
+    ExpectAnswers("127.0.0.1", false);
+}
+
+// A name of both families (localhost, where the host names it so): an agent listening on either
+// loopback only is reached, whichever address the resolver gives first; the one that refuses is
+// left for the other.
+TEST_F(MibQueryOverIpv6Test, ANameOfBothFamiliesReachesAnAgentOnEither)
+{
+    if (!NamesBothFamilies("localhost")) GTEST_SKIP() << "localhost names one family only on this host";
+    Dev_SetSnmpAgentPort(agent_.Port());
+    ExpectAnswers("localhost", true);
+    SnmpAgent ipv4(QELMAR_SNMPD_CONFIG);
+    ASSERT_TRUE(ipv4.Ready());
+    Dev_SetSnmpAgentPort(ipv4.Port());
+    ExpectAnswers("localhost", true);
 }
 
 // A device whose address takes requests and never answers: a UDP socket on a loopback port that

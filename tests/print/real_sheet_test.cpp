@@ -346,10 +346,19 @@ protected:
 // asked at the host, and the printer's stored record holds no password.
 TEST_F(DeviceAddressSheetTest, AUserPartOfTheAcquisitionAddressIsToldAndNeitherAskedNorStored)
 {
-    const std::u16string typed = Wide("http://bob:s3cretPW2@" + address_ + "/");
+    // Every model, and passwords that hold the "/" that begins a path, with an "@" before it too.
+    const struct {
+        const char* model;
+        std::string password;
+    } cases[] = {
+        {"8840", "s3cretPW2"},  {"8840P", "s3cretPW2"}, {"8471", "s3cretPW2"},
+        {"8471P", "s3cretPW2"}, {"8840", "pa/ss"},      {"8840", "p@ss/w0rd"},
+    };
     const std::u16string kept = Wide("http://" + address_ + "/");
-    for (const char* model : kModels) {
-        SCOPED_TRACE(model);
+    for (const auto& c : cases) {
+        const char* model = c.model;
+        const std::u16string typed = Wide("http://bob:" + c.password + "@" + address_ + "/");
+        SCOPED_TRACE(std::string(model) + ", password " + c.password);
         platform::TakeMessageBoxes();
         bool seen = false;
         Play(model, true,
@@ -381,7 +390,7 @@ TEST_F(DeviceAddressSheetTest, AUserPartOfTheAcquisitionAddressIsToldAndNeitherA
         EXPECT_TRUE(platform::TakeMessageBoxes().empty());
         const std::vector<BYTE> stored = StoredDevDMode(model);
         ASSERT_EQ(stored.size(), sizeof(DevDMode));
-        const std::u16string password = u"s3cretPW2";
+        const std::u16string password = Wide(c.password);
         const auto* first = reinterpret_cast<const BYTE*>(password.data());
         EXPECT_EQ(std::search(stored.begin(), stored.end(), first, first + password.size() * 2), stored.end());
         DevOption devOption;
@@ -422,6 +431,74 @@ TEST_F(DeviceAddressSheetTest, APortAddressWithAPortNumberAsksItsHost)
             EXPECT_FALSE(MessageText(154).empty());
             EXPECT_EQ(boxes[1].text.rfind(MessageText(154), 0), 0u) << "the printer did not answer";
         }
+    }
+}
+
+// A printer addressed by an IPv6 literal: the host of its port's URL, "::1", is asked over IPv6,
+// where an agent listens that IPv4 cannot reach.
+TEST_F(DeviceAddressSheetTest, AnIpv6PortAddressIsAskedOverIpv6)
+{
+    testing_support::SnmpAgent agent(QELMAR_SNMPD_CONFIG, "::1", 161);
+    if (!agent.Ready()) GTEST_SKIP() << "snmpd could not listen on port 161 of ::1";
+    UsePort("8840", u"http://[::1]:631/ipp/print");
+    platform::TakeMessageBoxes();
+    bool seen = false;
+    Play("8840", true, {[](HWND sheet) { Click(Page(sheet), kConsumables); }, SeesTheAgentsSupplies(&seen)});
+    EXPECT_TRUE(seen) << "the agent on ::1 was asked";
+    EXPECT_TRUE(platform::TakeMessageBoxes().empty());
+}
+
+// Get Device Information reads the printer through the communication module, which this driver
+// set lacks, and says so when that is what stops it; a printer that does not answer at all is
+// told as the Consumables dialog tells it for the same address.
+TEST_F(DeviceAddressSheetTest, GetDeviceInformationNamesWhyThePrinterCannotBeRead)
+{
+    UsePort("8840", Wide("http://" + address_ + "/ipp"));
+    const struct {
+        const char* what;
+        bool answering;
+        int message;
+    } cases[] = {{"the printer answers", true, 152}, {"the printer is silent", false, 154}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.answering) agent_->Stop();
+        platform::TakeMessageBoxes();
+        std::vector<Step> steps = {[](HWND sheet) { Click(Page(sheet), kRefresh); }, Answer(IDYES), Answer(IDOK)};
+        if (!c.answering) {
+            steps.push_back([](HWND sheet) { Click(Page(sheet), kConsumables); });
+            steps.push_back(Answer(IDOK));
+        }
+        Play("8840", true, steps);
+        const auto boxes = platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.answering ? 2u : 3u) << "the question, the answer (and the consumables')";
+        EXPECT_FALSE(MessageText(c.message).empty());
+        EXPECT_EQ(boxes[1].text.rfind(MessageText(c.message), 0), 0u) << boxes[1].text.size();
+        if (!c.answering) {
+            EXPECT_EQ(boxes[2].text.rfind(MessageText(154), 0), 0u) << "Consumables: the printer did not answer";
+        }
+    }
+}
+
+// Consumables for a printer whose port gives no address (a local port, a URL without a host, a
+// URL that is no printing path): nothing can be asked, and the person is told so when the dialog
+// opens, as Get Device Information tells it; the dialog opens once the box is answered.
+TEST_F(DeviceAddressSheetTest, ConsumablesWithoutAnAddressSayWhy)
+{
+    for (const char16_t* port : {u"LPT1:", u"http://:631/ipp/print", u"http://localhost:631/"}) {
+        SCOPED_TRACE(wstr::ToUtf8(port));
+        UsePort("8840", port);
+        platform::TakeMessageBoxes();
+        bool opened = false;
+        Play("8840", true,
+             {[](HWND sheet) { Click(Page(sheet), kConsumables); }, Answer(IDOK),
+              [&](HWND dialog) {
+                  opened = !IsSheet(dialog) && IsWindowVisible(dialog);
+                  Cancel(dialog);
+              }});
+        EXPECT_TRUE(opened) << "the dialog opens after the box";
+        const auto boxes = platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(MessageText(154), 0), 0u) << "the printer cannot be asked";
     }
 }
 

@@ -520,13 +520,23 @@ TEST_F(CustomPaperTest, AnUpDownStepWritesTheNextNumberAndTheEntryTakesIt)
     EXPECT_EQ(data.entry[0].length, 299900);
 }
 
+// A printer opened for printing only refuses the list: the person is told that the papers were not
+// stored (not that the printer did not answer), and the dialog stays with what they typed.
 TEST_F(CustomPaperTest, AListThatCannotBeWrittenKeepsTheOldForms)
 {
     HANDLE printer = Install(u"Paper Printer D", {Paper(u"Old Stock", 200000, 300000, 512)}, PRINTER_ACCESS_USE);
     Sheet sheet(true);
-    platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return IDOK; });
+    std::vector<platform::MessageBoxRecord> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
     EXPECT_FALSE(RunDialog(sheet, printer, [](HWND dialog) { Type(dialog, kName, u"Renamed Stock"); }))
         << "the dialog stays open";
+    platform::SetMessageBoxScript({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(wstr::ToUtf8(boxes[0].text),
+              "The custom papers could not be stored. \nThe printer keeps the papers it had.");
     EXPECT_TRUE(HasForm(printer, u"Old Stock"));
     EXPECT_FALSE(HasForm(printer, u"Renamed Stock"));
     CustomPaperData data{};

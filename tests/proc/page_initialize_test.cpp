@@ -1,10 +1,10 @@
 // The Initialize page driven through its procedure on template 161, with its three dialogs run
 // from its buttons: the access number's leave check, the enable state of the setting buttons, the
-// passwords that reach the settings only encrypted (and nothing at all when they cannot be), the
+// passwords that reach the settings only encrypted on an encrypting model (and nothing at all when
+// they cannot be; plain_password_test.cpp has the model that keeps them plain), the
 // user name cut to 80 characters, the user type shown by the radios, the e-mail dialog's refusals
 // and Cancel, which puts the settings back as they were, and Default without a change notice.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -214,24 +214,12 @@ TEST_F(InitializeTest, PasswordsReachTheSettingsOnlyEncrypted)
 
 TEST_F(InitializeTest, APasswordThatCannotBeEncryptedLeavesNoBytes)
 {
-    const UiEncryptionSetting kept = Auth_UiEncryption();
     const struct {
         const char* name;
         std::function<void()> breakIt;
         std::function<void()> mend;
     } cases[] = {
         {"no key tables", [] { Auth_UseCipherKeyFile(u"C:\\missing\\keys.txt"); }, [this] { UseKeys(); }},
-        {"a model that keeps passwords as typed",
-         [] {
-             const UiEncryptionItem plain[] = {{"Encryption", "None"}};
-             Auth_ReadUiEncryption(plain, 1);
-         },
-         [kept] {
-             UiEncryptionItem aes[3] = {{"Encryption", "AES"}, {"EncKeyID", ""}, {"ModelID", ""}};
-             std::snprintf(aes[1].value, sizeof aes[1].value, "%d", kept.encKeyId);
-             std::snprintf(aes[2].value, sizeof aes[2].value, "%d", kept.modelId);
-             Auth_ReadUiEncryption(aes, 3);
-         }},
         {"an empty password", [] {}, [] {}},
     };
     for (const auto& c : cases) {

@@ -17,18 +17,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDaemon = "/usr/sbin/snmpd";
 
-// A free UDP port of the loopback interface, as the host reports it.
-int FreeLoopbackPort()
+// A free UDP port of the loopback interface of the family, as the host reports it.
+int FreeLoopbackPort(bool ipv6)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ::sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::socklen_t length = sizeof address;
+    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+    ::sockaddr_storage address{};
+    ::socklen_t length = 0;
+    if (ipv6) {
+        auto& in6 = reinterpret_cast<::sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_addr = in6addr_loopback;
+        length = sizeof in6;
+    } else {
+        auto& in4 = reinterpret_cast<::sockaddr_in&>(address);
+        in4.sin_family = AF_INET;
+        in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof in4;
+    }
     int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<::sockaddr*>(&address), sizeof address) == 0 &&
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<::sockaddr*>(&address), length) == 0 &&
         ::getsockname(fd, reinterpret_cast<::sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+        port = ntohs(ipv6 ? reinterpret_cast<::sockaddr_in6&>(address).sin6_port
+                          : reinterpret_cast<::sockaddr_in&>(address).sin_port);
     if (fd >= 0) ::close(fd);
     return port;
 }
@@ -67,13 +77,15 @@ SnmpAgent::SnmpAgent(const std::string& configuration, const std::string& addres
     folder_ =
         fs::temp_directory_path() / ("qelmar_snmpd_" + std::to_string(getpid()) + "_" + std::to_string(++g_agents));
     fs::create_directories(folder_ / "state");
-    port_ = port ? port : FreeLoopbackPort();
+    const bool ipv6 = address_.find(':') != std::string::npos;
+    port_ = port ? port : FreeLoopbackPort(ipv6);
     environment_ = {"SNMP_PERSISTENT_DIR=" + (folder_ / "state").string(), "SNMPCONFPATH=" + folder_.string(),
                     "MIBS=", "MIBDIRS=" + folder_.string()};
-    const std::string endpoint = address_ + ":" + std::to_string(port_);
+    // An IPv6 address is written in brackets, over the agent's IPv6 transport.
+    const std::string endpoint = (ipv6 ? "udp6:[" + address_ + "]" : "udp:" + address_) + ":" + std::to_string(port_);
     pid_ = RunQuietly({kDaemon, "-f", "-r", "-Lf", (folder_ / "log").string(), "-C", "-c", configuration, "-I",
                        "-smux,hr_storage,hr_device,hr_disk,hr_filesys,hr_network,hr_other,hr_print,hr_proc,hr_swrun",
-                       "udp:" + endpoint},
+                       endpoint},
                       environment_);
     // Ready once snmpget reads the configured system description.
     for (int attempt = 0; attempt < 100 && pid_ > 0 && !ready_; ++attempt) {

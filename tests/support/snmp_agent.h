@@ -1,5 +1,5 @@
 // A real SNMP agent for the tests: net-snmp's snmpd started in the foreground with a printer's
-// configuration on a loopback address and UDP port, and stopped by its pid. Installed() is false
+// configuration on a loopback address (IPv4, or IPv6 "::1") and UDP port, and stopped by its pid. Installed() is false
 // where snmpd is not installed; Ready() is true once the agent answered a read of its system
 // description with the read community "tamrok".
 #pragma once
@@ -18,7 +18,7 @@ std::string OwnLoopbackAddress();
 
 class SnmpAgent {
 public:
-    // Port 0: a free port of the host's loopback interface.
+    // Port 0: a free port of the host's loopback interface of the address's family.
     explicit SnmpAgent(const std::string& configuration, const std::string& address = "127.0.0.1", int port = 0);
     ~SnmpAgent();
     SnmpAgent(const SnmpAgent&) = delete;

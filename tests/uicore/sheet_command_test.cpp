@@ -122,6 +122,25 @@ TEST_F(SheetCommandTest, ScriptsAndArgumentsItRefuses)
     }
 }
 
+// A box the Consumables dialog raises while it opens (its printer has no address to ask), before
+// the dialog is shown: it is drawn over the sheet the person is looking at, as a box raised later
+// is drawn over its dialog, and the dialog opens once it is answered.
+TEST_F(SheetCommandTest, ABoxRaisedWhileItsDialogOpensIsDrawnOverTheSheet)
+{
+    const fs::path pictures = fs::path(sandbox_) / "pictures";
+    const std::string script = Script("page 1\nanswer ok\nclick 1101\ncancel\ncancel\n");
+    const auto [status, output, errors] =
+        RunApart("--printer-properties --script " + script + " --png-dir " + pictures.string());
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(errors.find("answered OK:\n  The printer did not answer."), std::string::npos) << errors;
+    const auto sheet = PngSize(pictures / "page-1.png");
+    EXPECT_GT(sheet.first, 300u);
+    EXPECT_EQ(PngSize(pictures / "message-box-1.png"), sheet) << "the box over the sheet, in one picture of its size";
+    const auto dialog = PngSize(pictures / "dialog-2-0.png");
+    EXPECT_GT(dialog.first, 200u) << "the Consumables dialog opened after the box";
+    EXPECT_NE(dialog, sheet);
+}
+
 // The Layout page's warning about an empty chapter list, answered by the script's queued answer:
 // drawn over the sheet beside the page pictures and told on standard error, as is the question a
 // form job asks while printing; the command ends as it always does.

@@ -1,7 +1,11 @@
-// The built-in client's session over Windows Sockets: one UDP socket connected to the agent, the
-// community copied in, a request counter, and the session's time-out and retries. A request is
-// sent retries + 1 times; after each send the client waits on the socket for at most the time-out
-// (no polling loop), skipping answers to other requests, and fails with 4102 when nothing came.
+// The built-in client's session over Windows Sockets: one UDP socket connected to the agent (over
+// IPv4 or IPv6, as its address or name gives), the community copied in, a request counter, and the
+// session's time-out and retries. A request is sent retries + 1 times; after each send the client
+// waits on the socket for at most the time-out (no polling loop), skipping answers to other
+// requests, and fails with 4102 when nothing came. A name may give the agent several addresses (an
+// IPv6 and an IPv4 one for a host that has both): one that refuses the request or stays silent is
+// left for the next, so that an agent listening on only one of them is still reached.
+#include <cstdio>
 #include <cstring>
 
 #include "snmp_layer.h"
@@ -15,15 +19,87 @@ constexpr size_t kCommunityChars = 255;
 
 USHORT g_agentPort = 161;
 
+constexpr int kMaxAgentAddresses = 8;  // of a name, in the resolver's order; the others are not asked
+
+struct AgentAddress {
+    int family;
+    int length;
+    sockaddr_storage address;
+};
+
 struct SnmpSession {
     SOCKET socket;
-    sockaddr_in agent;
+    AgentAddress agents[kMaxAgentAddresses];
+    int agentCount;
+    int agentIndex;  // the address the socket is connected to
     char community[kCommunityChars + 1];
     LONG requestCounter;
     int timeoutMs;
     int retries;
     BYTE buffer[kSnmpMaxDatagram];
 };
+
+// The agent's addresses: a dotted IPv4 address as it is, else those the name or IPv6 literal
+// resolves to, in the resolver's order. 0, or the resolver's error.
+int ResolveAgent(SnmpSession* session, LPCSTR agent)
+{
+    const ULONG dotted = inet_addr(agent);
+    if (dotted != INADDR_NONE) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(g_agentPort);
+        address.sin_addr.s_addr = dotted;
+        AgentAddress& only = session->agents[0];
+        only.family = AF_INET;
+        only.length = sizeof address;
+        std::memcpy(&only.address, &address, sizeof address);
+        session->agentCount = 1;
+        return 0;
+    }
+    char port[8];
+    std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(g_agentPort));
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(agent, port, &hints, &found)) return error;
+    for (const addrinfo* a = found; a && session->agentCount < kMaxAgentAddresses; a = a->ai_next) {
+        if (!a->ai_addr || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        AgentAddress& next = session->agents[session->agentCount++];
+        next.family = a->ai_family;
+        next.length = static_cast<int>(a->ai_addrlen);
+        std::memcpy(&next.address, a->ai_addr, a->ai_addrlen);
+    }
+    freeaddrinfo(found);
+    return session->agentCount > 0 ? 0 : WSAHOST_NOT_FOUND;
+}
+
+// Connects a new UDP socket to the first of the agent's addresses from `from` on that a socket of
+// its family can be connected to; it replaces the session's socket. 0, or the socket error of the
+// last attempt (the session's socket then stays as it was).
+int ConnectFrom(SnmpSession* session, int from)
+{
+    int error = WSAHOST_NOT_FOUND;
+    for (int i = from; i < session->agentCount; ++i) {
+        const AgentAddress& agent = session->agents[i];
+        const SOCKET s = socket(agent.family, SOCK_DGRAM, 0);
+        if (s == INVALID_SOCKET) {
+            error = WSAGetLastError();
+            continue;
+        }
+        if (connect(s, reinterpret_cast<const sockaddr*>(&agent.address), agent.length) == SOCKET_ERROR) {
+            error = WSAGetLastError();
+            closesocket(s);
+            continue;
+        }
+        if (session->socket != INVALID_SOCKET) closesocket(session->socket);
+        session->socket = s;
+        session->agentIndex = i;
+        return 0;
+    }
+    return error;
+}
 
 void FailWithSocketError(SnmpSession* session)
 {
@@ -83,27 +159,9 @@ SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, in
         SetLastError(ERROR_READ_FAULT);
         return nullptr;
     }
-    session->socket = socket(AF_INET, SOCK_DGRAM, 0);
-    if (session->socket == INVALID_SOCKET) {
-        FailWithSocketError(session);
-        return nullptr;
-    }
-    session->agent.sin_family = AF_INET;
-    session->agent.sin_port = htons(g_agentPort);
-    ULONG address = inet_addr(agent);
-    if (address == INADDR_NONE) {
-        const hostent* host = gethostbyname(agent);
-        if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list ||
-            !host->h_addr_list[0]) {
-            if (WSAGetLastError() == 0) WSASetLastError(WSAHOST_NOT_FOUND);
-            FailWithSocketError(session);
-            return nullptr;
-        }
-        std::memcpy(&address, host->h_addr_list[0], sizeof address);
-    }
-    session->agent.sin_addr.s_addr = address;
-    if (connect(session->socket, reinterpret_cast<const sockaddr*>(&session->agent), sizeof session->agent) ==
-        SOCKET_ERROR) {
+    const int resolved = ResolveAgent(session, agent);
+    if (const int error = resolved ? resolved : ConnectFrom(session, 0)) {
+        WSASetLastError(error);
         FailWithSocketError(session);
         return nullptr;
     }
@@ -113,6 +171,50 @@ SnmpSessionHandle Dev_SnmpOpen(LPCSTR agent, LPCSTR community, int timeoutMs, in
     session->retries = retries > 0 ? retries : 0;
     return session;
 }
+
+namespace {
+
+// What one address of the agent made of a request. Unreached: it refused the request, could not be
+// sent to, or stayed silent through every send; another address may be asked.
+enum class Outcome { Answered, Unreached, Failed };
+
+// Sends the request retries + 1 times to the address the socket is connected to and takes its
+// answer; the last error says why it failed.
+Outcome Exchange(SnmpSession* session, const SnmpTlv& message, LONG requestId, SnmpVarBindList* list, LONG* errorStatus,
+                 LONG* errorIndex)
+{
+    const AsnObjectIdentifier& asked = list->list[0].name;
+    for (int attempt = 0; attempt <= session->retries; ++attempt) {
+        if (send(session->socket, reinterpret_cast<const char*>(message.data), static_cast<int>(message.length), 0) !=
+            static_cast<int>(message.length)) {
+            SetLastError(kSendOrReceiveFailed);
+            return Outcome::Unreached;
+        }
+        const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(session->timeoutMs);
+        while (WaitReadable(session->socket, deadline)) {
+            const int received =
+                recv(session->socket, reinterpret_cast<char*>(session->buffer), sizeof session->buffer, 0);
+            if (received == SOCKET_ERROR || received <= 0) {
+                // A refused port; or a datagram larger than the buffer (it is not cut to fit) or an
+                // empty one, which did come from the agent.
+                const bool refused = received == SOCKET_ERROR && WSAGetLastError() != WSAEMSGSIZE;
+                SetLastError(kSendOrReceiveFailed);
+                return refused ? Outcome::Unreached : Outcome::Failed;
+            }
+            const SnmpAnswer answer =
+                Dev_SnmpDecodeResponse(session->buffer, static_cast<UINT>(received), session->community, requestId,
+                                       asked, &list->list[0], errorStatus, errorIndex);
+            if (answer == SnmpAnswer::ForeignRequestId) continue;
+            if (answer == SnmpAnswer::Accepted) return Outcome::Answered;
+            SetLastError(answer == SnmpAnswer::OtherCommunity ? ERROR_ACCESS_DENIED : ERROR_BAD_FORMAT);
+            return Outcome::Failed;
+        }
+    }
+    SetLastError(kSnmpNoAnswer);
+    return Outcome::Unreached;
+}
+
+}  // namespace
 
 int Dev_SnmpRequest(SnmpSessionHandle handle, BYTE pduType, SnmpVarBindList* list, LONG* errorStatus, LONG* errorIndex)
 {
@@ -127,37 +229,18 @@ int Dev_SnmpRequest(SnmpSessionHandle handle, BYTE pduType, SnmpVarBindList* lis
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const AsnObjectIdentifier& asked = list->list[0].name;
-    for (int attempt = 0; attempt <= session->retries; ++attempt) {
-        if (send(session->socket, reinterpret_cast<const char*>(message.data), static_cast<int>(message.length), 0) !=
-            static_cast<int>(message.length)) {
-            Dev_TlvFree(&message);
-            SetLastError(kSendOrReceiveFailed);
-            return 0;
+    Outcome outcome = Exchange(session, message, requestId, list, errorStatus, errorIndex);
+    while (outcome == Outcome::Unreached) {
+        // The agent's next address, if it has one; else the error of the last one asked stands.
+        const DWORD error = GetLastError();
+        if (ConnectFrom(session, session->agentIndex + 1) != 0) {
+            SetLastError(error);
+            break;
         }
-        const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(session->timeoutMs);
-        while (WaitReadable(session->socket, deadline)) {
-            const int received =
-                recv(session->socket, reinterpret_cast<char*>(session->buffer), sizeof session->buffer, 0);
-            if (received == SOCKET_ERROR || received <= 0) {
-                // Refused port, or a datagram larger than the buffer: it is not cut to fit.
-                Dev_TlvFree(&message);
-                SetLastError(kSendOrReceiveFailed);
-                return 0;
-            }
-            const SnmpAnswer answer =
-                Dev_SnmpDecodeResponse(session->buffer, static_cast<UINT>(received), session->community, requestId,
-                                       asked, &list->list[0], errorStatus, errorIndex);
-            if (answer == SnmpAnswer::ForeignRequestId) continue;
-            Dev_TlvFree(&message);
-            if (answer == SnmpAnswer::Accepted) return 1;
-            SetLastError(answer == SnmpAnswer::OtherCommunity ? ERROR_ACCESS_DENIED : ERROR_BAD_FORMAT);
-            return 0;
-        }
+        outcome = Exchange(session, message, requestId, list, errorStatus, errorIndex);
     }
     Dev_TlvFree(&message);
-    SetLastError(kSnmpNoAnswer);
-    return 0;
+    return outcome == Outcome::Answered ? 1 : 0;
 }
 
 BOOL Dev_SnmpClose(SnmpSessionHandle handle)

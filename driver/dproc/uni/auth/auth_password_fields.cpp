@@ -78,9 +78,9 @@ bool Auth_StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars
         BOOL lossy = FALSE;
         const int converted =
             WideCharToMultiByte(kPasswordCodePage, 0, typed, -1, buffer, static_cast<int>(capacity), nullptr, &lossy);
-        // Only an encrypted form is ever stored, and never a replacement of what was typed.
-        if (converted > 0 && !lossy && Auth_UiEncryption().mode != kUiEncryptionPlain)
-            result = Auth_EncryptPassword(printer, buffer, static_cast<uint32_t>(capacity));
+        // The stored form of exactly what was typed (the text itself where the model keeps
+        // passwords plain), never of a replacement of it.
+        if (converted > 0 && !lossy) result = Auth_EncryptPassword(printer, buffer, static_cast<uint32_t>(capacity));
         sound = result > 0;
     }
     if (sound) {

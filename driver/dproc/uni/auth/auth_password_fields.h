@@ -14,9 +14,10 @@ void Auth_ShowStoredPassword(HWND dialog, int edit, HANDLE printer, const BYTE* 
 // password.
 bool Auth_TypedEqualsStored(HWND dialog, int edit, HANDLE printer, const BYTE* stored, size_t capacity, SHORT length,
                             size_t bytes);
-// Stores the text of `edit` (at most `maxChars` characters) in its encrypted form: the field
-// cleared, the cipher bytes copied and the length set. An empty text stores length 0 and zeroed
-// bytes. A text that has no stored form (not representable in code page 1252, or no cipher) is not
-// stored: the rule message of `edit` is shown, the field stays as it was and the answer is false.
+// Stores the text of `edit` (at most `maxChars` characters) in its stored form, encrypted or, where
+// the model keeps passwords plain, as typed: the field cleared, the stored bytes copied and the
+// length set. An empty text stores length 0 and zeroed bytes. A text that has no stored form (not
+// representable in code page 1252, too long for the cipher's field, or no key) is not stored: the
+// rule message of `edit` is shown, the field stays as it was and the answer is false.
 bool Auth_StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity,
                              SHORT* length);

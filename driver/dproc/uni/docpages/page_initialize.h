@@ -37,9 +37,9 @@ bool Page_FitAddressToAnsiBytes(HWND edit);
 void Page_SetEmailNotifyCheck(HWND page, PageContext* context);
 int Page_GetEmailNotifyCheck(HWND page, PageContext* context);
 
-// The typed password (`typed`, UTF-16, at most `maxChars` characters) in its stored form: always
-// encrypted; no password (length 0, every byte zero) when it cannot be encrypted. The buffers that
-// held the text are wiped.
+// The typed password (`typed`, UTF-16, at most `maxChars` characters) in its stored form:
+// encrypted, or the text itself where the model keeps passwords plain; no password (length 0,
+// every byte zero) when it has no stored form. The buffers that held the text are wiped.
 void Page_StorePassword(HANDLE printer, LPCWSTR typed, int maxChars, BYTE* stored, size_t capacity, SHORT* length);
 
 namespace initialize {

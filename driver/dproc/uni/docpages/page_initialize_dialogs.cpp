@@ -1,8 +1,8 @@
 // The three dialogs of the Initialize page: the user authentication (158: user type, name and
 // password), the e-mail address (159) and the department (160: name and password). They work on the
 // sheet's settings and put the copy taken at their start back on Cancel. Passwords live in the
-// settings only in their encrypted stored form; every buffer that held a typed or decrypted
-// password is wiped before it goes.
+// settings only in their stored form (encrypted unless the model keeps them plain); every buffer
+// that held a typed or decrypted password is wiped before it goes.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -368,8 +368,9 @@ void Page_StorePassword(HANDLE printer, LPCWSTR typed, int maxChars, BYTE* store
         std::min<size_t>({static_cast<size_t>(std::max(maxChars, 0)), capacity - 1, kPasswordBuffer - 1});
     for (size_t i = 0; typed && i < chars && typed[i]; ++i) text[i] = typed[i];
     int32_t result = 0;
-    // Only an encrypted form is ever stored: a model set to keep passwords as they are stores none.
-    if (text[0] && Auth_UiEncryption().mode != kUiEncryptionPlain &&
+    // The stored form: the cipher of the model's setting, or the text itself where the model keeps
+    // passwords plain.
+    if (text[0] &&
         WideCharToMultiByte(kPasswordCodePage, 0, text, -1, buffer, static_cast<int>(capacity), nullptr, nullptr) > 0)
         result = Auth_EncryptPassword(printer, buffer, static_cast<uint32_t>(capacity));
     std::memset(stored, 0, capacity);

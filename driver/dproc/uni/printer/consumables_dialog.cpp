@@ -154,7 +154,12 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     char address[64] = {};
     if (const BYTE* area = Mdl_GetPageWorkArea(context))
         std::memcpy(address, area + sheet_context::kWorkAreaDeviceAddress, 63);
-    if (!address[0]) return FALSE;
+    if (!address[0]) {
+        // No address, or one that names no host: nothing can be asked, and the person is told so
+        // as Get Device Information tells it.
+        Ui_MsgBoxNoAnswer(dialog, address);
+        return FALSE;
+    }
     // The printer is asked on this thread, which waits for its answers (or their time-outs).
     WaitCursor cursor;
     Ui_InitWaitCursor(&cursor);

@@ -44,6 +44,7 @@ constexpr int kNameChars = 16;
 constexpr int kSizeColumn = 140;  // the list's tab stop, in dialog units
 constexpr DWORD kHelpContext = 8090;
 constexpr int kCaptionDriver = 1, kNameTaken = 240, kLengthBelowWidth = 220;
+constexpr int kCaptionWarning = 7, kPapersNotStored = 156;
 
 // The dialog's working state (one dialog at a time).
 struct CustomPaperState {
@@ -708,7 +709,8 @@ INT_PTR CALLBACK Prn_CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam
         case IDOK:
             if (!LeaveEntry(dialog) || !CheckSize(dialog, true)) return TRUE;
             if (!Store(dialog)) {
-                Ui_MsgBoxNum(dialog, 7, 154, 0, MB_ICONWARNING, 0, 0);
+                // The printer's papers stay as they were; the dialog stays for another try.
+                Ui_MsgBoxNum(dialog, kCaptionWarning, kPapersNotStored, 0, MB_ICONWARNING, 0, 0);
                 return TRUE;
             }
             EndDialog(dialog, IDOK);

@@ -33,6 +33,7 @@ constexpr int kUsbMessages[] = {290, 291, 292, 293};  // codes 5 to 8 of the add
 constexpr int kDeviceCustomPaperRecords = 20;
 
 using IsEnableBdcLibCall = BOOL (*)();
+using IsAccessOkCall = BOOL (*)(LPCSTR);
 using GetPrinterInfoCall = BOOL (*)(LPCSTR, int*, int, AcquireOptionItem*, int, AcquireTrayItem*);
 using InfinitePaperCall = BOOL (*)(LPCSTR, int*, DeviceCustomPaper*);
 using GetStatusUsbCall = void* (*)(HANDLE);
@@ -206,7 +207,12 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
     SetLong(context, sc::kWorkAreaDeviceOnUsb, isUsb);
     const auto bdcUsable = Bound<IsEnableBdcLibCall>("DDProc_IsEnableBdcLib");
     if (!isUsb && !(bdcUsable && bdcUsable() == 1)) {
-        ShowDeviceMessage(page, showErrors, kMsgBdcUnusable);
+        // The device is read through the communication module, but a printer that does not answer
+        // at all could not be read with it either: that is what the person is told first, as the
+        // consumables, read over SNMP without the module, tell it.
+        const auto accessOk = Bound<IsAccessOkCall>("MIB_IsAccessOK");
+        const bool silent = showErrors && accessOk && !accessOk(address);
+        ShowDeviceMessage(page, showErrors, silent ? kMsgNoAnswer : kMsgBdcUnusable);
         return FALSE;
     }
     SetLong(context, sc::kWorkAreaDeviceReachable, 1);
