@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
+#include "model.h"
 #include "print_form.h"
 #include "print_sheets.h"
 #include "print_settings.h"
@@ -153,6 +155,18 @@ std::string DamagedTemplateFileText(const DcReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
+// A setting as the options give it: the orientation and the paper by their own options, any
+// other setting as "-o KEY=VALUE" with the name of its choice.
+std::string OptionText(const std::string& key, const std::string& value)
+{
+    if (key == "nOrientation") return value == "2" ? "--orientation landscape" : "--orientation portrait";
+    if (key == "nPaperSize")
+        if (const PaperSizeItem* paper = Mdl_FindItemById(g_modelRecord->PaperSizeTable, std::atol(value.c_str())))
+            return "--paper " + std::string(paper->key);
+    const std::string shown = ShownValue(key, value);
+    return "-o " + key + "=" + value + (shown == value ? "" : " " + shown);
+}
+
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
 // options gave that the rules changed is told on standard error by its name on the sheet and its
@@ -176,6 +190,7 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
     std::vector<SettingChange> changes;
     if (!ApplySheetRules(options, devmode, changes, error)) return false;
+    const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     // The record's own bookkeeping and the sizes derived from the paper are no settings of the user.
     auto bookkeeping = [](const std::string& key) {
         return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key.rfind("sizOutPaper.", 0) == 0;
@@ -190,6 +205,13 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
+        if (!change.causes.empty()) {
+            std::string causes;
+            for (const std::string& cause : change.causes)
+                for (const auto& [key, value] : taken)
+                    if (key == cause) causes += (causes.empty() ? "" : ", ") + OptionText(key, value);
+            why += " (" + causes + ")";
+        }
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
         if (why.empty()) {
             std::string others;
@@ -202,7 +224,8 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
                                  : "it cannot go with the other settings given (" + others + ")";
         }
         std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
-                     change.before.c_str(), change.after.c_str(), why.c_str());
+                     ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
+                     why.c_str());
     }
     return true;
 }

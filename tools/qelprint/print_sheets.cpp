@@ -704,6 +704,9 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
             change.noted = true;
             change.label = wstr::ToUtf8(noted->second.label);
             change.reason = wstr::ToUtf8(noted->second.reason);
+            std::istringstream causes(wstr::ToUtf8(noted->second.causes));
+            for (std::string cause; std::getline(causes, cause, ',');)
+                if (!cause.empty()) change.causes.push_back(cause);
         }
         changes.push_back(change);
     }

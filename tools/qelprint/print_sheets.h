@@ -67,12 +67,13 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
 // as a driver checks the settings an application hands it: the preferences are opened headless
 // on it and OK pressed, and `devmode` becomes the settings they give back. Each setting the rules
 // changed is added to `changes` as {key, old value, new value}, with the setting's name on the
-// sheet and the rule's reason when the rules noted the change. False with `error` when the
-// preferences cannot be had.
+// sheet and the rule's reason when the rules noted the change (and the keys of the settings it
+// follows when it follows others). False with `error` when the preferences cannot be had.
 struct SettingChange {
     std::string key, before, after;
     bool noted = false;  // a rule noted the change; `label` and `reason` are its (either may be empty)
     std::string label, reason;
+    std::vector<std::string> causes;  // keys of the settings the change follows
 };
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
                      std::string& error);
