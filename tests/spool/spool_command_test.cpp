@@ -49,8 +49,14 @@ protected:
     // or its first (none), and OK.
     void InstallSaddleStitcher(bool installed)
     {
-        const std::filesystem::path script = std::filesystem::path(sandbox_) / "saddle.txt";
-        std::ofstream(script) << "page 1\nselect 1078 6\nselect 1081 " << (installed ? 1 : 0) << "\nok\n";
+        ChangePrinterProperties("page 1\nselect 1078 6\nselect 1081 " + std::string(installed ? "1" : "0") + "\n");
+    }
+
+    // Plays `steps` on the printer's properties and presses OK, as a person would.
+    void ChangePrinterProperties(const std::string& steps)
+    {
+        const std::filesystem::path script = std::filesystem::path(sandbox_) / "properties.txt";
+        std::ofstream(script) << steps << "ok\n";
         const std::string options =
             "--printer-properties --script " + script.string() + " --png-dir " + sandbox_ + "/properties";
         const auto [status, text] = Run(options, std::filesystem::path(sandbox_) / "unused.prn");
@@ -712,6 +718,98 @@ TEST_F(SpoolCommandTest, ThePublicColourOfAcceptedSettingsIsTheColourTheJobPrint
         std::ifstream in(output, std::ios::binary);
         const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_NE(job.find(std::string("@PJL SET RENDERMODE=") + c.renderMode + "\r\n"), std::string::npos);
+    }
+}
+
+// A job the printer holds for a password never goes out with an empty one: with Secure Print Only
+// or Account Track installed, the command takes the ID or department with the password (standard
+// input) and enters them as a person does in the printing preferences, and in the printer's own
+// dialog where it asks when the job starts; without them it refuses and says why. The password
+// reaches no message, no job in clear and none of the sandbox's files in clear.
+TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
+{
+    struct Step {
+        const char* properties;  // printer properties changed first ("" none)
+        const char* options;
+        const char* password;  // the line on standard input (nullptr: none)
+        int status;
+        const char* told;                // a line of standard error ("" none checked)
+        std::vector<const char*> lines;  // lines of the job's header
+    };
+    const Step steps[] = {
+        // Secure Print Only and nothing stored: refused.
+        {"page 1\nselect 1078 10\nselect 1081 1\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer holds this job for secure print and no secure-print ID and password are stored: give "
+         "--secure-print ID with the password on a line of standard input",
+         {}},
+        // A password that breaks the rule of its field is refused with the field's message.
+        {"", "--secure-print 1234", "12", 1, "The password is too long or too short.", {}},
+        {"",
+         "--secure-print 1234",
+         nullptr,
+         2,
+         "qelprint: --secure-print needs its password on a line of standard input",
+         {}},
+        {"", "--secure-print 1234", "9753", 0, "", {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1234\""}},
+        // What the preferences stored serves the next job.
+        {"", "", nullptr, 0, "", {"@PJL SET HOLDKEY=\"1234\""}},
+        // Account Track, with no department stored.
+        {"page 1\nselect 1078 10\nselect 1081 0\nselect 1078 12\nselect 1081 1\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer counts jobs by department (Account Track) and no department and password are stored",
+         {}},
+        {"", "--department 777", "9753", 0, "", {"@PJL SET ACCOUNTCODE=\"777\""}},
+        // A user the printer does not authenticate cannot be given.
+        {"", "--user bob", "9753", 1, "qelprint: the printer takes no registered user", {}},
+        // The printer asks for the department at print time: the command answers with the options,
+        // and without them the job is not written.
+        {"page 2\nclick 2190\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer asks for the department and its password when printing; give --department NAME",
+         {}},
+        {"", "--department 555", "9753", 0, "", {"@PJL SET ACCOUNTCODE=\"555\""}},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "held.prn";
+    const std::filesystem::path input = std::filesystem::path(sandbox_) / "password.txt";
+    auto contains = [](const std::string& bytes, const std::string& text) {
+        std::string wide;
+        for (char c : text) wide += {c, '\0'};
+        return bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.properties) + step.options);
+        if (*step.properties) ChangePrinterProperties(step.properties);
+        std::filesystem::remove(output);
+        std::string options = step.options;
+        if (step.password) {
+            std::ofstream(input) << step.password << "\n";
+            options += " < " + input.string();
+        } else {
+            options += " < /dev/null";
+        }
+        const auto [status, text] = Run(options, output);
+        EXPECT_EQ(status, step.status) << text;
+        EXPECT_NE(text.find(step.told), std::string::npos) << text;
+        EXPECT_FALSE(contains(text, "9753")) << text;
+        EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
+        if (step.status != 0) continue;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const char* line : step.lines) EXPECT_NE(job.find(std::string(line) + "\r\n"), std::string::npos) << line;
+        EXPECT_FALSE(contains(job, "9753"));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_ + "/command")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(contains(bytes, "9753")) << entry.path();
     }
 }
 

@@ -78,6 +78,13 @@ struct SettingChange {
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
                      std::string& error);
 
+// Types the credentials `options` give (secure-print ID, department, registered user, each with
+// its password) into the fields a credential dialog offers, choosing the registered user first,
+// and presses its OK. `asked`: the printer's own dialog asking at print time, where a password
+// field that no option fills is missing. False, with `why`, when a credential given finds its
+// field greyed or a password asked for is missing; nothing is pressed then.
+bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why);
+
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
 // sandbox holds none that this driver still takes.
 bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);
