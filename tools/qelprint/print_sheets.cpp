@@ -609,7 +609,7 @@ std::string CredentialsOf(const JobOptions& options)
     return text;
 }
 
-// Turns the sheet to the page that holds `button` and presses it, as a person does; false when no
+// Turns the sheet to the page that holds `button` and presses the button; false when no
 // page shows it, or it is greyed.
 bool OpenFromPage(HWND sheet, int button)
 {
@@ -792,6 +792,7 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
                 pass->refusal = "the printing preferences offer no " + CredentialsOf(options);
             else if (!pass->answered && pass->refusal.empty())
                 pass->refusal = "the printing preferences did not open the dialog for " + CredentialsOf(options);
+            pass->opened = 0;
             return true;
         }
         pass->pressed = true;

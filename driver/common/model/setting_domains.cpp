@@ -131,10 +131,10 @@ const DomainRow kDomains[] = {
     ModelLong("nMonoDensity", MODEL_AT(Dnst_DensityMin), MODEL_AT(Dnst_DensityMax)),
     ModelLong("nMonoBrightness", MODEL_AT(ColAdj_BrightnessMin), MODEL_AT(ColAdj_BrightnessMax)),
     ModelLong("nMonoContrast", MODEL_AT(ColAdj_ContrastMin), MODEL_AT(ColAdj_ContrastMax)),
-    // The choices of the model's option tables.
+    // The choices of the model's option tables. The output method is left out: the renderer gives
+    // every method a meaning, also those the model's list does not offer.
     Table("nDefaultSource", MODEL_AT(InTrayTable)),
     Table("nMediaType", MODEL_AT(MediaTypeTable)),
-    Table("nOutputMethod", MODEL_AT(OutputMethodTable)),
     Table("nDuplex", MODEL_AT(DoubleSidesTable)),
     Table("nStapleMode", MODEL_AT(StapleTable)),
     Table("nPunchNum", MODEL_AT(HolePunchTable)),
