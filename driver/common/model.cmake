@@ -18,6 +18,7 @@ set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/option_lists_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/device_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/printer_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/setting_domains.cpp
 )
 add_library(common_model STATIC ${common_model_sources})
 foreach(build ui common)

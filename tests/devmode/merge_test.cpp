@@ -22,7 +22,8 @@ TEST_F(DevmodeTest, ResetFillsThePublicPartFromTheRecord)
     EXPECT_EQ(+dm.dmCopies, 1);
     EXPECT_EQ(+dm.dmPrintQuality, 600);
     EXPECT_EQ(+dm.dmYResolution, 600);
-    EXPECT_EQ(+dm.dmColor, 2);
+    // The built-in record prints grayscale, which the public colour tells.
+    EXPECT_EQ(+dm.dmColor, DMCOLOR_MONOCHROME);
     EXPECT_EQ(+dm.dmDuplex, 1);
     EXPECT_NE(dm.dmFields & DM_COLLATE, 0u);
     EXPECT_EQ(std::u16string(dm.dmFormName), u"A4 (210 x 297 mm)");

@@ -647,7 +647,7 @@ TEST_F(SandboxFaultTest, PrintWithoutTheRulesLibrarySaysItsSettingsWentUnchecked
         "--driver-dir", driver.string(), "--output", output.string(), "--poster", "2", "--duplex", "long"};
     const Outcome sound = Run(root, print);
     ASSERT_EQ(sound.status, 0) << sound.text;
-    EXPECT_NE(sound.text.find("qelprint: the printer's rules changed Print Type (-o nDuplex) from 2 "),
+    EXPECT_NE(sound.text.find("qelprint: the printer's rules changed Print Type (-o nDuplex) from \"2-Sided\" "),
               std::string::npos)
         << sound.text;
     EXPECT_EQ(sound.text.find(unchecked), std::string::npos) << sound.text;

@@ -10,11 +10,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "form_file_check.h"
 #include "print_form.h"
+#include "print_sheets.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -49,8 +51,14 @@ protected:
     // or its first (none), and OK.
     void InstallSaddleStitcher(bool installed)
     {
-        const std::filesystem::path script = std::filesystem::path(sandbox_) / "saddle.txt";
-        std::ofstream(script) << "page 1\nselect 1078 6\nselect 1081 " << (installed ? 1 : 0) << "\nok\n";
+        ChangePrinterProperties("page 1\nselect 1078 6\nselect 1081 " + std::string(installed ? "1" : "0") + "\n");
+    }
+
+    // Plays `steps` on the printer's properties and presses OK, as a person would.
+    void ChangePrinterProperties(const std::string& steps)
+    {
+        const std::filesystem::path script = std::filesystem::path(sandbox_) / "properties.txt";
+        std::ofstream(script) << steps << "ok\n";
         const std::string options =
             "--printer-properties --script " + script.string() + " --png-dir " + sandbox_ + "/properties";
         const auto [status, text] = Run(options, std::filesystem::path(sandbox_) / "unused.prn");
@@ -551,8 +559,8 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
          false,
          "@PJL SET DUPLEX=OFF\r\n",
          4 * pages,
-         {"changed Print Type (-o nDuplex) from 2 to 1: 2-sided printing is turned off: poster pages are printed on "
-          "one side only.\n"}},
+         {"changed Print Type (-o nDuplex) from \"2-Sided\" to \"1-Sided\": 2-sided printing is turned off: poster "
+          "pages are printed on one side only.\n"}},
         // The inserter covers are fed from the post inserter, which the printer does not have: each
         // cover is told with that reason, also when both are given.
         {"-o CoverMFP.bPIFCover=1",
@@ -587,14 +595,31 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
          false,
          "@PJL SET LAYOUT=NORMAL\r\n",
          pages,
-         {"changed Print Type (-o nDuplex) from 3 to 1: Booklet printing needs the saddle stitcher, which is not "
-          "installed.\n"}},
+         {"changed Print Type (-o nDuplex) from \"Booklet\" to \"1-Sided\": Booklet printing needs the saddle "
+          "stitcher, which is not installed.\n"}},
         {"-o nDuplex=4",
          false,
          "@PJL SET LAYOUT=NORMAL\r\n",
          pages,
-         {"changed Print Type (-o nDuplex) from 4 to 1: Booklet printing needs the saddle stitcher, which is not "
-          "installed.\n"}},
+         {"changed Print Type (-o nDuplex) from \"Booklet (Without Reduction)\" to \"1-Sided\": Booklet printing "
+          "needs the saddle stitcher, which is not installed.\n"}},
+        // A staple position the binding edge does not take moves to the one it takes: the automatic
+        // binding edge of a portrait A4 sheet is the left one, which takes no staple at the top right.
+        {"-o bStaple=1 -o nStapleMode=4",
+         false,
+         "@PJL SET STAPLE=LEFTTOP1\r\n",
+         pages,
+         {"changed Staple (-o nStapleMode) from \"1 Staple (Top Right)\" to \"1 Staple (Top Left)\": the staple "
+          "position follows the binding edge, Left (-o nBinding=14 \"Auto\", --orientation portrait, --paper A4)\n"}},
+        // Two pages combined turn a portrait page onto a landscape sheet, along which the repeat
+        // runs left or right, whatever the binding edge.
+        {"-o bLayout=1 -o nLayoutMode=5 -o nBinding=17",
+         false,
+         "@PJL SET LAYOUT=REPEAT2RIGHT\r\n",
+         pages,
+         {"changed Combine Two Pages (-o nLayoutMode) from \"Repeat Combination (Down)\" to \"Repeat Combination "
+          "(Right)\": the repeat direction follows the printed sheet, which is Landscape (--orientation portrait, -o "
+          "bLayout=1)\n"}},
         // Settings that go together are left as they are; a setting the options left alone follows
         // the given ones unannounced (four pages a sheet take the page order of four).
         {"--duplex long", false, "@PJL SET DUPLEX=ON\r\n", pages, {}},
@@ -787,6 +812,217 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
         EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
         EXPECT_NE(job.find("@PJL SET LAYOUT=NORMAL\r\n"), std::string::npos);
         EXPECT_EQ(Count(Read(output), "BeginPage"), 2u);
+    }
+}
+
+// A named setting takes what its field holds on the sheet: a switch 0 or 1, a number within the
+// range of its edit field or of the description data, one of the ids of its option table. Any
+// other value, and the record's own header and checksum, which are no settings, are refused before
+// anything is printed, with what the setting takes; --list-settings gives the same.
+TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
+{
+    struct Case {
+        const char* options;
+        const char* key;
+        const char* takes;  // as the refusal and --list-settings say it ("" nothing is listed)
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"-o bStaple=1 -o nStapleMode=1", "nStapleMode", "unsigned one of 3, 4, 5, 6, 7, 8",
+         "setting nStapleMode takes one of 3 (1 Staple (Top Left)), 4 (1 Staple (Top Right)), 5 (2 Staples (Left)), 6 "
+         "(2 Staples (Right)), 7 (2 Staples (Top)), 8 (Center Staple); '1' is refused"},
+        {"-o bStaple=1 -o nStapleMode=9", "nStapleMode", "unsigned one of 3, 4, 5, 6, 7, 8", "; '9' is refused"},
+        {"-o bStaple=7", "bStaple", "unsigned 0..1", "setting bStaple takes unsigned 0..1; '7' is refused"},
+        {"-o nDuplex=5", "nDuplex", "unsigned one of 1, 2, 3, 4",
+         "setting nDuplex takes one of 1 (1-Sided), 2 (2-Sided), 3 (Booklet), 4 (Booklet (Without Reduction)); '5' is "
+         "refused"},
+        {"-o WmkInfo.nAngle=400", "WmkInfo.nAngle", "integer -180..180",
+         "setting WmkInfo.nAngle takes integer -180..180; '400' is refused"},
+        {"-o nScale=401", "nScale", "integer 25..400", "setting nScale takes integer 25..400; '401' is refused"},
+        {"-o dmExtraHeader.dwSize=1", "dmExtraHeader.dwSize", "",
+         "setting dmExtraHeader.dwSize is the settings record's own bookkeeping"},
+        {"-o dwChecksum=0", "dwChecksum", "", "setting dwChecksum is the settings record's own bookkeeping"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto [status, text] = Run(c.options, output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        const auto [listed, list] = Run("--list-settings", output);
+        ASSERT_EQ(listed, 0) << list;
+        const size_t line = list.find(std::string(c.key) + " ");
+        ASSERT_NE(line, std::string::npos) << list;
+        const std::string row = list.substr(line, list.find('\n', line) - line);
+        if (*c.takes) EXPECT_NE(row.find(std::string(" ") + c.takes + " "), std::string::npos) << row;
+        else EXPECT_NE(row.find("not settable"), std::string::npos) << row;
+    }
+    // The ends of a range are taken.
+    const auto [status, text] = Run("-o WmkInfo.nAngle=-180 -o nScale=25 -o bStaple=1 -o nStapleMode=8", output);
+    EXPECT_EQ(status, 0) << text;
+}
+
+// Every model's own settings lie within what each setting takes, as --list-settings shows them.
+TEST_F(SpoolCommandTest, EveryModelsSettingsLieWithinWhatTheyTake)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "unused.prn";
+    for (const char* model : {"8840", "8840P", "8471", "8471P"}) {
+        SCOPED_TRACE(model);
+        const auto [status, list] = Run(std::string("--model ") + model + " --list-settings", output);
+        ASSERT_EQ(status, 0) << list;
+        std::istringstream lines(list);
+        size_t checked = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string key, sign, first;
+            words >> key >> sign >> first;
+            if (sign != "unsigned" && sign != "integer") continue;
+            std::vector<std::string> rest{first};
+            for (std::string word; words >> word;) rest.push_back(word);
+            const long long value = std::stoll(rest.back());
+            if (first == "one") {
+                std::set<long long> ids;
+                for (size_t i = 2; i + 1 < rest.size(); ++i) ids.insert(std::stoll(rest[i]));
+                EXPECT_EQ(ids.count(value), 1u) << line;
+            } else {
+                const size_t dots = first.find("..");
+                ASSERT_NE(dots, std::string::npos) << line;
+                EXPECT_GE(value, std::stoll(first.substr(0, dots))) << line;
+                EXPECT_LE(value, std::stoll(first.substr(dots + 2))) << line;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 300u);
+    }
+}
+
+// The public colour field of the settings the printing preferences accept tells how the job prints:
+// monochrome for a job printed in grayscale, as it tells the two-sided printing of --duplex.
+TEST_F(SpoolCommandTest, ThePublicColourOfAcceptedSettingsIsTheColourTheJobPrints)
+{
+    struct Case {
+        const char* options;
+        SHORT dmColor;
+        const char* renderMode;
+    };
+    const Case cases[] = {
+        {"--color mono", DMCOLOR_MONOCHROME, "GRAYSCALE"},
+        {"-o nColorMode=1", DMCOLOR_MONOCHROME, "GRAYSCALE"},
+        {"--color color --duplex long", DMCOLOR_COLOR, "COLOR"},
+    };
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "ok.txt";
+    std::ofstream(script) << "ok\n";
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "colour.prn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto [accepted, sheet] = Run(std::string(c.options) + " --preferences --script " + script.string() +
+                                               " --png-dir " + sandbox_ + "/pictures",
+                                           output);
+        ASSERT_EQ(accepted, 0) << sheet;
+        ASSERT_NE(sheet.find("printing preferences of norvik 8840: accepted"), std::string::npos) << sheet;
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+        std::vector<BYTE> kept;
+        ASSERT_TRUE(qelprint::LoadSheetSettings(qelprint::JobOptions{}, kept));
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(kept.data())->dmColor, c.dmColor);
+        // The next print without options takes these settings.
+        const auto [status, text] = Run("", output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(job.find(std::string("@PJL SET RENDERMODE=") + c.renderMode + "\r\n"), std::string::npos);
+    }
+}
+
+// A job the printer holds for a password never goes out with an empty one: with Secure Print Only
+// or Account Track installed, the command takes the ID or department with the password (standard
+// input) and enters them as a person does in the printing preferences, and in the printer's own
+// dialog where it asks when the job starts; without them it refuses and says why. The password
+// reaches no message, no job in clear and none of the sandbox's files in clear.
+TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
+{
+    struct Step {
+        const char* properties;  // printer properties changed first ("" none)
+        const char* options;
+        const char* password;  // the line on standard input (nullptr: none)
+        int status;
+        const char* told;                // a line of standard error ("" none checked)
+        std::vector<const char*> lines;  // lines of the job's header
+    };
+    const Step steps[] = {
+        // Secure Print Only and nothing stored: refused.
+        {"page 1\nselect 1078 10\nselect 1081 1\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer holds this job for secure print and no secure-print ID and password are stored: give "
+         "--secure-print ID with the password on a line of standard input",
+         {}},
+        // A password that breaks the rule of its field is refused with the field's message.
+        {"", "--secure-print 1234", "12", 1, "The password is too long or too short.", {}},
+        {"",
+         "--secure-print 1234",
+         nullptr,
+         2,
+         "qelprint: --secure-print needs its password on a line of standard input",
+         {}},
+        {"", "--secure-print 1234", "9753", 0, "", {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1234\""}},
+        // What the preferences stored serves the next job.
+        {"", "", nullptr, 0, "", {"@PJL SET HOLDKEY=\"1234\""}},
+        // Account Track, with no department stored.
+        {"page 1\nselect 1078 10\nselect 1081 0\nselect 1078 12\nselect 1081 1\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer counts jobs by department (Account Track) and no department and password are stored",
+         {}},
+        {"", "--department 777", "9753", 0, "", {"@PJL SET ACCOUNTCODE=\"777\""}},
+        // A user the printer does not authenticate cannot be given.
+        {"", "--user bob", "9753", 1, "qelprint: the printer takes no registered user", {}},
+        // The printer asks for the department at print time: the command answers with the options,
+        // and without them the job is not written.
+        {"page 2\nclick 2190\n",
+         "",
+         nullptr,
+         1,
+         "qelprint: the printer asks for the department and its password when printing; give --department NAME",
+         {}},
+        {"", "--department 555", "9753", 0, "", {"@PJL SET ACCOUNTCODE=\"555\""}},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "held.prn";
+    const std::filesystem::path input = std::filesystem::path(sandbox_) / "password.txt";
+    auto contains = [](const std::string& bytes, const std::string& text) {
+        std::string wide;
+        for (char c : text) wide += {c, '\0'};
+        return bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.properties) + step.options);
+        if (*step.properties) ChangePrinterProperties(step.properties);
+        std::filesystem::remove(output);
+        std::string options = step.options;
+        if (step.password) {
+            std::ofstream(input) << step.password << "\n";
+            options += " < " + input.string();
+        } else {
+            options += " < /dev/null";
+        }
+        const auto [status, text] = Run(options, output);
+        EXPECT_EQ(status, step.status) << text;
+        EXPECT_NE(text.find(step.told), std::string::npos) << text;
+        EXPECT_FALSE(contains(text, "9753")) << text;
+        EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
+        if (step.status != 0) continue;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const char* line : step.lines) EXPECT_NE(job.find(std::string(line) + "\r\n"), std::string::npos) << line;
+        EXPECT_FALSE(contains(job, "9753"));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_ + "/command")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(contains(bytes, "9753")) << entry.path();
     }
 }
 

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "print_settings.h"
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "print_setup.h"
@@ -101,6 +103,12 @@ void Usage()
                  "  --watermark TEXT    print TEXT as a watermark on every page (Arial, 72 points, grey;\n"
                  "                      change it with -o WmkInfo.NAME=VALUE, e.g. WmkInfo.nAngle=45)\n"
                  "  --watermark-tiled   repeat the watermark over the whole page\n"
+                 "  --secure-print ID   print a secure job held for ID; its password is read from a line of\n"
+                 "                      standard input\n"
+                 "  --department NAME   the department of account track; its password is read from a line\n"
+                 "                      of standard input\n"
+                 "  --user NAME         the registered user of user authentication; its password is read\n"
+                 "                      from a line of standard input (one line per option, in their order)\n"
                  "  --stats             print pages per second, job bytes and peak memory at the end\n"
                  "  --preferences       open the printer's printing preferences (with the settings the options\n"
                  "                      give); settings accepted with OK are used by the next print given\n"
@@ -174,6 +182,27 @@ private:
     int drawn_ = 0;  // the count the line shows
     std::chrono::steady_clock::time_point last_{};
 };
+
+// Reads a password from a line of standard input; on a terminal it asks for it (naming `forWhat`)
+// and the typed characters are not shown. False at the end of the input.
+bool ReadPassword(const std::string& forWhat, std::string& password)
+{
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        std::fprintf(stderr, "qelprint: password for %s: ", forWhat.c_str());
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool read = static_cast<bool>(std::getline(std::cin, password));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return read;
+}
 
 // The process's peak resident memory in bytes.
 unsigned long long PeakResidentBytes()
@@ -266,6 +295,7 @@ int main(int argc, char** argv)
     bool preferences = false, printerProperties = false;
     std::string scriptPath, pngDirectory;
     std::vector<qelprint::SettingAssignment> watermark;
+    std::vector<std::string> credentialOrder;  // the options that take a password, as given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -307,6 +337,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qelprint: --form needs a form number\n");
                 return 2;
             }
+        } else if ((arg == "--secure-print" || arg == "--department" || arg == "--user") && hasValue) {
+            qelprint::JobOptions::Credential& credential = arg == "--secure-print" ? options.securePrint
+                                                           : arg == "--department" ? options.department
+                                                                                   : options.user;
+            credential.given = true;
+            credential.name = argv[++i];
+            credentialOrder.push_back(arg);
         } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             if (!ParseCount(argv[++i], value)) {
@@ -328,6 +365,17 @@ int main(int argc, char** argv)
         // The watermark's settings come before the -o assignments, which may change them.
         watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
         options.settings.insert(options.settings.begin(), watermark.begin(), watermark.end());
+    }
+    // A secure-print job is printed with the output method "Secure Print".
+    if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
+    for (const std::string& option : credentialOrder) {
+        qelprint::JobOptions::Credential& credential = option == "--secure-print" ? options.securePrint
+                                                       : option == "--department" ? options.department
+                                                                                  : options.user;
+        if (!ReadPassword(option + " " + credential.name, credential.password)) {
+            std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
+            return 2;
+        }
     }
     if (!sandbox.empty() && !platform::SetSandboxRoot(sandbox)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s\n", sandbox.c_str());

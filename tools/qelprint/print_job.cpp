@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,12 @@
 #include <memory>
 #include <system_error>
 
+#include "auth/auth_modes.h"
+#include "auth/auth_settings.h"
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
+#include "model.h"
+#include "oemdev_values.h"
 #include "print_form.h"
 #include "print_sheets.h"
 #include "print_settings.h"
@@ -153,6 +158,18 @@ std::string DamagedTemplateFileText(const DcReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
+// A setting as the options give it: the orientation and the paper by their own options, any
+// other setting as "-o KEY=VALUE" with the name of its choice.
+std::string OptionText(const std::string& key, const std::string& value)
+{
+    if (key == "nOrientation") return value == "2" ? "--orientation landscape" : "--orientation portrait";
+    if (key == "nPaperSize")
+        if (const PaperSizeItem* paper = Mdl_FindItemById(g_modelRecord->PaperSizeTable, std::atol(value.c_str())))
+            return "--paper " + std::string(paper->key);
+    const std::string shown = ShownValue(key, value);
+    return "-o " + key + "=" + value + (shown == value ? "" : " " + shown);
+}
+
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
 // options gave that the rules changed is told on standard error by its name on the sheet and its
@@ -176,6 +193,7 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
     std::vector<SettingChange> changes;
     if (!ApplySheetRules(options, devmode, changes, error)) return false;
+    const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     // The record's own bookkeeping (the Easy Set the settings came from among it) and the sizes
     // derived from the paper are no settings of the user.
     auto bookkeeping = [](const std::string& key) {
@@ -192,6 +210,13 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
+        if (!change.causes.empty()) {
+            std::string causes;
+            for (const std::string& cause : change.causes)
+                for (const auto& [key, value] : taken)
+                    if (key == cause) causes += (causes.empty() ? "" : ", ") + OptionText(key, value);
+            why += " (" + causes + ")";
+        }
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
         if (why.empty()) {
             std::string others;
@@ -204,9 +229,73 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
                                  : "it cannot go with the other settings given (" + others + ")";
         }
         std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
-                     change.before.c_str(), change.after.c_str(), why.c_str());
+                     ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
+                     why.c_str());
     }
     return true;
+}
+
+// The printer-wide record of the printer as stored beside it; false when a part cannot be read.
+bool ReadPrinterDevOption(HANDLE printer, DevOption& devOption)
+{
+    DevDMode devDMode{};
+    BYTE* bytes = reinterpret_cast<BYTE*>(&devDMode);
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        DWORD type = 0, size = 0;
+        std::u16string value(chunk.name);
+        if (GetPrinterDataW(printer, value.data(), &type, bytes + chunk.offset, chunk.size, &size) != ERROR_SUCCESS ||
+            size != chunk.size)
+            return false;
+    }
+    devOption = devDMode.devOption;
+    return true;
+}
+
+// What a job of the printer would be sent without, where the printer holds it for a password: a
+// secure print without its ID or password, a department (account track) or a registered user
+// (user authentication) without theirs. The job carries what the user's stored values hold when
+// it starts, unless the printer asks for them then (its dialogs, which the command answers with
+// the options). Empty when nothing is missing.
+std::string MissingCredentialsText(const JobOptions& options)
+{
+    const ModelVariant* variant = FindModel(options.model);
+    const ModelRecord* model = g_modelRecord;
+    std::u16string name = variant ? PrinterName(*variant) : std::u16string();
+    HANDLE printer = nullptr;
+    if (!model || !OpenPrinterW(name.data(), &printer, nullptr)) return "";
+    DevOption devOption{};
+    const bool read = ReadPrinterDevOption(printer, devOption);
+    AuthSettingRecord stored{};
+    stored.serverNumber = 1;
+    Auth_ReadAuthenticationValues(printer, &stored);
+    Auth_ReadAccountTrackValues(printer, &stored);
+    Auth_ReadSecurePrintValues(printer, &stored);
+    Auth_ReadBoxAndOutputValues(printer, &stored, model, read ? &devOption : nullptr, g_deviceOptionTable);
+    ClosePrinter(printer);
+    const bool secure = stored.outputMethod == ValueOf(OutputMethodId::SecurePrint);
+    const bool hardSecurity = model->HardSecurityMode && devOption.HardSecurityMode;
+    const bool secureAsked = model->PopupUserSettingDlg && devOption.PopupUserSettingDlg;
+    const bool accountTrack =
+        model->AccountTrackSetting &&
+        !Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
+    const bool userAuthentication = Auth_IsUserAuthOn(model, &devOption, g_deviceOptionTable) != FALSE;
+    const bool authenticationAsked = devOption.PopupAuthenticDlg && (accountTrack || userAuthentication);
+    std::string missing;
+    if (secure && !secureAsked && (!stored.securePrintId[0] || (!hardSecurity && stored.securePrintPassLen <= 0)))
+        missing = "the printer holds this job for secure print and no secure-print ID and password are stored: give "
+                  "--secure-print ID with the password on a line of standard input, or enter them in the printing "
+                  "preferences' User Setting";
+    else if (accountTrack && !authenticationAsked && (!stored.departmentName[0] || stored.departmentPassLen <= 0))
+        missing = "the printer counts jobs by department (Account Track) and no department and password are "
+                  "stored: give --department NAME with the password on a line of standard input, or enter them in "
+                  "the printing preferences' Authentication/Department";
+    else if (userAuthentication && !authenticationAsked && stored.userType == 1 &&
+             (!stored.userName[0] || stored.userPassLen <= 0))
+        missing = "the printer authenticates users and the registered user's name and password are not stored: give "
+                  "--user NAME with the password on a line of standard input, or enter them in the printing "
+                  "preferences' Authentication/Department";
+    Auth_WipeRecord(&stored);
+    return missing;
 }
 
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
@@ -240,6 +329,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         StoreGivenOutputSettings(options, devmode, outputSettings.before);
         if (!ApplyPrinterRules(options, devmode, error)) return false;
     }
+    // No job is held by the printer for a password that nobody gave.
+    if (options.overlay != "create")
+        if (const std::string missing = MissingCredentialsText(options); !missing.empty()) {
+            error = missing + "; nothing was printed";
+            return false;
+        }
     PageSettingsList list;
     if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
@@ -298,6 +393,25 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             if (formDialog->path != formBefore.path) ReadFormFileBefore(printerName, formDialog->path, formBefore);
         });
     }
+    // When the printer asks for a credential as the job starts (its own dialog, in place of the
+    // values stored), the command answers with the ones the options give, once; a dialog shown
+    // again refused them. A credential it asks for that no option gives cancels the job.
+    const auto credentialRefusal = std::make_shared<std::string>();
+    if (options.overlay != "create") {
+        scriptReset.active = true;
+        auto answered = std::make_shared<bool>(false);
+        platform::SetModalScript([&options, credentialRefusal, answered](HWND dialog, int) {
+            if (!GetDlgItem(dialog, 1424) && !GetDlgItem(dialog, 1870) && !GetDlgItem(dialog, 1874)) return false;
+            if (!*answered) {
+                *answered = true;
+                if (EnterCredentials(dialog, options, true, *credentialRefusal)) return true;
+            } else if (credentialRefusal->empty()) {
+                *credentialRefusal = "the printer's dialog at the start of the job refused the credentials given";
+            }
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        });
+    }
     if (!options.pageSettingsFile.empty()) {
         // The per-page list goes to the renderer by the escape an application uses, once the
         // document has started.
@@ -333,6 +447,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
+        if (error.empty() && !credentialRefusal->empty()) error = *credentialRefusal + "; no job was written";
         if (error.empty() && report.failedCall == "CreateDCW") {
             error = DriverLibraryFault(options);
             if (!error.empty()) error += "; no job was written";

@@ -1,6 +1,7 @@
 // Settings by name, papers by what users type, and per-page lists from a text file.
 #include "print_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <strings.h>
 
 #include "devmode_block.h"
+#include "model/setting_domains.h"
 #include "oemdev_table.h"
 #include "print_setup.h"
 #include "win/wstr.h"
@@ -43,18 +45,47 @@ bool IsInteger(const OemSettingKey& key)
            (key.size == 1 || key.size == 2 || key.size == 4);
 }
 
+// What the setting accepts beyond its type, for the model loaded.
+SettingDomain DomainOf(const OemSettingKey& key) { return Mdl_SettingDomain(key.name, g_modelRecord); }
+
 std::string TypeText(const OemSettingKey& key)
 {
+    const SettingDomain domain = DomainOf(key);
+    if (domain.kind == SettingDomain::Kind::Record) return "the record's own bookkeeping, not settable";
     if (IsInteger(key)) {
+        const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
+        if (domain.kind == SettingDomain::Kind::Choices) {
+            std::string ids;
+            for (const SettingChoice& choice : domain.choices)
+                ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
+            return sign + " one of " + ids;
+        }
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
-        return std::string(key.kind == OemValueKind::Signed ? "integer" : "unsigned") + " " + std::to_string(low) +
-               ".." + std::to_string(high);
+        if (domain.kind == SettingDomain::Kind::Range) {
+            low = std::max<int64_t>(low, domain.low);
+            high = std::min<int64_t>(high, domain.high);
+        }
+        return sign + " " + std::to_string(low) + ".." + std::to_string(high);
     }
     if (key.kind == OemValueKind::AnsiText) return "text of at most " + std::to_string(key.size - 1) + " bytes";
     if (key.kind == OemValueKind::WideText)
         return "text of at most " + std::to_string(key.size / 2 - 1) + " characters";
     return "bytes (" + std::to_string(key.size) + "), not settable";
+}
+
+// What the refusal of a value says the setting takes: its type and range, and for a choice of an
+// option table each id with its name.
+std::string AcceptedText(const OemSettingKey& key)
+{
+    const SettingDomain domain = DomainOf(key);
+    if (domain.kind != SettingDomain::Kind::Choices) return TypeText(key);
+    std::string ids;
+    for (const SettingChoice& choice : domain.choices) {
+        ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
+        if (!choice.name.empty()) ids += " (" + wstr::ToUtf8(choice.name) + ")";
+    }
+    return "one of " + ids;
 }
 
 int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
@@ -92,15 +123,22 @@ std::string ValueText(const OemSettingKey& key, const BYTE* at)
 bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, std::string& error)
 {
     BYTE* at = reinterpret_cast<BYTE*>(&oem) + key.offset;
+    const SettingDomain domain = DomainOf(key);
+    if (domain.kind == SettingDomain::Kind::Record) {
+        error = "setting " + std::string(key.name) + " is the settings record's own bookkeeping (its header, " +
+                "size, checksum or printer handle), not a setting; it cannot be given";
+        return false;
+    }
     const std::string refusal =
-        "setting " + std::string(key.name) + " takes " + TypeText(key) + "; '" + value + "' is refused";
+        "setting " + std::string(key.name) + " takes " + AcceptedText(key) + "; '" + value + "' is refused";
     if (IsInteger(key)) {
         errno = 0;
         char* end = nullptr;
         const long long number = std::strtoll(value.c_str(), &end, 10);
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
-        if (value.empty() || end == value.c_str() || *end != '\0' || errno == ERANGE || number < low || number > high) {
+        if (value.empty() || end == value.c_str() || *end != '\0' || errno == ERANGE || number < low || number > high ||
+            !domain.Accepts(number)) {
             error = refusal;
             return false;
         }
@@ -207,6 +245,15 @@ std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem
     std::vector<std::pair<std::string, std::string>> values;
     for (const OemSettingKey& key : Oem_SettingKeys()) values.emplace_back(key.name, ValueText(key, base + key.offset));
     return values;
+}
+
+std::string ShownValue(const std::string& key, const std::string& value)
+{
+    char* end = nullptr;
+    const long long number = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0') return value;
+    const std::u16string name = Mdl_SettingDomain(key, g_modelRecord).NameOf(number);
+    return name.empty() ? value : "\"" + wstr::ToUtf8(name) + "\"";
 }
 
 const PaperSizeItem* FindPaper(const std::string& text)

@@ -30,6 +30,9 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out);
 // Every key of the settings-key table with its value in `oem` as PrintSettingsList shows it.
 std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem);
+// A value of setting `key` as SettingValues gives it, named as the sheet names it: the name of the
+// choice of the model's option table in double quotes, else the value itself.
+std::string ShownValue(const std::string& key, const std::string& value);
 
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.

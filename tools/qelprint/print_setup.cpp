@@ -286,7 +286,6 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     Dm_UpdateCmnDModeArea(&dm, &oem, nullptr, nullptr, name.c_str());
     dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
     dm.dmCollate = options.collate ? 1 : 0;
-    dm.dmColor = checked.mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     devmode.assign(bytes, bytes + kDevModeWithExtraSize);

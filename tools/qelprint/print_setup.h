@@ -44,6 +44,17 @@ struct JobOptions {
     // Named settings of the private record ("-o NAME=VALUE"), applied after the options above.
     std::vector<std::pair<std::string, std::string>> settings;
     std::string pageSettingsFile;  // a per-page list handed to the renderer by escape
+    // What the printer asks of the person printing: the secure-print ID the job is held for, the
+    // department of account track and the registered user of user authentication, each with its
+    // password (read from standard input, never written anywhere in clear). Entered in the printing
+    // preferences' dialogs before the job, and in the printer's own dialog when it asks at print
+    // time.
+    struct Credential {
+        bool given = false;
+        std::string name;
+        std::string password;
+    };
+    Credential securePrint, department, user;
     // The settings last accepted in the printing preferences replace those built from the options
     // (when the sandbox holds them).
     bool useSheetSettings = false;

@@ -651,7 +651,91 @@ bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& er
     return true;
 }
 
+// The buttons of the Basics page that open the "User Setting" dialog (the secure-print ID and
+// password) and the "Authentication/Department" dialog (the registered user and the department).
+constexpr int kUserSettingButton = 1285, kAuthenticationButton = 2170;
+
+// The credentials the options give, as the messages name them.
+std::string CredentialsOf(const JobOptions& options)
+{
+    std::string text;
+    auto add = [&](bool given, const std::string& what) {
+        if (given) text += (text.empty() ? "" : " and ") + what;
+    };
+    add(options.securePrint.given, "the secure-print ID " + options.securePrint.name);
+    add(options.department.given, "the department " + options.department.name);
+    add(options.user.given, "the user " + options.user.name);
+    return text;
+}
+
+// Turns the sheet to the page that holds `button` and presses the button; false when no
+// page shows it, or it is greyed.
+bool OpenFromPage(HWND sheet, int button)
+{
+    const auto tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const LRESULT pages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+    for (LRESULT index = 0; index < pages; ++index) {
+        if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) continue;
+        HWND page = CurrentPage(sheet);
+        HWND control = page ? GetDlgItem(page, button) : nullptr;
+        if (!control || !IsWindowVisible(control)) continue;
+        if (!IsWindowEnabled(control)) return false;
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(control));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why)
+{
+    struct Field {
+        int control;
+        const JobOptions::Credential& credential;
+        bool password;
+        const char* option;
+        const char* what;
+    };
+    const Field fields[] = {
+        {1424, options.securePrint, false, "--secure-print", "secure-print ID"},
+        {2027, options.securePrint, true, "--secure-print", "secure-print ID"},
+        {1870, options.department, false, "--department", "department"},
+        {2029, options.department, true, "--department", "department"},
+        {1874, options.user, false, "--user", "registered user"},
+        {2028, options.user, true, "--user", "registered user"},
+    };
+    // A registered user is chosen before the user's fields, which only the registered user has.
+    constexpr int kRegisteredUser = 1872;
+    if (options.user.given)
+        if (HWND radio = GetDlgItem(dialog, kRegisteredUser); radio && IsWindowEnabled(radio))
+            SendMessageW(radio, BM_CLICK, 0, 0);
+    for (const Field& field : fields) {
+        HWND control = GetDlgItem(dialog, field.control);
+        const bool offered = control && IsWindowVisible(control) && IsWindowEnabled(control);
+        if (field.credential.given && !offered) {
+            why = std::string("the printer takes no ") + field.what + " (its field is greyed in the printer's " +
+                  "settings), so " + field.option + " cannot be used";
+            return false;
+        }
+        if (!offered) continue;
+        if (!field.credential.given) {
+            // The printer asks at print time for a password no option gives.
+            if (asked && field.password) {
+                why = std::string("the printer asks for the ") + field.what + " and its password when printing; " +
+                      "give " + field.option + " NAME with the password on a line of standard input";
+                return false;
+            }
+            continue;
+        }
+        std::u16string text = wstr::FromUtf8(field.password ? field.credential.password : field.credential.name);
+        SetWindowTextW(control, text.c_str());
+        std::fill(text.begin(), text.end(), u'\0');
+    }
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return true;
+}
 
 void TellMessageBoxes(FILE* out)
 {
@@ -712,7 +796,8 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
     return options.paper == d.paper && options.copies == d.copies && options.collate == d.collate &&
            options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
            options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&
-           options.overlay == d.overlay && options.settings.empty();
+           options.overlay == d.overlay && options.settings.empty() && !options.securePrint.given &&
+           !options.department.given && !options.user.given;
 }
 
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
@@ -776,13 +861,48 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
         error = "cannot open printer " + wstr::ToUtf8(name) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    // OK is pressed once on the sheet; anything else that opens, or a sheet still open after OK,
-    // is cancelled. The loop calls a copy of the script, so its state is kept outside.
-    auto pressed = std::make_shared<bool>(false);
-    platform::SetModalScript([pressed](HWND dialog, int depth) {
-        if (depth != 1 || !IsSheet(dialog) || *pressed) return false;
-        *pressed = true;
-        PressButton(dialog, PSBTN_OK, IDOK);
+    // The credentials given are entered first, each in the dialog its button opens; then OK is
+    // pressed once on the sheet. Anything else that opens, or a sheet still open after OK, is
+    // cancelled. The loop calls a copy of the script, so its state is kept outside.
+    struct Pass {
+        std::vector<int> buttons;  // the credential dialogs still to open
+        int opened = 0;            // the button whose dialog is open
+        bool answered = false;     // that dialog was given its fields and OK
+        bool pressed = false;      // OK was pressed on the sheet
+        std::string refusal;       // why a credential could not be entered
+    };
+    auto pass = std::make_shared<Pass>();
+    if (options.securePrint.given) pass->buttons.push_back(kUserSettingButton);
+    if (options.department.given || options.user.given) pass->buttons.push_back(kAuthenticationButton);
+    platform::SetModalScript([pass, &options](HWND dialog, int depth) {
+        if (depth == 2 && pass->opened && !pass->answered) {
+            pass->answered = true;
+            if (EnterCredentials(dialog, options, false, pass->refusal)) return true;
+            PressButton(dialog, PSBTN_CANCEL, IDCANCEL);
+            return true;
+        }
+        if (depth == 2 && pass->opened) {
+            // OK left the dialog open: a field broke its rule, which the message box said.
+            if (pass->refusal.empty())
+                pass->refusal = "the printing preferences refused " + CredentialsOf(options) +
+                                " with the password given, as the message above says";
+            PressButton(dialog, PSBTN_CANCEL, IDCANCEL);
+            return true;
+        }
+        if (depth != 1 || !IsSheet(dialog) || pass->pressed) return false;
+        if (!pass->buttons.empty() && pass->refusal.empty()) {
+            pass->opened = pass->buttons.front();
+            pass->buttons.erase(pass->buttons.begin());
+            pass->answered = false;
+            if (!OpenFromPage(dialog, pass->opened))
+                pass->refusal = "the printing preferences offer no " + CredentialsOf(options);
+            else if (!pass->answered && pass->refusal.empty())
+                pass->refusal = "the printing preferences did not open the dialog for " + CredentialsOf(options);
+            pass->opened = 0;
+            return true;
+        }
+        pass->pressed = true;
+        PressButton(dialog, pass->refusal.empty() ? PSBTN_OK : PSBTN_CANCEL, pass->refusal.empty() ? IDOK : IDCANCEL);
         return true;
     });
     // The rules note each setting they change while the sheet opens; earlier notes are not this pass's.
@@ -793,6 +913,10 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
                             reinterpret_cast<DEVMODEW*>(devmode.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
     platform::SetModalScript({});
     ClosePrinter(printer);
+    if (!pass->refusal.empty()) {
+        error = pass->refusal + "; nothing was printed";
+        return false;
+    }
     if (answer != IDOK) {
         error =
             "the printer's rules could not be applied to the settings (error " + std::to_string(GetLastError()) + ")";
@@ -810,6 +934,9 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
             change.noted = true;
             change.label = wstr::ToUtf8(noted->second.label);
             change.reason = wstr::ToUtf8(noted->second.reason);
+            std::istringstream causes(wstr::ToUtf8(noted->second.causes));
+            for (std::string cause; std::getline(causes, cause, ',');)
+                if (!cause.empty()) change.causes.push_back(cause);
         }
         changes.push_back(change);
     }

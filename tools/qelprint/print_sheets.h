@@ -67,15 +67,23 @@ bool RunSheet(const JobOptions& options, const SheetRun& run, SheetOutcome& outc
 // as a driver checks the settings an application hands it: the preferences are opened headless
 // on it and OK pressed, and `devmode` becomes the settings they give back. Each setting the rules
 // changed is added to `changes` as {key, old value, new value}, with the setting's name on the
-// sheet and the rule's reason when the rules noted the change. False with `error` when the
-// preferences cannot be had.
+// sheet and the rule's reason when the rules noted the change (and the keys of the settings it
+// follows when it follows others). False with `error` when the preferences cannot be had.
 struct SettingChange {
     std::string key, before, after;
     bool noted = false;  // a rule noted the change; `label` and `reason` are its (either may be empty)
     std::string label, reason;
+    std::vector<std::string> causes;  // keys of the settings the change follows
 };
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
                      std::string& error);
+
+// Types the credentials `options` give (secure-print ID, department, registered user, each with
+// its password) into the fields a credential dialog offers, choosing the registered user first,
+// and presses its OK. `asked`: the printer's own dialog asking at print time, where a password
+// field that no option fills is missing. False, with `why`, when a credential given finds its
+// field greyed or a password asked for is missing; nothing is pressed then.
+bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why);
 
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
 // sandbox holds none that this driver still takes.

@@ -468,6 +468,12 @@ namespace {
 void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode, LPCWSTR printerName);
 }
 
+SHORT Dm_PublicColor(const ModelRecord* model, const OEMDEV& record)
+{
+    const bool blackOnly = model && model->dmColor == 2;
+    return blackOnly || IsGrayscale(record.nColorMode) ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+}
+
 void Dm_UpdateCmnDModeArea(DEVMODEW* target, const OEMDEV* r, const DevDMode* devDMode, const void*,
                            LPCWSTR printerName)
 {
@@ -498,7 +504,7 @@ void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode,
     dm->dmCopies = static_cast<SHORT>(r->nCopies);
     dm->dmDefaultSource = r->nDefaultSource;
     dm->dmPrintQuality = r->nResoH;
-    dm->dmColor = g_modelRecord && g_modelRecord->dmColor == 2 ? 1 : 2;
+    dm->dmColor = Dm_PublicColor(g_modelRecord, *r);
 
     LONG excelJobCtrl = g_modelRecord ? g_modelRecord->DefaultExcelJobCtrl : 0;
     if (HANDLE printer = Dm_OpenPrinter(printerName)) {

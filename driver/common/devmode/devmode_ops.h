@@ -70,6 +70,10 @@ int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LP
 int Dm_ResetDevDMode(DevDMode* devDMode);
 void Dm_UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode, const void* reserved,
                            LPCWSTR printerName);
+// The public colour field that goes with the record: DMCOLOR_MONOCHROME when the model prints in
+// black only or the record prints grayscale, else DMCOLOR_COLOR, so that an application reading
+// the DEVMODE learns how the job prints.
+SHORT Dm_PublicColor(const ModelRecord* model, const OEMDEV& record);
 // What the user-interface library adds to a merge: the zoom that fits the document paper on the
 // output paper, taken when the zoom is automatic and the paper changed, and the settings that
 // follow the orientation and layout (binding, page order, booklet order, layout mode), brought in

@@ -63,3 +63,18 @@ void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
     note.reason = ReasonOf(Cst_Rules()[rule]);
     OutputDebugStringW(Rules_FormatNote(note).c_str());
 }
+
+void Cst_NoteAdjustment(const OEMDEV* record, const void* field, LPCSTR labelKey, const std::u16string& reason,
+                        const std::u16string& causes)
+{
+    const BYTE* base = reinterpret_cast<const BYTE*>(record);
+    const BYTE* at = static_cast<const BYTE*>(field);
+    if (!base || !at || at < base || at >= base + sizeof(OEMDEV)) return;
+    RulesNote note;
+    note.key = SettingKeyAt(static_cast<size_t>(at - base));
+    if (note.key.empty()) return;
+    note.label = Ui_SettingLabel(labelKey);
+    note.reason = reason;
+    note.causes = causes;
+    OutputDebugStringW(Rules_FormatNote(note).c_str());
+}

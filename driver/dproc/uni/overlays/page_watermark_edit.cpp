@@ -13,6 +13,7 @@
 #include "dialog_helpers.h"
 #include "model/model_items.h"
 #include "model/option_lists.h"
+#include "model/setting_domains.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "printer_facts.h"
@@ -468,14 +469,14 @@ bool ReadControls(HWND dialog)
         COPY_TEXT(m.szFontName, face);
     }
     LONG value = 0;
-    if (!ReadNumber(dialog, kSize, 7, 600, 70, &value)) return false;
+    if (!ReadNumber(dialog, kSize, kWatermarkSizeRange.low, kWatermarkSizeRange.high, 70, &value)) return false;
     m.wSize = static_cast<WORD>(value);
     if (!SelectedRowId(dialog, kStyle, &value)) {
         SetFocus(GetDlgItem(dialog, kStyle));
         return false;
     }
     m.nStyle = static_cast<SHORT>(value);
-    if (!ReadNumber(dialog, kAngle, -180, 180, 71, &value)) return false;
+    if (!ReadNumber(dialog, kAngle, kWatermarkAngleRange.low, kWatermarkAngleRange.high, 71, &value)) return false;
     m.nAngle = static_cast<SHORT>(value);
     const LONG density = static_cast<LONG>(SendDlgItemMessageW(dialog, kDensity, TBM_GETPOS, 0, 0));
     m.crColor = static_cast<DWORD>(255 - std::clamp<LONG>(density, 0, 255)) * 0x010101u;
@@ -484,9 +485,9 @@ bool ReadControls(HWND dialog)
         return false;
     }
     m.wFrame = static_cast<WORD>(value);
-    if (!ReadNumber(dialog, kX, -100, 100, 72, &value)) return false;
+    if (!ReadNumber(dialog, kX, kWatermarkPositionRange.low, kWatermarkPositionRange.high, 72, &value)) return false;
     m.ptWmkPos.x = value;
-    if (!ReadNumber(dialog, kY, -100, 100, 72, &value)) return false;
+    if (!ReadNumber(dialog, kY, kWatermarkPositionRange.low, kWatermarkPositionRange.high, 72, &value)) return false;
     m.ptWmkPos.y = value;
     const bool sharing = IsDlgButtonChecked(dialog, kSharing) == BST_CHECKED;
     State(dialog).kind = sharing ? 1 : 2;
@@ -749,17 +750,17 @@ void TextChange(HWND dialog, int id)
     }
     case kAngle:
         FilterNumber(dialog, id);
-        if (!EditNumber(dialog, id, -180, 180, &value)) return;
+        if (!EditNumber(dialog, id, kWatermarkAngleRange.low, kWatermarkAngleRange.high, &value)) return;
         m.nAngle = static_cast<SHORT>(value);
         break;
     case kSize:
-        if (!EditNumber(dialog, id, 7, 600, &value)) return;
+        if (!EditNumber(dialog, id, kWatermarkSizeRange.low, kWatermarkSizeRange.high, &value)) return;
         m.wSize = static_cast<WORD>(value);
         break;
     case kX:
     case kY:
         FilterNumber(dialog, id);
-        if (!EditNumber(dialog, id, -100, 100, &value)) return;
+        if (!EditNumber(dialog, id, kWatermarkPositionRange.low, kWatermarkPositionRange.high, &value)) return;
         if (id == kX) {
             m.ptWmkPos.x = value;
             SendDlgItemMessageW(dialog, kHorizontal, TBM_SETPOS, TRUE, value);
@@ -859,19 +860,22 @@ void Init(HWND dialog, PageContext* context)
         for (const FontNameList::Node* node = fonts->First(); node; node = node->next)
             SendDlgItemMessageW(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->font.lfFaceName));
     SendDlgItemMessageW(dialog, kSize, EM_LIMITTEXT, 3, 0);
-    SendDlgItemMessageW(dialog, kSizeUpDown, UDM_SETRANGE32, 7, 600);
+    SendDlgItemMessageW(dialog, kSizeUpDown, UDM_SETRANGE32, kWatermarkSizeRange.low, kWatermarkSizeRange.high);
     FillRows(dialog, kStyle, "WM_Style");
     SendDlgItemMessageW(dialog, kAngle, EM_LIMITTEXT, 4, 0);
-    SendDlgItemMessageW(dialog, kAngleUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-180), 180);
+    SendDlgItemMessageW(dialog, kAngleUpDown, UDM_SETRANGE32, static_cast<WPARAM>(kWatermarkAngleRange.low),
+                        kWatermarkAngleRange.high);
     SendDlgItemMessageW(dialog, kDensity, TBM_SETRANGE, FALSE, MAKELPARAM(0, 255));
     SendDlgItemMessageW(dialog, kDensity, TBM_SETPAGESIZE, 0, 32);
     SendDlgItemMessageW(dialog, kDensity, TBM_SETTICFREQ, kDensityTicks, 0);
     FillRows(dialog, kFrame, "WM_Box");
     for (int id : {kX, kY}) SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, 4, 0);
-    for (int id : {kXUpDown, kYUpDown}) SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
+    for (int id : {kXUpDown, kYUpDown})
+        SendDlgItemMessageW(dialog, id, UDM_SETRANGE32, static_cast<WPARAM>(kWatermarkPositionRange.low),
+                            kWatermarkPositionRange.high);
     for (int id : {kHorizontal, kVertical}) {
-        SendDlgItemMessageW(dialog, id, TBM_SETRANGEMIN, FALSE, -100);
-        SendDlgItemMessageW(dialog, id, TBM_SETRANGEMAX, FALSE, 100);
+        SendDlgItemMessageW(dialog, id, TBM_SETRANGEMIN, FALSE, kWatermarkPositionRange.low);
+        SendDlgItemMessageW(dialog, id, TBM_SETRANGEMAX, FALSE, kWatermarkPositionRange.high);
         SendDlgItemMessageW(dialog, id, TBM_SETPAGESIZE, 0, 10);
         SendDlgItemMessageW(dialog, id, TBM_SETLINESIZE, 0, 1);
     }

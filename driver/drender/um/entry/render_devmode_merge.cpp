@@ -90,7 +90,7 @@ void Rnd_UpdateCmnDModeArea(DModeBlock* block, LPCWSTR printerName)
     dm.dmCopies = static_cast<SHORT>(r.nCopies);
     dm.dmDefaultSource = r.nDefaultSource;
     dm.dmPrintQuality = r.nResoH;
-    dm.dmColor = Rnd_Model() && Rnd_Model()->dmColor == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmColor = Dm_PublicColor(Rnd_Model(), r);
     if (dm.dmFields & DM_DUPLEX) Rnd_UpdateCmnDuplex(&dm, &r);
     dm.dmYResolution = r.nResoV;
     dm.dmTTOption = 1;

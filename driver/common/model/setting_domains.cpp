@@ -1,0 +1,262 @@
+// The domains of the named settings: one table, read with the model that supplies the ranges and
+// option tables of its description data.
+#include "model/setting_domains.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "model/model_items.h"
+
+namespace {
+
+enum class Source {
+    Record,       // the record's own bookkeeping
+    Fixed,        // `low` to `high`
+    ModelLong,    // the model's LONG pair at `minimum` and `maximum`
+    ModelShort,   // the model's SHORT pair at `minimum` and `maximum`
+    ModelTable,   // the ids of the option table whose pointer lies at `table`
+    BindingEdge,  // the binding positions of the model's "BindingEdge_MFP" list
+};
+
+struct DomainRow {
+    const char* key;
+    Source source;
+    LONG low = 0, high = 0;
+    size_t minimum = 0, maximum = 0;  // ModelLong, ModelShort: offsets in ModelRecord
+    size_t table = 0;                 // ModelTable: offset of the table pointer in ModelRecord
+};
+
+constexpr DomainRow Record(const char* key) { return {key, Source::Record}; }
+constexpr DomainRow Flag(const char* key) { return {key, Source::Fixed, 0, 1}; }
+constexpr DomainRow Fixed(const char* key, SettingRange range) { return {key, Source::Fixed, range.low, range.high}; }
+constexpr DomainRow ModelLong(const char* key, size_t minimum, size_t maximum)
+{
+    return {key, Source::ModelLong, 0, 0, minimum, maximum};
+}
+constexpr DomainRow ModelShort(const char* key, size_t minimum, size_t maximum)
+{
+    return {key, Source::ModelShort, 0, 0, minimum, maximum};
+}
+constexpr DomainRow Table(const char* key, size_t table) { return {key, Source::ModelTable, 0, 0, 0, 0, table}; }
+
+#define MODEL_AT(field) offsetof(ModelRecord, field)
+
+const DomainRow kDomains[] = {
+    // The record's header, size and checksum identify and protect it; the printer handle is
+    // filled in by whoever hands the record on.
+    Record("dmExtraHeader.dwSize"),
+    Record("dmExtraHeader.dwSignature"),
+    Record("dmExtraHeader.dwVersion"),
+    Record("dwRecordSize"),
+    Record("szModelCode"),
+    Record("szPdlName"),
+    Record("hPrinter"),
+    Record("dwChecksum"),
+    // The settings the pages show as check boxes or on/off choices.
+    Flag("bScaleAuto"),
+    Flag("bCollate"),
+    Flag("bJobOffset"),
+    Flag("bPaperOption1"),
+    Flag("bPaperOption2"),
+    Flag("bNup"),
+    Flag("bNupBorder_ui"),
+    Flag("bRotate180"),
+    Flag("bStopBlankPaper"),
+    Flag("bChapterMode"),
+    Flag("bMusenToji"),
+    Flag("bBookletBorder"),
+    Flag("bBinding"),
+    Flag("bBindingSame"),
+    Flag("bImgShift"),
+    Flag("bImgShiftBackAuto"),
+    Flag("bStaple"),
+    Flag("bPunch"),
+    Flag("bCenterStapleFold"),
+    Flag("bCenterErase"),
+    Flag("bFolding"),
+    Flag("bTrim"),
+    Flag("bLayout"),
+    Flag("bPageLoop"),
+    Flag("bPileMode"),
+    Flag("bTandem"),
+    Flag("bPerfectBinding"),
+    Flag("bTABImageShift"),
+    Flag("bCoverDuplex"),
+    Flag("bCoverTrim"),
+    Flag("bFrontCover"),
+    Flag("bBackCover"),
+    Flag("bOHP"),
+    Flag("CoverMFP.bPIFCover"),
+    Flag("CoverMFP.bPIBCover"),
+    Flag("CoverMFP.bUsePerPageSet"),
+    Flag("bWmk"),
+    Flag("WmkInfo.bBkGrnd"),
+    Flag("WmkInfo.bFstPg"),
+    Flag("WmkInfo.bMultiStamp"),
+    Flag("bHeadFooter"),
+    Flag("bNumbering"),
+    Flag("bCopyProtect"),
+    Flag("bStamp"),
+    Flag("bTimeDate"),
+    Flag("bSerialNo"),
+    Flag("bDistributionNumber"),
+    Flag("DateTimePageNo.bDateTime"),
+    Flag("DateTimePageNo.bPageNo"),
+    Flag("bOverlay"),
+    Flag("bCreateForm"),
+    Flag("DevOvlInfo.bDevOvlSurfacePrint"),
+    Flag("DevOvlInfo.bDevOvlBackPrint"),
+    Flag("DevOvlInfo.bDevOvlSameSurface"),
+    Flag("bGlossyMode"),
+    Flag("bTonerSave"),
+    Flag("bPoint4Char"),
+    Flag("bDiminBarcode"),
+    Flag("bColorSeparation"),
+    Flag("bSmoothing"),
+    Flag("bDraftPrint"),
+    Flag("bThinning"),
+    Flag("bPrintBlack"),
+    Flag("bRectOutMode"),
+    // Fixed ranges: the orientation's two values and the watermark's edit fields.
+    Fixed("nOrientation", {1, 2}),
+    Fixed("WmkInfo.wSize", kWatermarkSizeRange),
+    Fixed("WmkInfo.nAngle", kWatermarkAngleRange),
+    Fixed("WmkInfo.ptWmkPos.x", kWatermarkPositionRange),
+    Fixed("WmkInfo.ptWmkPos.y", kWatermarkPositionRange),
+    // The ranges of the description data.
+    ModelLong("nScale", MODEL_AT(ZoomMin), MODEL_AT(ZoomMax)),
+    ModelShort("nCopies", MODEL_AT(CopiesMin), MODEL_AT(CopiesMax)),
+    ModelShort("nNumberingStartNum", MODEL_AT(NME_StartNumberMin), MODEL_AT(NME_StartNumberMax)),
+    ModelLong("nMonoDensity", MODEL_AT(Dnst_DensityMin), MODEL_AT(Dnst_DensityMax)),
+    ModelLong("nMonoBrightness", MODEL_AT(ColAdj_BrightnessMin), MODEL_AT(ColAdj_BrightnessMax)),
+    ModelLong("nMonoContrast", MODEL_AT(ColAdj_ContrastMin), MODEL_AT(ColAdj_ContrastMax)),
+    // The choices of the model's option tables. The output method is left out: the renderer gives
+    // every method a meaning, also those the model's list does not offer.
+    Table("nDefaultSource", MODEL_AT(InTrayTable)),
+    Table("nMediaType", MODEL_AT(MediaTypeTable)),
+    Table("nDuplex", MODEL_AT(DoubleSidesTable)),
+    Table("nStapleMode", MODEL_AT(StapleTable)),
+    Table("nPunchNum", MODEL_AT(HolePunchTable)),
+    Table("nOutBin", MODEL_AT(OutputTrayTable)),
+    Table("nOutputMode", MODEL_AT(OutputOrderTable)),
+    Table("nFoldingMode", MODEL_AT(FoldingTable)),
+    Table("nLayoutMode", MODEL_AT(CombinationTable)),
+    Table("nOHPMode", MODEL_AT(OHP_InterleaveTable)),
+    Table("nNumberingDensity", MODEL_AT(NME_DensityTable)),
+    Table("nColorMode", MODEL_AT(SelectColorTable)),
+    Table("nSmoothing", MODEL_AT(Smoothing_opTable)),
+    Table("nThinning", MODEL_AT(Thinning_opTable)),
+    Table("nThinningArea", MODEL_AT(ThinningAreaTable)),
+    {"nBinding", Source::BindingEdge},
+};
+
+#undef MODEL_AT
+
+const DomainRow* FindRow(std::string_view key)
+{
+    for (const DomainRow& row : kDomains)
+        if (key == row.key) return &row;
+    return nullptr;
+}
+
+template <typename T>
+T ModelValue(const ModelRecord* model, size_t offset)
+{
+    T value{};
+    std::memcpy(&value, reinterpret_cast<const BYTE*>(model) + offset, sizeof value);
+    return value;
+}
+
+// The name at byte 48 of an option record of `size` bytes: as many units as the record holds
+// before its end, to the first zero.
+std::u16string RecordName(const BYTE* record, LONG size)
+{
+    std::u16string name;
+    for (LONG at = 48; at + 1 < size; at += 2) {
+        const char16_t unit = static_cast<char16_t>(record[at] | record[at + 1] << 8);
+        if (unit == 0) break;
+        name += unit;
+    }
+    return name;
+}
+
+// The choices of an option table: every record up to the one with an empty key, each as long as
+// its size says.
+std::vector<SettingChoice> TableChoices(const BYTE* table)
+{
+    std::vector<SettingChoice> choices;
+    for (const BYTE* at = table; at != nullptr;) {
+        OptionRecordHead head;
+        std::memcpy(&head, at, sizeof head);
+        if (head.key[0] == 0 || head.size < static_cast<LONG>(sizeof head)) break;
+        choices.push_back({head.id, RecordName(at, head.size)});
+        at += head.size;
+    }
+    return choices;
+}
+
+// The binding positions of the "BindingEdge_MFP" list: its items name the positions by key, and
+// the built-in table gives each key's position.
+std::vector<SettingChoice> BindingChoices(const ModelRecord* model)
+{
+    std::vector<SettingChoice> choices;
+    for (const OptionListItem* item = model->BindingEdge_MFPTable; item && item->key[0]; ++item)
+        if (const OptionListItem* position = Mdl_FindItemByKey(Mdl_BindingPositionTable(), item->key))
+            choices.push_back({position->id, RecordName(reinterpret_cast<const BYTE*>(item), sizeof *item)});
+    return choices;
+}
+
+}  // namespace
+
+bool SettingDomain::Accepts(long long value) const
+{
+    switch (kind) {
+    case Kind::Type: return true;
+    case Kind::Record: return false;
+    case Kind::Range: return value >= low && value <= high;
+    case Kind::Choices:
+        return std::any_of(choices.begin(), choices.end(), [&](const SettingChoice& c) { return c.id == value; });
+    }
+    return false;
+}
+
+std::u16string SettingDomain::NameOf(long long value) const
+{
+    for (const SettingChoice& choice : choices)
+        if (choice.id == value) return choice.name;
+    return {};
+}
+
+SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
+{
+    SettingDomain domain;
+    const DomainRow* row = FindRow(key);
+    if (!row) return domain;
+    auto range = [&](LONG low, LONG high) {
+        if (low > high) return;  // the model gives no range
+        domain.kind = SettingDomain::Kind::Range;
+        domain.low = low;
+        domain.high = high;
+    };
+    switch (row->source) {
+    case Source::Record: domain.kind = SettingDomain::Kind::Record; break;
+    case Source::Fixed: range(row->low, row->high); break;
+    case Source::ModelLong:
+        if (model) range(ModelValue<LONG>(model, row->minimum), ModelValue<LONG>(model, row->maximum));
+        break;
+    case Source::ModelShort:
+        if (model) range(ModelValue<SHORT>(model, row->minimum), ModelValue<SHORT>(model, row->maximum));
+        break;
+    case Source::ModelTable:
+        if (const BYTE* table = model ? ModelValue<const BYTE*>(model, row->table) : nullptr)
+            domain.choices = TableChoices(table);
+        break;
+    case Source::BindingEdge:
+        // A model that binds on the printer's own edges names them per sheet orientation.
+        if (model && !model->BindingEdge) domain.choices = BindingChoices(model);
+        break;
+    }
+    if (!domain.choices.empty()) domain.kind = SettingDomain::Kind::Choices;
+    return domain;
+}
