@@ -731,7 +731,11 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
     const std::vector<std::string> plain = {"@PJL SET HOLD=OFF"};
     const std::vector<std::string> proof = {"@PJL SET HOLD=PROOF"};
     const Step steps[] = {
-        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        // A secure print is never held by an empty password: its ID is given, its password read.
+        {nullptr,
+         nullptr,
+         "-o nOutputMethod=3 --secure-print 1234",
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
         {nullptr, nullptr, "-o nOutputMethod=7", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=BOX"}},
         {nullptr, nullptr, "-o nOutputMethod=8", {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=BOX"}},
         {nullptr, nullptr, "-o nOutputMethod=10", proof},
@@ -740,13 +744,18 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
         // The preferences show the plain print the person never changed: accepted, it prints plain.
         {"", "ok\n", "", plain},
         {"-o nOutputMethod=10", "ok\n", "", proof},
-        {nullptr, nullptr, "-o nOutputMethod=3", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
+        {nullptr,
+         nullptr,
+         "-o nOutputMethod=3 --secure-print 1234",
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
         {nullptr, nullptr, "--copies 2", proof},
         {"-o nOutputMethod=7", "cancel\n", "--copies 2", proof},
     };
     const std::string document = TwoPageDocument(sandbox_);
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "method.prn";
     const std::filesystem::path script = std::filesystem::path(sandbox_) / "method.txt";
+    const std::filesystem::path password = std::filesystem::path(sandbox_) / "method-password.txt";
+    std::ofstream(password) << "9753\n";
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
         if (step.sheet) {
@@ -756,7 +765,7 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
                                             output);
             ASSERT_EQ(status, 0) << told;
         }
-        const auto [status, told] = Run(step.options, output, document);
+        const auto [status, told] = Run(std::string(step.options) + " < " + password.string(), output, document);
         ASSERT_EQ(status, 0) << told;
         EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
         std::ifstream in(output, std::ios::binary);
