@@ -1,8 +1,9 @@
 // Media selection of whole jobs: the tray, paper, media type and duplex of the settings reach
 // every model's BeginPage as MediaSource, MediaSize, MediaType and the page mode, through the
 // model's page setup values. Source and type are written when they change, size on every page.
+// Every paper of every model goes out on its own size; an output size chosen to scale still
+// scales the page to its paper.
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
