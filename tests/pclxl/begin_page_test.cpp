@@ -195,10 +195,15 @@ TEST_F(BeginPageTest, DefaultPaperStandsInForAPaperTheOutputCannotTake)
     Xl_WriteBeginPage(xl, page);
     EXPECT_EQ(page.nPaperSize, kPaperA4);
 
-    host.items[{XlModelList::OutPaperSize, 70}] = "Paper70";
-    page.nPaperSize = 70;
-    Xl_WriteBeginPage(xl, page);
-    EXPECT_EQ(page.nPaperSize, 70);
+    // A paper the model has, as an output size or only as a paper size (an envelope, say), is
+    // printed on as it is.
+    for (XlModelList list : {XlModelList::OutPaperSize, XlModelList::PaperSize}) {
+        host.items[{list, 70}] = "Paper70";
+        page.nPaperSize = 70;
+        Xl_WriteBeginPage(xl, page);
+        EXPECT_EQ(page.nPaperSize, 70);
+        host.items.erase({list, 70});
+    }
 }
 
 TEST_F(BeginPageTest, TrayMediaDecidesTheMediaType)

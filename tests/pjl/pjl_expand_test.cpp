@@ -3,9 +3,6 @@
 // string or start a line of their own.
 #include "pjl_fixture.h"
 
-// The default input paper of the library's model state; the PJL reads none.
-SHORT Rnd_DefaultPaperId() { return -1; }
-
 namespace {
 
 using PjlLineTest = PjlTest;

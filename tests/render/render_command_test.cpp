@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "pageset.h"
@@ -189,6 +191,57 @@ TEST_F(PrintCommandTest, UnknownOptionValueIsRefusedWithoutAJobFile)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("unknown paper"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A job sets each PJL variable once, so that no setting is overridden by another that shares its
+// name: the halftone of the colour setting (per object: text, image, graphics) and the screen of
+// the colour adjustment for each object both reach the printer, each with its own value.
+TEST_F(PrintCommandTest, JobSetsEachPjlVariableOnce)
+{
+    const std::filesystem::path document = std::filesystem::path(sandbox_) / "blank.qdoc";
+    std::ofstream(document) << "qdoc 1\ndocument \"Blank\"\npage 612 792\nend\n";
+    struct Case {
+        const char* options;
+        std::vector<std::string> lines;  // "NAME=VALUE", each in the header
+    } cases[] = {
+        {"", {"TEXTSCREEN=DETAIL", "IMAGESCREEN=SMOOTH", "GRAPHICSSCREEN=DETAIL", "SCREEN=AUTO"}},
+        // The automatic colour setting's halftones beside the adjustment's screens per object.
+        {"-o ColorAdjustMFP.nMatchSettings=1 -o ColorAdjustMFP.EachText.Others.nScreen=2 "
+         "-o ColorAdjustMFP.EachEtcType2.Others.nScreen=3",
+         {"TEXTSCREEN=DETAIL", "IMAGESCREEN=SMOOTH", "GRAPHICSSCREEN=DETAIL", "TEXTSCREENADJUST=RESOLUTION",
+          "PHOTOSCREENADJUST=AUTO", "GRAPHICSSCREENADJUST=HIGHRESOLUTION"}},
+        // The custom colour setting's own halftones.
+        {"-o nColorMatch=8 -o ColorChar.nScreen=2 -o ColorGraphics.nScreen=0 -o ColorAdjustMFP.nMatchSettings=1",
+         {"TEXTSCREEN=SMOOTH", "GRAPHICSSCREEN=ULTRADETAIL", "TEXTSCREENADJUST=AUTO", "GRAPHICSSCREENADJUST=AUTO"}},
+        {"-o ColorAdjustMFP.nMatchSettings=2", {}},
+        {"--color mono", {}},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "job.prn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult result = RunCommand(Arguments(document.string(), output) + " " + c.options);
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::ifstream in(output, std::ios::binary);
+        const pclxl::Stream stream =
+            pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        std::map<std::string, std::string> values;  // variable: value, of the job header's SET lines
+        std::istringstream header(stream.pjlHeader);
+        for (std::string line; std::getline(header, line);) {
+            if (line.rfind("@PJL SET ", 0) != 0) continue;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t equals = line.find('=');
+            const std::string name = line.substr(9, equals - 9);
+            EXPECT_TRUE(values.emplace(name, line.substr(equals + 1)).second)
+                << name << " is set twice: " << values[name] << " and " << line.substr(equals + 1);
+        }
+        ASSERT_FALSE(values.empty());
+        for (const std::string& expected : c.lines) {
+            const size_t equals = expected.find('=');
+            const auto found = values.find(expected.substr(0, equals));
+            ASSERT_NE(found, values.end()) << expected;
+            EXPECT_EQ(found->second, expected.substr(equals + 1)) << expected;
+        }
+    }
 }
 
 }  // namespace

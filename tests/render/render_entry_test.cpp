@@ -155,4 +155,49 @@ TEST_F(RenderEntryTest, EncryptionBlockOfTheDataDecidesThePrinterKeyData)
     }
 }
 
+// QELMAR_D.XPD is read once, when QELMAR_X is loaded, and kept: a data file replaced while the
+// library is loaded changes nothing a PDEV reads of it later (here the colour-setting command
+// sets, from which a job header takes its halftone lines). The fixture is the driver directory
+// copied, its automatic colour setting's text halftone changed in place after the load, as an
+// update of the driver folder would; a second copy changed before its load shows the change.
+TEST_F(RenderEntryTest, DataFileReplacedWhileLoadedChangesNothingAPdevReads)
+{
+    // Copies the driver folder into the sandbox, mounted as `mount`; returns its data file.
+    auto copyDriver = [&](const std::string& name, const std::u16string& mount) {
+        const std::filesystem::path host = std::filesystem::path(sandbox_) / name;
+        CopyDriverFiles(host);
+        EXPECT_TRUE(platform::MountDirectory(mount, host.string()));
+        return host / "QELMAR_D.XPD";
+    };
+    // Set "Color_Auto": the pair {"Text_Halftone", "Text_Detail"}, 32 bytes of key, then the value.
+    auto changeHalftone = [](const std::filesystem::path& data) {
+        return PatchDataValue(data, "Text_Halftone", 32, "Text_Detail", "Text_Smooth");
+    };
+    // The text halftone of a one-page job printed through the copy at `mount`.
+    auto textScreen = [&](const std::u16string& mount) -> std::string {
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        printer_ = nullptr;
+        Install(Options());
+        platform::engine::PrintJob job = Job(Options());
+        job.driverPath = mount + u"\\QELMAR_G.DLL";
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
+        EXPECT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+        const std::string header = pclxl::Decode(JobBytes()).pjlHeader;
+        const std::string prefix = "@PJL SET TEXTSCREEN=";
+        const size_t at = header.find(prefix);
+        if (at == std::string::npos) return "";
+        return header.substr(at + prefix.size(), header.find('\r', at) - at - prefix.size());
+    };
+
+    const std::filesystem::path loaded = copyDriver("keptdrv", u"C:\\KeptDrv");
+    HMODULE core = LoadLibraryW(u"C:\\KeptDrv\\QELMAR_X.DLL");
+    ASSERT_NE(core, nullptr) << GetLastError();
+    ASSERT_TRUE(changeHalftone(loaded));
+    EXPECT_EQ(textScreen(u"C:\\KeptDrv"), "DETAIL");
+    FreeLibrary(core);
+
+    ASSERT_TRUE(changeHalftone(copyDriver("changeddrv", u"C:\\ChangedDrv")));
+    EXPECT_EQ(textScreen(u"C:\\ChangedDrv"), "SMOOTH");
+}
+
 }  // namespace

@@ -28,6 +28,33 @@ inline int PagesOf(const char* path)
     return pages;
 }
 
+// Replaces every field `from` (a key field of `keyBytes` bytes, then its value) of a compiled data
+// file by `to`; false when the file holds none.
+inline bool PatchDataValue(const std::filesystem::path& file, const std::string& key, size_t keyBytes,
+                           const std::string& from, const std::string& to)
+{
+    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+    const std::string field = key + std::string(keyBytes - key.size(), '\0') + from + '\0';
+    bool found = false;
+    for (size_t at = bytes.find(field); at != std::string::npos; at = bytes.find(field, at + 1)) {
+        found = true;
+        data.seekp(static_cast<std::streamoff>(at + keyBytes));
+        data.write(to.c_str(), static_cast<std::streamsize>(to.size() + 1));
+    }
+    return found;
+}
+
+// Copies the files a job loads from the build's driver folder into `host` (created), for a test
+// that changes them without touching the build.
+inline void CopyDriverFiles(const std::filesystem::path& host)
+{
+    std::filesystem::create_directories(host);
+    for (const char* file :
+         {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD"})
+        std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
+}
+
 class RenderTest : public testing_support::SandboxTest {
 protected:
     void SetUp() override

@@ -91,23 +91,6 @@ TEST_F(RenderGeometryTest, MonochromeJobReportsOneBitPerPixel)
     EXPECT_EQ(session.GdiInfo().ulHTOutputFormat, HT_FORMAT_1BPP);
 }
 
-// Replaces every field `from` (a key field of `keyBytes` bytes, then its value) of a compiled data
-// file by `to`; false when the file holds none.
-bool PatchDataValue(const std::filesystem::path& file, const std::string& key, size_t keyBytes, const std::string& from,
-                    const std::string& to)
-{
-    std::fstream data(file, std::ios::in | std::ios::out | std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
-    const std::string field = key + std::string(keyBytes - key.size(), '\0') + from + '\0';
-    bool found = false;
-    for (size_t at = bytes.find(field); at != std::string::npos; at = bytes.find(field, at + 1)) {
-        found = true;
-        data.seekp(static_cast<std::streamoff>(at + keyBytes));
-        data.write(to.c_str(), static_cast<std::streamsize>(to.size() + 1));
-    }
-    return found;
-}
-
 // The engine's printable width limits the reported extent only on models whose custom papers it
 // limits ("CustomPaperType" TYPE2 or TYPE3), and it is the selected machine's width that counts.
 // The fixture is the driver directory copied with its model data changed: the custom paper type
@@ -136,10 +119,7 @@ TEST_F(RenderGeometryTest, MachinePrintableWidthLimitsTheExtentOfTypeTwoModels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path host = std::filesystem::path(sandbox_) / ("widthdrv" + std::to_string(folder));
-        std::filesystem::create_directories(host);
-        for (const char* file :
-             {"QELMAR_G.DLL", "QELMAR_X.DLL", "QELMAR_U.DLL", "QELMAR_F.DLL", "QELMAR_D.XPD", "QELMAR_M.XPD"})
-            std::filesystem::copy_file(std::filesystem::path(testing_support::DriverDirectory()) / file, host / file);
+        CopyDriverFiles(host);
         // "FeatureSetting" pairs have 32-byte keys; "MachineInfo" values 16-byte keys.
         ASSERT_TRUE(PatchDataValue(host / "QELMAR_D.XPD", "CustomPaperType", 32, "TYPE1", c.paperType));
         ASSERT_TRUE(PatchDataValue(host / "QELMAR_D.XPD", "PrintableWidth", 16, "3116", c.machineWidth));

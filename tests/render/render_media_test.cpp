@@ -1,6 +1,12 @@
 // Media selection of whole jobs: the tray, paper, media type and duplex of the settings reach
 // every model's BeginPage as MediaSource, MediaSize, MediaType and the page mode, through the
 // model's page setup values. Source and type are written when they change, size on every page.
+// Every paper of every model goes out on its own size; an output size chosen to scale still
+// scales the page to its paper.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +33,29 @@ struct MediaCase {
     std::optional<int> duplexMode;
 };
 
+// The paper the job header names ("@PJL SET PAPER=...").
+std::string HeaderPaper(const pclxl::Stream& stream)
+{
+    const std::string prefix = "@PJL SET PAPER=";
+    const size_t at = stream.pjlHeader.find(prefix);
+    if (at == std::string::npos) return "";
+    const size_t start = at + prefix.size();
+    return stream.pjlHeader.substr(start, stream.pjlHeader.find('\r', start) - start);
+}
+
+// What BeginPage asks for: "MediaSize N" or "CustomMediaSize W x H mm" (0.1 mm precision).
+std::string PageMedia(const pclxl::Operation& page)
+{
+    if (const pclxl::Attribute* custom = page.Find("CustomMediaSize")) {
+        char text[64];
+        std::snprintf(text, sizeof text, "CustomMediaSize %.1f x %.1f %s", custom->value.Number(0),
+                      custom->value.Number(1), page.Number("CustomMediaSizeUnits") == 1 ? "mm" : "?");
+        return text;
+    }
+    if (page.Find("MediaSize") == nullptr) return "none";
+    return "MediaSize " + std::to_string(static_cast<int>(page.Number("MediaSize")));
+}
+
 class RenderMediaTest : public RenderTest {
 protected:
     // Prints two blank pages of `c` on its model's printer and returns the decoded stream.
@@ -49,6 +78,31 @@ protected:
         const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(2), job);
         EXPECT_TRUE(report.ok) << report.failedCall << ": " << report.error;
         return pclxl::Decode(JobBytes());
+    }
+
+    // Prints one blank page with the print command's DEVMODE for `options` on the model's printer,
+    // through QELMAR_G as the engine drives a driver, and returns the decoded job.
+    pclxl::Stream PrintBlankPage(const qelprint::JobOptions& options)
+    {
+        if (printer_ != nullptr) ClosePrinter(printer_);
+        printer_ = nullptr;
+        Install(options);
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), Job(options));
+        EXPECT_TRUE(report.ok) << report.failedCall << ": " << report.error;
+        return pclxl::Decode(JobBytes());
+    }
+
+    // The same through the print command's own path (the printer's rules passed first, the document
+    // printed through a printer device context) into `output`.
+    static pclxl::Stream PrintBlankPageAsTheCommandDoes(const qelprint::JobOptions& options, const std::string& output)
+    {
+        std::string error;
+        qelprint::PrintSummary summary;
+        const bool printed = qelprint::PrintToFile(EmptyPages(1), options, output, summary, error);
+        EXPECT_TRUE(printed) << error;
+        if (!printed) return {};
+        std::ifstream in(output, std::ios::binary);
+        return pclxl::Decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
     }
 };
 
@@ -94,6 +148,130 @@ TEST_F(RenderMediaTest, SettingsSelectTheMediaOfEveryPage)
         EXPECT_EQ(second.Number("MediaSize"), c.mediaSize);
         for (const char* unchanged : {"MediaSource", "MediaType", "SimplexPageMode", "DuplexPageMode"})
             EXPECT_EQ(second.Find(unchanged), nullptr) << unchanged;
+    }
+}
+
+// With the output size "Same as Paper Size", every paper of every model goes out on itself: the
+// job header names the paper, and BeginPage asks for the media size of that name (the enumerated
+// size of the paper), for the stock's own size where a tab stands out beyond any enumerated size,
+// and for the custom-paper code where the printer knows the paper by no enumerated size. No
+// paper of the model's table goes out as the default paper.
+TEST_F(RenderMediaTest, EveryPaperGoesOutOnItsOwnSize)
+{
+    const std::string custom = "MediaSize 50";  // the custom-paper code of a paper with no custom number
+    struct Expected {
+        const char* pjlPaper;
+        std::string media;
+    };
+    // By paper key; the sizes are those of the PCL XL enumeration names the model's page setup
+    // values give each paper.
+    const std::map<std::string, Expected> expected = {
+        {"A3", {"A3", "MediaSize 5"}},          // eA3Paper
+        {"A4", {"A4", "MediaSize 2"}},          // eA4Paper
+        {"A5", {"A5", "MediaSize 16"}},         // eA5Paper
+        {"A6", {"A6", "MediaSize 17"}},         // eA6Paper
+        {"B4_JIS", {"JISB4", "MediaSize 10"}},  // eJB4Paper
+        {"B5_JIS", {"JISB5", "MediaSize 11"}},  // eJB5Paper
+        {"B6", {"JISB6", "MediaSize 18"}},      // eJB6Paper
+        {"B4_ISO", {"B4", custom}},
+        {"B5_ISO", {"B5", "MediaSize 226"}},  // eISOB5Paper
+        {"SRA3", {"SRA3", custom}},
+        {"SRA4", {"SRA4", custom}},
+        {"12x18inch", {"P12X18", "MediaSize 246"}},  // e12x18inchPaper
+        {"9x12inch", {"P9X12", custom}},
+        {"9x11inch", {"P9X11", custom}},
+        {"11x17inch", {"LEDGER", "MediaSize 4"}},      // eLedgerPaper
+        {"8half14", {"LEGAL", "MediaSize 1"}},         // eLegalPaper
+        {"8half11", {"LETTER", "MediaSize 0"}},        // eLetterPaper
+        {"7qtr10half", {"EXECUTIVE", "MediaSize 3"}},  // eExecPaper
+        {"5half8half", {"INVOICE", "MediaSize 232"}},  // eStatementPaper
+        {"8half13", {"8HALFX13", "MediaSize 233"}},    // eFolioPaper
+        {"8qtr13", {"P8QUATX13", custom}},
+        {"8hq13qtr", {"8EIGHTHX13QUAT", custom}},
+        {"8x13", {"P8X13", custom}},
+        {"220330mm", {"P220MMX330MM", custom}},
+        {"8K", {"ROC8K", "MediaSize 200"}},               // eKAI_8
+        {"16K", {"ROC16K", "MediaSize 199"}},             // eKAI_16
+        {"EnvelopeC5", {"C5", "MediaSize 8"}},            // eC5Envelope
+        {"EnvelopeDL", {"DL", "MediaSize 9"}},            // eDLEnvelope
+        {"EnvelopeMonarch", {"MONARCH", "MediaSize 7"}},  // eMonarchEnvelope
+        {"Envelope10", {"COM10", "MediaSize 6"}},         // eCOM10Envelope
+        {"JpnPostcard", {"JPOST", "MediaSize 14"}},       // eJPostcard
+        {"4x6PostCard", {"POST4X6", "MediaSize 42"}},     // e4x6inchPaper
+        {"A3W", {"WIDEA3", "MediaSize 185"}},             // eA3WidePaper
+        {"A4W", {"WIDEA4", custom}},
+        {"A5W", {"WIDEA5", custom}},
+        {"B4W", {"WIDEJISB4", custom}},
+        {"B5W", {"WIDEJISB5", custom}},
+        {"11x17W", {"WIDEP11X17", "MediaSize 246"}},  // e12x18inchPaper: 12 x 18 in
+        {"8half11W", {"WIDEP8HALFX11", custom}},
+        {"5half8halfW", {"WIDEP5HALFX8HALF", custom}},
+        {"A4Tab", {"A4TAB", "CustomMediaSize 223.0 x 297.0 mm"}},
+        {"8half11TAB", {"LETTERTAB", "CustomMediaSize 228.6 x 279.4 mm"}},
+    };
+    // Every paper a person can choose is checked: the model's table less the user's own size.
+    ASSERT_NE(g_modelRecord, nullptr);
+    std::vector<std::string> papers;
+    for (const PaperSizeItem* item = g_modelRecord->PaperSizeTable; item && item->key[0]; ++item)
+        if (item->id != 256) papers.emplace_back(item->key);
+    ASSERT_EQ(papers.size(), expected.size());
+
+    for (const qelprint::ModelVariant& model : qelprint::Models()) {
+        qelprint::JobOptions options = Options(model.name);
+        for (const std::string& paper : papers) {
+            SCOPED_TRACE(std::string(model.name) + " " + paper);
+            const auto row = expected.find(paper);
+            ASSERT_NE(row, expected.end());
+            options.paper = paper;
+            const pclxl::Stream stream = PrintBlankPage(options);
+            ASSERT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors.front());
+            EXPECT_EQ(HeaderPaper(stream), row->second.pjlPaper);
+            const auto page = std::find_if(stream.operations.begin(), stream.operations.end(),
+                                           [](const pclxl::Operation& op) { return op.Name() == "BeginPage"; });
+            ASSERT_NE(page, stream.operations.end());
+            EXPECT_EQ(PageMedia(*page), row->second.media);
+        }
+    }
+}
+
+// An output size chosen to scale to still wins over the document paper, whether the model
+// lists the document paper as an output size or not: the job names the output paper, BeginPage
+// asks for it, and the page is scaled by the smaller ratio of the printable areas (4.2 mm margins,
+// 5.0 mm on envelopes).
+TEST_F(RenderMediaTest, OutputSizeScalesThePageToItsPaper)
+{
+    struct Case {
+        const char* paper;
+        const char* outputSize;  // nOutPaperSize
+        const char* pjlPaper;
+        std::string media;
+        double scale;
+    };
+    const Case cases[] = {
+        {"A5", "9", "A4", "MediaSize 2", (2970.0 - 84) / (2100 - 84)},           // A5 to A4
+        {"EnvelopeDL", "9", "A4", "MediaSize 2", (2970.0 - 84) / (2200 - 100)},  // DL to A4
+        {"A4", "11", "A5", "MediaSize 16", (1480.0 - 84) / (2100 - 84)},         // A4 to A5
+    };
+    const std::string output = (std::filesystem::path(sandbox_) / "job.prn").string();
+    qelprint::JobOptions options = Options("8840");
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " to " + c.outputSize);
+        options.paper = c.paper;
+        options.settings = {{"nOutPaperSize", c.outputSize}};
+        const pclxl::Stream stream = PrintBlankPageAsTheCommandDoes(options, output);
+        ASSERT_TRUE(stream.ok()) << (stream.errors.empty() ? "" : stream.errors.front());
+        EXPECT_EQ(HeaderPaper(stream), c.pjlPaper);
+        std::optional<std::string> media;
+        std::optional<double> scale;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "BeginPage" && !media) media = PageMedia(op);
+            if (op.Name() == "SetPageScale" && !scale) scale = op.Number("PageScale");
+        }
+        EXPECT_EQ(media, c.media);
+        ASSERT_TRUE(scale.has_value());
+        EXPECT_NEAR(*scale, c.scale, 0.001);
     }
 }
 

@@ -1,6 +1,7 @@
 // What QELMAR_X holds before any PDEV: the model data with its use count (one reference for the
-// library, one per live PDEV), the default paper and the vendor word read at load, and the heap
-// every subject allocates from. The DDI function table is entry/render_entry.cpp's.
+// library, one per live PDEV), the default paper and the vendor word read at load, the model
+// description itself as read then, and the heap every subject allocates from. The DDI function
+// table is entry/render_entry.cpp's.
 #include <cstring>
 
 #include "devmode/user_registry.h"
@@ -19,6 +20,9 @@ namespace {
 LONG modelReferences = 0;
 SHORT defaultPaperId = -1;
 WCHAR vendorWord[256] = u"VARDEN TESSORA";
+// QELMAR_D.XPD read whole at load and kept with the model data: what a PDEV reads of it later
+// comes from the same reading, whatever happens to the file meanwhile.
+XpdFile* modelDataFile = nullptr;
 
 constexpr WCHAR kModelDataFile[] = u"QELMAR_D.XPD";
 constexpr WCHAR kSettingsLibrary[] = u"QELMAR_U.DLL";
@@ -49,16 +53,26 @@ bool LocaleDefaultPaperKey(char (&key)[32])
     return found;
 }
 
-void FreeModelRecords() { Mdl_FreeModel(); }
+void FreeModelRecords()
+{
+    Mdl_FreeModel();
+    Xpd_Close(modelDataFile);
+    modelDataFile = nullptr;
+}
 
 // Steps 2 to 9 of loading: the model record, the default paper, the device options and the
-// vendor word, all from QELMAR_D.XPD beside this library.
+// vendor word, all from QELMAR_D.XPD beside this library, which is read whole once and kept. A
+// file that cannot be read whole counts as missing.
 bool LoadModelData()
 {
     WCHAR path[MAX_PATH];
     if (!Drv_SiblingPath(Drv_ModuleInstance(), kModelDataFile, path, MAX_PATH)) return false;
     XpdFile* file = Xpd_Open(path, 0);
     if (file == nullptr) return false;
+    if (!Xpd_KeepInMemory(file)) {
+        Xpd_Close(file);
+        return false;
+    }
     g_modelRecord = Xpd_ReadModelRecord(file);
     if (g_modelRecord == nullptr) {
         Xpd_Close(file);
@@ -82,7 +96,7 @@ bool LoadModelData()
     ReadVendorName(file);
     Mdl_SetVendorWord(vendorWord);  // the per-user keys of the registry helpers begin with it
     Auth_ReadUiEncryptionEntry(file);
-    Xpd_Close(file);
+    modelDataFile = file;
     return true;
 }
 
@@ -104,6 +118,7 @@ void Rnd_ReleaseModelData()
 LONG Rnd_ModelDataReferences() { return modelReferences; }
 SHORT Rnd_DefaultPaperId() { return defaultPaperId; }
 LPCWSTR Rnd_VendorWord() { return vendorWord; }
+XpdFile* Rnd_ModelDataFile() { return modelDataFile; }
 HMODULE Rnd_ModuleInstance() { return Drv_ModuleInstance(); }
 
 void* Rnd_AllocZeroed(size_t bytes) { return GlobalAlloc(GPTR, bytes); }

@@ -459,6 +459,8 @@ LONG Rnd_ModelDataReferences();
 SHORT Rnd_DefaultPaperId();
 // The vendor word at the start of per-user registry paths.
 LPCWSTR Rnd_VendorWord();
+// QELMAR_D.XPD as read whole at load, kept with the model data; null while there is none.
+XpdFile* Rnd_ModelDataFile();
 // QELMAR_X's own module.
 HMODULE Rnd_ModuleInstance();
 

@@ -163,6 +163,15 @@ BYTE MediaSourceValue(const TemplateValue& tray)
     return row != nullptr ? row->value : kDefaultMediaSource;
 }
 
+// A size value that names no media size of the enumeration: a stock the printer knows by no
+// value (tab stock stands out beyond its base paper by the tab).
+bool NamesNoMediaSize(const TemplateValue& size)
+{
+    if (!size.found() || size.kind != ValueKind::Name) return false;
+    const std::string_view text = size.text();
+    return FindMediaName(std::begin(kMediaSizes), std::end(kMediaSizes), text.substr(0, text.find(','))) == nullptr;
+}
+
 // The MediaSize value the size template gives; false when it gives none (the custom-paper code
 // stands in).
 bool MediaSizeValue(XlWriter& xl, const TemplateValue& size, int paperId, BYTE& value)
@@ -239,10 +248,12 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
     XlRenderHost& host = *xl.host;
     const XlDocumentSettings& doc = host.DocumentSettings();
 
-    // The output paper "as the document paper" with a paper the model cannot print on: the
-    // model's default paper stands in.
+    // The output paper "as the document paper" with a paper the model cannot print on (in
+    // neither its output sizes nor its paper sizes): the model's default paper stands in. A
+    // paper of the model's own table keeps its own media size.
     if (doc.nOutPaperSize == kOutPaperAsDocument && !IsCustomPaper(doc.nPaperSize) &&
-        host.ModelItemKey(XlModelList::OutPaperSize, doc.nPaperSize) == nullptr && host.DefaultPaperId() != -1) {
+        host.ModelItemKey(XlModelList::OutPaperSize, doc.nPaperSize) == nullptr &&
+        host.ModelItemKey(XlModelList::PaperSize, doc.nPaperSize) == nullptr && host.DefaultPaperId() != -1) {
         page.nPaperSize = static_cast<SHORT>(host.DefaultPaperId());
         SHORT width = 0, length = 0;
         if (host.ModelPaperSize(page.nPaperSize, width, length)) {
@@ -265,7 +276,9 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
 
     TemplateValue tray, size, mediaType;
     bool modeList = false;
-    LONG tabWidth = 0, tabLength = 0;  // the tab stock of a tab sheet, 0.1 mm
+    // The stock's own size, 0.1 mm: the tab stock of a tab sheet, or the paper of a page whose
+    // size value names no enumerated size.
+    LONG stockWidth = 0, stockLength = 0;
     if (xl.beginPageTemplates != nullptr) {
         if (const char* key = host.ModelItemKey(XlModelList::InTray, page.nDefaultSource))
             tray = LookUp(xl, "BP_InTray", key);
@@ -276,11 +289,17 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
             const int stock = tab->fgUseTabPaper - 1;
             const SHORT tabPaper = list->tabPaperSize[stock];
             paperId = tabPaper;
-            tabWidth = list->tabPaperWidth[stock];
-            tabLength = list->tabPaperLength[stock];
+            stockWidth = list->tabPaperWidth[stock];
+            stockLength = list->tabPaperLength[stock];
             size = LookUp(xl, "BP_OutPaperSize", tabPaper == kPaperA4 ? "A4TAB" : "LetterTAB");
         } else if (havePaperKey) {
             size = LookUp(xl, "BP_OutPaperSize", paperKey);
+            // A tab paper chosen as the paper size: no enumerated size fits it either.
+            SHORT width = 0, length = 0;
+            if (NamesNoMediaSize(size) && paperId != kCustomPaperSize && host.ModelPaperSize(paperId, width, length)) {
+                stockWidth = width;
+                stockLength = length;
+            }
         }
         WriteIfVendorUnique(xl, size);
 
@@ -302,11 +321,11 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
     BYTE mediaSize = customCode;
     if (MediaSizeValue(xl, size, paperId, mediaSize)) {
         run.UByte(mediaSize).Attr(XlAttribute::MediaSize);
-    } else if (tabWidth > 0 && tabLength > 0 && tabWidth <= 0xFFFF && tabLength <= 0xFFFF &&
+    } else if (stockWidth > 0 && stockLength > 0 && stockWidth <= 0xFFFF && stockLength <= 0xFFFF &&
                !(size.found() && size.kind == ValueKind::VendorUnique)) {
-        // A tab sheet whose stock has no size of the enumeration (its tab stands out beyond the
-        // base paper) is given the stock's own size, so that the tab is not cut off.
-        run.Real32XY(static_cast<float>(tabWidth) / 10.0f, static_cast<float>(tabLength) / 10.0f)
+        // A stock that has no size of the enumeration (a tab stands out beyond the base paper) is
+        // given its own size, so that the tab is not cut off.
+        run.Real32XY(static_cast<float>(stockWidth) / 10.0f, static_cast<float>(stockLength) / 10.0f)
             .Attr(XlAttribute::CustomMediaSize)
             .UByte(XlByte(XlMeasure::eMillimeter))
             .Attr(XlAttribute::CustomMediaSizeUnits);

@@ -44,8 +44,9 @@ struct ColorCommandSet {
 
 // ---- Colour-setting command sets (pjl_color_sets.cpp) ----
 
-// Reads "ColorSettingCommand" of QELMAR_D.XPD beside the module into the RenderPdev. A missing
-// file or entry leaves the sets null: the job header then has no set for any colour mode.
+// Reads "ColorSettingCommand" of QELMAR_D.XPD, as the library read it at load, into the
+// RenderPdev. A missing file or entry leaves the sets null: the job header then has no set for
+// any colour mode.
 void Rnd_ReadColorSettingCommands(RenderPdev* pdev);
 // The same from an open file (tests use it with files of their own).
 void Rnd_ReadColorSettingCommandsFrom(RenderPdev* pdev, XpdFile* file);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "pjl.h"
-#include "sibling.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -61,12 +60,8 @@ void Rnd_ReadColorSettingCommandsFrom(RenderPdev* pdev, XpdFile* file)
 
 void Rnd_ReadColorSettingCommands(RenderPdev* pdev)
 {
-    WCHAR path[MAX_PATH];
-    if (!Drv_SiblingPath(Drv_ModuleInstance(), u"QELMAR_D.XPD", path, MAX_PATH)) return;
-    XpdFile* file = Xpd_Open(path, 0);
-    if (file == nullptr) return;
-    Rnd_ReadColorSettingCommandsFrom(pdev, file);
-    Xpd_Close(file);
+    // The model description as the library read it at load, not the file as it is now.
+    if (XpdFile* file = Rnd_ModelDataFile()) Rnd_ReadColorSettingCommandsFrom(pdev, file);
 }
 
 void Rnd_FreeColorSettingCommands(RenderPdev* pdev)

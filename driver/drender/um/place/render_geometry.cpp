@@ -229,10 +229,12 @@ int Rnd_IsOutputSizeAsPaper(const ModelRecord*, const OEMDEV* record)
 void Rnd_ComputePageGeometry(PageGeometry* out, OEMDEV* record, DWORD orientation)
 {
     const ModelRecord* model = Rnd_Model();
-    // A document paper the model cannot print on: the default paper is the output paper.
+    // A document paper the model cannot print on, in neither its output sizes nor its paper
+    // sizes: the default paper is the output paper. A paper of the model's own table (an
+    // envelope, a postcard, a wide or a tab paper) keeps its own size.
     if (record->nOutPaperSize == kOutputSameAsPaper2 && !IsServerOrDeviceCustom(record->nPaperSize) &&
         model != nullptr && Mdl_FindItemById(model->OutPaperSizeTable, record->nPaperSize) == nullptr &&
-        Rnd_DefaultPaperId() != -1)
+        Mdl_FindPaperSizeItem(model, record->nPaperSize) == nullptr && Rnd_DefaultPaperId() != -1)
         record->nOutPaperSize = Rnd_DefaultPaperId();
 
     LONG size[2] = {}, margins[4] = {};
