@@ -341,3 +341,44 @@ TEST_F(SheetKeysTest, DigitsTypedIntoAFieldWithAnUpDownStayAsTyped)
         }
     }
 }
+
+// In the tab paper dialog Up and Down typed in a field step it as its arrows do, held to the
+// field's range, and the field shows its whole number left of the arrows: -10 mm for the text
+// position, the lowest it takes.
+TEST_F(SheetKeysTest, UpAndDownStepATabPaperFieldShownWholeBesideItsArrows)
+{
+    constexpr int kSpaceAbove = 1645, kTextPosition = 1656, kTextPositionArrows = 1658;
+    std::u16string above, position;
+    LONG room = 0, needed = 0;
+    std::vector<Act> acts{ScriptAct("page 5"), ScriptAct("click 1159"), ScriptAct("click 1215"),
+                          ScriptAct("click 1109"), ScriptAct("click 1645")};
+    for (int up = 0; up < 2; ++up) acts.push_back(ScriptAct("key up"));
+    acts.push_back(ScriptAct("click 1656"));
+    for (int down = 0; down < 12; ++down) acts.push_back(ScriptAct("key down"));
+    acts.push_back([&](HWND dialog) {
+        WCHAR text[16] = {};
+        GetDlgItemTextW(dialog, kSpaceAbove, text, 16);
+        above = text;
+        GetDlgItemTextW(dialog, kTextPosition, text, 16);
+        position = text;
+        // The part of the field the arrows leave, inside its border, against the text's width.
+        HWND field = GetDlgItem(dialog, kTextPosition);
+        RECT client{}, arrows{};
+        GetClientRect(field, &client);
+        GetWindowRect(GetDlgItem(dialog, kTextPositionArrows), &arrows);
+        POINT arrowsLeft{arrows.left, arrows.top};
+        ScreenToClient(field, &arrowsLeft);
+        room = std::min(client.right, arrowsLeft.x) - 1;
+        HDC dc = GetDC(field);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(position.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(field, dc);
+        needed = extent.cx + 1;
+    });
+    PlayActs(false, acts);
+    EXPECT_EQ(wstr::ToUtf8(above), "17") << "15 mm stepped up twice";
+    EXPECT_EQ(wstr::ToUtf8(position), "-10") << "0 stepped down twelve times stops at -10";
+    EXPECT_GE(room, needed) << "the number is not cut under the arrows";
+}

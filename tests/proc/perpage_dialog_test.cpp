@@ -1199,6 +1199,71 @@ TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabC
     CloseSheet(sheet);
 }
 
+// Each tab label of the tab paper preview stands inside its tab: in the preview drawn for each
+// number of tabs, every dark pixel of a label's line (from x 55 to 86, over the label's height)
+// lies between the top and the bottom line of a tab, none on the white between two tabs.
+TEST_F(PerPageDialogTest, TabPaperPreviewLabelsStandInsideTheirTabs)
+{
+    constexpr int kCount = 1002, kPreviewPicture = 1633, kTabEdgeX = 86, kLabelHeight = 15;
+    const struct {
+        LONG tabs;
+        std::vector<int> labelTops;
+    } cases[] = {
+        {1, {37}},
+        {2, {37, 87}},
+        {3, {37, 67, 97}},
+        {4, {37, 59, 81, 103}},
+        {5, {37, 55, 73, 91, 109}},
+        {8, {37, 55, 91, 109}},
+    };
+    Sheet& sheet = NewSheet({u"3"});
+    std::vector<std::string> faults;
+    RunSub(
+        sheet, kIndexPaper,
+        [&](HWND d) {
+            HWND control = GetDlgItem(d, kPreviewPicture);
+            RECT item{};
+            GetClientRect(control, &item);
+            for (const auto& c : cases) {
+                HWND combo = GetDlgItem(d, kCount);
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(c.tabs - 1), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCount, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                HDC dc = CreateCompatibleDC(nullptr);
+                HBITMAP bitmap = CreateBitmap(item.right, item.bottom, 1, 32, nullptr);
+                HGDIOBJ previous = SelectObject(dc, bitmap);
+                DRAWITEMSTRUCT draw{ODT_BUTTON, kPreviewPicture, 0, ODA_DRAWENTIRE, 0, control, dc, item, 0};
+                SendMessageW(d, WM_DRAWITEM, kPreviewPicture, reinterpret_cast<LPARAM>(&draw));
+                const auto dark = [&](int x, int y) {
+                    const COLORREF p = GetPixel(dc, x, y);
+                    return GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 64;
+                };
+                // The tabs' top and bottom lines, down the tabs' right part where no label reaches.
+                std::vector<std::pair<int, int>> tabs;
+                for (int y = 0, top = -1; y < item.bottom; ++y) {
+                    if (!dark(kTabEdgeX, y) || (y > 0 && dark(kTabEdgeX, y - 1))) continue;
+                    if (top < 0) top = y;
+                    else tabs.emplace_back(top, y), top = -1;
+                }
+                for (int labelTop : c.labelTops)
+                    for (int y = labelTop; y < labelTop + kLabelHeight; ++y)
+                        for (int x = 55; x < kTabEdgeX; ++x) {
+                            const bool inside = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) {
+                                return y >= tab.first && y <= tab.second;
+                            });
+                            if (dark(x, y) && !inside)
+                                faults.push_back(std::to_string(c.tabs) + " tabs: ink at " + std::to_string(x) + ", " +
+                                                 std::to_string(y) + " outside every tab");
+                        }
+                SelectObject(dc, previous);
+                DeleteObject(bitmap);
+                DeleteDC(dc);
+            }
+        },
+        IDCANCEL, IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << (faults.empty() ? "" : faults[0]);
+    CloseSheet(sheet);
+}
+
 namespace {
 
 // Shows the values of setting kind `kind` in the value list, as choosing its setting line does.
