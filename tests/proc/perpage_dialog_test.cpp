@@ -873,6 +873,37 @@ TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
     CloseSheet(sheet);
 }
 
+// The preview names the pages of the chosen entry as a person types them: each character typed
+// into the page field repaints it with "Page:" and the text so far.
+TEST_F(PerPageDialogTest, ThePreviewShowsThePagesAsTheyAreTyped)
+{
+    Sheet& sheet = NewSheet({u"2"});
+    std::vector<std::string> shown;  // the preview's page texts painted after each character
+    Run(
+        sheet,
+        [&](HWND d) {
+            SelectRow(d, 1);
+            HWND field = GetDlgItem(d, kPageNumber);
+            SetFocus(field);
+            SendMessageW(field, EM_SETSEL, 0, -1);
+            platform::RunUntilIdle();
+            for (char16_t c : std::u16string(u"3,5")) {
+                platform::gdi::RecordAllDrawing(true);
+                platform::TypeText(field, std::u16string(1, c));
+                platform::RunUntilIdle();
+                std::string painted;
+                for (const std::string& call : platform::gdi::TakeRecordedDrawing())
+                    if (const auto at = call.find("\"Page:"); at != std::string::npos)
+                        painted = call.substr(at + 1, call.find('"', at + 1) - at - 1);
+                platform::gdi::RecordAllDrawing(false);
+                shown.push_back(painted);
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Page:3", "Page:3,", "Page:3,5"}));
+    CloseSheet(sheet);
+}
+
 namespace {
 
 // The pixels of row `row` of the dialog's list view as the dialog draws it, from 3 pixels into its
