@@ -583,9 +583,9 @@ TEST_F(PerPageDialogTest, IndexPaperSettings)
         {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
          [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
         {"a space above of 51 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, 1645, u"51"); }, IDOK,
-         [](TabPaper t) { return t; }, 5, u"from 0 to 50.(Space above)"},
+         [](TabPaper t) { return t; }, 5, u"from 0 to 50. \n(Space Above)"},
         {"a text position of -11 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, kText, u"-11"); },
-         IDOK, [](TabPaper t) { return t; }, 5, u"from -10 to 10.(Text position)"},
+         IDOK, [](TabPaper t) { return t; }, 5, u"from -10 to 10. \n(Text Position)"},
         {"Cancel restores both sets", 9, 5, 10,
          [&](HWND d) {
              chooseCount(d, 7);
@@ -798,7 +798,7 @@ TEST_F(PerPageDialogTest, CaptionDetailSessions)
         if (c.message[0]) {
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_NE(boxes_[0].find(c.message), std::u16string::npos) << wstr::ToUtf8(boxes_[0]);
-            EXPECT_NE(boxes_[0].find(u"Enter a value from 8 to 32.(Font size)"), std::u16string::npos)
+            EXPECT_NE(boxes_[0].find(u"Enter a value from 8 to 32. \n(Size)"), std::u16string::npos)
                 << "the range 8 to 32 and the field it is the range of";
         } else {
             EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
