@@ -382,3 +382,30 @@ TEST_F(SheetKeysTest, UpAndDownStepATabPaperFieldShownWholeBesideItsArrows)
     EXPECT_EQ(wstr::ToUtf8(position), "-10") << "0 stepped down twelve times stops at -10";
     EXPECT_GE(room, needed) << "the number is not cut under the arrows";
 }
+
+// The custom paper dialog of the printer's properties: the ninth paper added fills the list, and
+// as Add greys the stop icon beside it shows and gives its tip when the mouse rests on it.
+TEST_F(SheetKeysTest, TheNinthCustomPaperAddedShowsTheStopIconAtOnce)
+{
+    constexpr int kAdd = 1549, kName = 1553, kStop = 1548;
+    bool addEnabled = true, tipShown = false;
+    LONG iconWidth = 0;
+    std::vector<Act> acts{ScriptAct("page 2"), ScriptAct("click 1232")};
+    for (int paper = 1; paper <= 9; ++paper) {
+        acts.push_back(ScriptAct("click " + std::to_string(kAdd)));
+        acts.push_back(ScriptAct("click " + std::to_string(kName)));
+        acts.push_back(ScriptAct("type Paper" + std::to_string(paper)));
+    }
+    acts.push_back([&](HWND dialog) {
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, kAdd)) != FALSE;
+        RECT icon{};
+        GetWindowRect(GetDlgItem(dialog, kStop), &icon);
+        iconWidth = icon.right - icon.left;
+        ScriptAct("hover " + std::to_string(kStop))(dialog);
+    });
+    acts.push_back([&](HWND) { tipShown = platform::TooltipShowing(); });
+    PlayActs(true, acts);
+    EXPECT_FALSE(addEnabled);
+    EXPECT_GT(iconWidth, 0) << "the stop icon stands beside Add";
+    EXPECT_TRUE(tipShown) << "the stop icon gives its tip";
+}

@@ -371,6 +371,8 @@ void Add(HWND dialog)
     SelectRow(at);
     SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     WorkingCopy().count = static_cast<SHORT>(UserRowCount(dialog));
+    // The rules show the stop icon (and its tip) that tells why Add greys once the list is full.
+    DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     ShowSelected(dialog);
     SetFocus(GetDlgItem(dialog, kName));
 }
