@@ -232,6 +232,16 @@ HIMAGELIST StateImages(const ListViewState& s) { return static_cast<HIMAGELIST>(
 
 LONG HeaderHeight(const Window& w) { return (w.style & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight; }
 
+// The row the keys move from and the focus mark stands on while the list has the focus: the
+// focused item, else the first selected one, else (`firstWhenNone`) the first; -1 otherwise.
+int FocusRow(const std::vector<Row>& rows, bool firstWhenNone)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].state & (pass == 0 ? LVIS_FOCUSED : LVIS_SELECTED)) return static_cast<int>(i);
+    return firstWhenNone && !rows.empty() ? 0 : -1;
+}
+
 // The state image column shows when the list has check boxes or state images.
 bool HasStateColumn(const ListViewState& s) { return (s.extendedStyle & LVS_EX_CHECKBOXES) || StateImages(s); }
 
@@ -450,13 +460,14 @@ void PaintCell(const ListViewState& s, const Row& row, size_t column, HDC dc, co
     if (s.extendedStyle & LVS_EX_GRIDLINES) FrameRect(dc, &cell, GetSysColorBrush(COLOR_3DFACE));
 }
 
-// An owner-drawn row: the parent draws the whole row (all columns) with WM_DRAWITEM.
+// An owner-drawn row: the parent draws the whole row (all columns) with WM_DRAWITEM; `marked`
+// when the row carries the focus mark.
 void PaintOwnerDrawnRow(HWND window, const Window& w, const Row& row, int index, HDC dc, const RECT& bounds,
-                        bool focused)
+                        bool marked)
 {
     UINT state = 0;
     if (row.state & LVIS_SELECTED) state |= ODS_SELECTED;
-    if (focused && (row.state & LVIS_FOCUSED)) state |= ODS_FOCUS;
+    if (marked) state |= ODS_FOCUS;
     if (w.style & WS_DISABLED) state |= ODS_DISABLED;
     DRAWITEMSTRUCT draw{
         ODT_LISTVIEW, static_cast<UINT>(w.id),          static_cast<UINT>(index), ODA_DRAWENTIRE, state, window, dc,
@@ -489,8 +500,16 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
     const LONG headerHeight = (style & LVS_NOCOLUMNHEADER) ? 0 : kHeaderHeight;
     const bool enabled = !(style & WS_DISABLED);
     const bool focused = GetFocus() == window;
+    // The focus mark: a dotted frame around one row while the list has the focus (around the
+    // first row's place in an empty list).
+    const int markRow = focused ? FocusRow(rows, true) : -1;
     LONG rowWidth = 0;
     for (const HeaderItem& column : columns) rowWidth += column.width;
+    if (focused && rows.empty()) {
+        RECT focus{client.left, headerHeight, client.right, headerHeight + rowHeight};
+        DrawFocusRect(dc, &focus);
+        return;
+    }
 
     if (style & LVS_OWNERDRAWFIXED) {
         Window owner{};
@@ -501,7 +520,7 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         for (int i = top; i < static_cast<int>(rows.size()) && y < client.bottom && IsWindow(window);
              ++i, y += rowHeight)
             PaintOwnerDrawnRow(window, owner, rows[static_cast<size_t>(i)], i, dc,
-                               RECT{-shift, y, rowWidth - shift, y + rowHeight}, focused);
+                               RECT{-shift, y, rowWidth - shift, y + rowHeight}, i == markRow);
         return;
     }
 
@@ -527,9 +546,8 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
         if (whole & CDRF_NOTIFYITEMDRAW) {
             draw.nmcd.rc = RECT{-shift, y, rowWidth - shift, y + rowHeight};
             draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-            draw.nmcd.uItemState = (selected ? CDIS_SELECTED : 0u) |
-                                   (focused && (row.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u) |
-                                   (enabled ? 0u : CDIS_DISABLED);
+            draw.nmcd.uItemState =
+                (selected ? CDIS_SELECTED : 0u) | (i == markRow ? CDIS_FOCUS : 0u) | (enabled ? 0u : CDIS_DISABLED);
             draw.nmcd.lItemlParam = row.param;
             draw.clrText = offered.text;
             draw.clrTextBk = offered.background;
@@ -560,7 +578,7 @@ void ListView_Paint(HWND window, HDC dc, const RECT& client)
                                                                                  : base.background};
             PaintCell(view, row, c, dc, cell, colours);
         }
-        if (focused && (row.state & LVIS_FOCUSED)) {
+        if (i == markRow) {
             RECT focus{-shift, y, std::max<LONG>(left, 1 - shift), y + rowHeight};
             DrawFocusRect(dc, &focus);
         }
@@ -1113,9 +1131,7 @@ LRESULT ListView_KeyDown(HWND window, WPARAM wParam, LPARAM lParam)
     NotifyParent(window, key.hdr);
     auto* s = StateOf<ListViewState>(window);
     if (!s) return 0;
-    int focused = -1;
-    for (int i = 0; i < static_cast<int>(s->rows.size()); ++i)
-        if (s->rows[static_cast<size_t>(i)].state & LVIS_FOCUSED) focused = i;
+    const int focused = FocusRow(s->rows, false);
     const int last = static_cast<int>(s->rows.size()) - 1;
     Window* w = PeekWindowRecord(window);
     const int page = w ? RowsPerPage(*w, *s) : 1;
@@ -1278,6 +1294,11 @@ LRESULT ListView_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN: return ListView_ButtonDown(window, *w, *s, lParam);
     case WM_KEYDOWN: return ListView_KeyDown(window, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The focus mark and the selection's colours follow the focus.
+        InvalidateRect(window, nullptr, FALSE);
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_VSCROLL:
     case WM_HSCROLL: return ListView_Scroll(window, *w, *s, message == WM_VSCROLL, wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);

@@ -1,6 +1,6 @@
 // Track bars: a position in a range; clicks and keys move it by a page or a line and report
 // WM_HSCROLL (WM_VSCROLL for TBS_VERT) to the parent, ending with TB_ENDTRACK. The parent may
-// draw the whole control or its parts itself (custom draw).
+// draw the whole control or its parts itself (custom draw). A dotted frame marks the focus.
 #include <algorithm>
 
 #include "user32/controls.h"
@@ -117,6 +117,8 @@ void TrackBar_Paint(HWND window, const Window& w, const TrackBarState& s, HDC dc
         }
         if (item & CDRF_NOTIFYPOSTPAINT) TrackBar_CustomDraw(window, draw, CDDS_ITEMPOSTPAINT, part.spec, part.area);
     }
+    // The focus mark: a dotted frame around the control while it has the focus.
+    if (draw.uItemState & CDIS_FOCUS) DrawFocusRect(dc, &client);
     if (whole & CDRF_NOTIFYPOSTPAINT) TrackBar_CustomDraw(window, draw, CDDS_POSTPAINT, 0, client);
 }
 
@@ -206,6 +208,8 @@ LRESULT TrackBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         default: return DefWindowProcW(window, message, wParam, lParam);
         }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(window, nullptr, FALSE); return DefWindowProcW(window, message, wParam, lParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -1,7 +1,9 @@
 // Up-down controls: a position in a range, stepped by clicks on the upper or lower half (or the
-// arrow keys). Each step asks the parent first with UDN_DELTAPOS, which a nonzero answer refuses;
-// an accepted step moves the position, writes it into the buddy with UDS_SETBUDDYINT and tells
-// the parent with WM_VSCROLL (WM_HSCROLL for UDS_HORZ).
+// arrow keys, in the control or, with UDS_ARROWKEYS, in its buddy edit). Each step asks the parent first
+// with UDN_DELTAPOS, which a nonzero answer refuses; an accepted step moves the position, writes it
+// into the buddy with UDS_SETBUDDYINT and tells the parent with WM_VSCROLL (WM_HSCROLL for
+// UDS_HORZ). A buddy that already shows the position is left as it is, so that setting the
+// position while a person types in the buddy keeps their text and caret.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +26,50 @@ struct UpDownState : ControlState {
     int position = 0;
     int base = 10;  // UDM_SETBASE: 10 or 16
     HWND buddy = nullptr;
-    int firstStep = 1;  // UDM_SETACCEL: the increment of the first acceleration step
+    bool placed = false;  // the buddy gave up its side to the control (UDS_ALIGNRIGHT, UDS_ALIGNLEFT)
+    int firstStep = 1;    // UDM_SETACCEL: the increment of the first acceleration step
     std::vector<UDACCEL> accel;
 };
 
 bool InRange(const UpDownState& s, int v) { return v >= std::min(s.lower, s.upper) && v <= std::max(s.lower, s.upper); }
 
+// The number a buddy's text reads as: decimal with an optional sign and thousands separators, or
+// "0x" and hexadecimal digits in base 16. False for any other text.
+bool BuddyNumber(HWND buddy, int base, int& value)
+{
+    WCHAR buffer[64];
+    GetWindowTextW(buddy, buffer, 64);
+    std::u16string text;
+    for (char16_t c : wstr::View(buffer))
+        if (c != u',') text.push_back(c);
+    const bool negative = !text.empty() && text[0] == u'-';
+    size_t i = negative ? 1 : 0;
+    const bool hex = base == 16;
+    if (hex && text.size() > i + 1 && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) i += 2;
+    if (i == text.size()) return false;
+    long long number = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        if (digit < 0) return false;
+        number = number * (hex ? 16 : 10) + digit;
+        if (number > 0xFFFFFFFFLL) return false;
+    }
+    if (hex) number = static_cast<long long>(static_cast<int>(static_cast<unsigned>(number)));
+    else if (number > 0x7FFFFFFF) return false;
+    value = static_cast<int>(negative ? -number : number);
+    return true;
+}
+
 void UpDown_WriteBuddy(HWND window, const UpDownState& s)
 {
     Window* w = PeekWindowRecord(window);
     if (!w || !(w->style & UDS_SETBUDDYINT) || !IsWindow(s.buddy)) return;
+    // A buddy that reads as the position already keeps its text, and the caret in it.
+    if (int shown = 0; BuddyNumber(s.buddy, s.base, shown) && shown == s.position) return;
     std::string digits;
     if (s.base == 16) {
         char buffer[16];
@@ -61,23 +97,8 @@ bool UpDown_ReadBuddy(HWND window, UpDownState& s)
 {
     Window* w = PeekWindowRecord(window);
     if (!w || !(w->style & UDS_SETBUDDYINT) || !IsWindow(s.buddy)) return true;
-    WCHAR buffer[64];
-    GetWindowTextW(s.buddy, buffer, 64);
-    std::u16string text;
-    for (char16_t c : wstr::View(buffer))
-        if (c != u',') text.push_back(c);
-    if (text.empty()) return false;
-    bool negative = text[0] == u'-';
-    size_t i = negative ? 1 : 0;
-    long long value = 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9') return false;
-        value = value * 10 + (text[i] - u'0');
-        if (value > 0x7FFFFFFF) return false;
-    }
-    int v = static_cast<int>(negative ? -value : value);
-    if (!InRange(s, v)) return false;
+    int v = 0;
+    if (!BuddyNumber(s.buddy, s.base, v) || !InRange(s, v)) return false;
     s.position = v;
     return true;
 }
@@ -113,10 +134,12 @@ void UpDown_Step(HWND window, UpDownState& s, int delta)
 void UpDown_SetBuddy(HWND window, UpDownState& s, HWND buddy)
 {
     Window* w = PeekWindowRecord(window);
+    if (buddy != s.buddy) s.placed = false;
     s.buddy = buddy;
     if (!w || !IsWindow(buddy)) return;
-    // Placed against the buddy's side, the buddy giving up that width.
-    if (w->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
+    // Placed against the buddy's side, the buddy giving up that width once: joining the same buddy
+    // again leaves both where they are.
+    if ((w->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && !s.placed) {
         Window* b = PeekWindowRecord(buddy);
         LONG width = w->rect.right - w->rect.left;
         RECT r = b->rect;
@@ -129,6 +152,7 @@ void UpDown_SetBuddy(HWND window, UpDownState& s, HWND buddy)
                          SWP_NOZORDER);
             SetWindowPos(window, nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER);
         }
+        s.placed = true;
     }
     UpDown_WriteBuddy(window, s);
 }

@@ -1,11 +1,14 @@
 // Edit controls, single- and multi-line: the text lives in the window's text; typing, deleting,
 // replacing the selection and the control's own SetWindowText each report EN_UPDATE and then
 // EN_CHANGE to the parent. Read-only edits refuse typing; ES_NUMBER edits refuse anything but
-// digits; the limit refuses what goes past it with EN_MAXTEXT.
+// digits; the limit refuses what goes past it with EN_MAXTEXT. The buddy of an up-down control with
+// UDS_ARROWKEYS hands its Up and Down keys to that control, which steps.
 #include <algorithm>
+#include <vector>
 
 #include "user32/controls.h"
 #include "user32/win.h"
+#include "win/commctrl.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
 #include "win/wstr.h"
@@ -118,6 +121,22 @@ void Edit_Char(HWND window, EditState& state, char16_t c)
     if (w->style & ES_UPPERCASE) one = (one >= u'a' && one <= u'z') ? static_cast<char16_t>(one - 32) : one;
     if (w->style & ES_LOWERCASE) one = (one >= u'A' && one <= u'Z') ? static_cast<char16_t>(one + 32) : one;
     Edit_ReplaceSelection(window, state, std::u16string_view(&one, 1), true);
+}
+
+// The up-down control that the Up and Down keys of a one-line edit step: a sibling with
+// UDS_ARROWKEYS whose buddy the edit is; null when there is none.
+HWND ArrowKeyUpDown(HWND window, const Window& w)
+{
+    const Window* parent = PeekWindowRecord(w.parent);
+    if (!parent || (w.style & ES_MULTILINE)) return nullptr;
+    const std::vector<HWND> siblings = parent->children;
+    for (HWND sibling : siblings) {
+        const Window* s = PeekWindowRecord(sibling);
+        if (s && s->windowClass && s->windowClass->procedure == &UpDownWindowProc && (s->style & UDS_ARROWKEYS) &&
+            reinterpret_cast<HWND>(SendMessageW(sibling, UDM_GETBUDDY, 0, 0)) == window)
+            return sibling;
+    }
+    return nullptr;
 }
 
 void Edit_KeyDown(HWND window, EditState& state, int key)
@@ -311,6 +330,11 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SETTABSTOPS: return Edit_SetTabStops(window, *state, wParam, lParam);
     case WM_CHAR: Edit_Char(window, *state, static_cast<char16_t>(wParam)); return 0;
     case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN)
+            if (HWND upDown = ArrowKeyUpDown(window, *w)) {
+                if (IsWindowEnabled(upDown)) SendMessageW(upDown, WM_KEYDOWN, wParam, lParam);
+                return 0;
+            }
         Edit_KeyDown(window, *state, static_cast<int>(wParam));
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE: return Edit_DialogCode(*w, lParam);

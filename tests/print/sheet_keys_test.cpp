@@ -226,3 +226,186 @@ TEST_F(SheetKeysTest, ACopiedRadioButtonOfMyTabClickedChoosesItsSetting)
 }
 
 }  // namespace
+
+// Digits typed into a number field with an up-down control stay as typed, the caret after them,
+// in every dialog that has one: the up-down follows the typed number without writing its own text
+// over it. Each field is reached with the mouse, its text selected with Home and Shift+End, and a
+// number of its range typed over it. The printer has the post inserter and the perfect binder
+// installed, so that the fields they bring are in reach.
+TEST_F(SheetKeysTest, DigitsTypedIntoAFieldWithAnUpDownStayAsTyped)
+{
+    std::vector<BYTE> none;
+    qelprint::SheetOutcome installed;
+    ASSERT_TRUE(
+        Play("page 1\nselect 1078 2\nselect 1081 1\nselect 1078 8\nselect 1081 1\nok\n", installed, none, true));
+    ASSERT_TRUE(installed.accepted);
+    struct Field {
+        int id;
+        const char* typed;
+    };
+    const struct {
+        const char* name;
+        bool printerProperties;
+        std::vector<std::string> reach;  // steps that bring the fields within reach
+        std::vector<Field> fields;
+    } cases[] = {
+        {"copies and zoom", false, {"page 2", "click 1228"}, {{1011, "12"}, {1033, "150"}}},
+        {"offset, uncollated", false, {"page 2", "click 1018", "click 3051"}, {{3173, "12"}}},
+        {"offset by copies", false, {"page 2", "click 1014", "click 1018", "click 3051", "click 3166"}, {{3167, "12"}}},
+        {"offset by sheets", false, {"page 2", "click 1014", "click 1018", "click 3051", "click 3169"}, {{3170, "12"}}},
+        {"binding margin",
+         false,
+         {"page 3", "select 1286 1", "click 1288", "click 1052", "click 1240", "click 1423"},
+         {{1362, "12"}, {1365, "21"}}},
+        {"binding margin in inches", false, {"page 3", "click 1288", "click 1052", "click 1241"}, {{1362, "0.5"}}},
+        {"image shift",
+         false,
+         {"page 3", "select 1286 1", "click 1291", "click 1212", "click 1240"},
+         {{1258, "-7.5"},
+          {1269, "12.5"},
+          {1366, "10"},
+          {1368, "2.5"},
+          {1265, "12.5"},
+          {1363, "-10"},
+          {1369, "10"},
+          {1371, "2.5"}}},
+        {"tab image shift", false, {"page 3", "click 2306", "click 2307"}, {{2325, "12.5"}}},
+        {"sets per division", false, {"page 4", "click 1182"}, {{1184, "12"}}},
+        {"spine width", false, {"page 4", "click 2304", "click 2305", "select 2311 3"}, {{2319, "12.5"}}},
+        {"inserted covers", false, {"page 5", "click 1216", "click 1157"}, {{2290, "12"}, {2294, "20"}}},
+        {"per-page inserted sheets",
+         false,
+         {"page 5", "click 1159", "click 1215", "click 1102", "click 1614", "type 3", "select 1609 2", "select 1610 9"},
+         {{2300, "12"}}},
+        {"tab paper",
+         false,
+         {"page 5", "click 1159", "click 1215", "click 1109"},
+         {{1645, "12"}, {1650, "20"}, {1654, "10"}, {1656, "-10"}}},
+        {"caption size",
+         false,
+         {"page 5", "click 1159", "click 1215", "click 1102", "click 1614", "type 3", "select 1609 1", "select 1610 1",
+          "click 1146", "type Tab", "click 1620"},
+         {{1672, "12"}}},
+        {"watermark",
+         false,
+         {"page 6", "click 1208", "click 1255"},
+         {{1443, "-12"}, {1447, "-12"}, {1344, "-120"}, {1689, "120"}}},
+        {"page numbers", false, {"page 6", "click 2114", "click 2115"}, {{2240, "12"}}},
+        {"page number format",
+         false,
+         {"page 6", "click 2114", "click 2115", "click 2550"},
+         {{2555, "12"}, {2241, "99"}}},
+        {"header and footer numbering", false, {"page 6", "click 1202", "click 1162", "click 1579"}, {{1714, "12"}}},
+        {"density", false, {"page 7", "click 1295"}, {{2360, "-4"}}},
+        {"custom paper in inches", true, {"page 2", "click 1232", "click 1549"}, {{1555, "8.5"}, {1559, "12.25"}}},
+        {"custom paper in millimetres",
+         true,
+         {"page 2", "click 1232", "click 1549", "click 1240"},
+         {{1555, "215.5"}, {1559, "300"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            int focused = 0;
+            std::u16string text;
+            DWORD from = 0, to = 0;
+        };
+        std::vector<Seen> seen(c.fields.size());
+        std::vector<Act> acts;
+        for (const std::string& step : c.reach) acts.push_back(ScriptAct(step));
+        for (size_t f = 0; f < c.fields.size(); ++f) {
+            for (const std::string& step : {"click " + std::to_string(c.fields[f].id), std::string("key home"),
+                                            std::string("key shift+end"), "type " + std::string(c.fields[f].typed)})
+                acts.push_back(ScriptAct(step));
+            acts.push_back([&seen, f](HWND) {
+                const HWND focus = GetFocus();
+                seen[f].focused = GetDlgCtrlID(focus);
+                WCHAR buffer[32] = {};
+                GetWindowTextW(focus, buffer, 32);
+                seen[f].text = buffer;
+                SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&seen[f].from),
+                             reinterpret_cast<LPARAM>(&seen[f].to));
+            });
+        }
+        // The rules' questions on the way are answered with their default buttons.
+        platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return 0; });
+        PlayActs(c.printerProperties, acts);
+        platform::SetMessageBoxScript({});
+        for (size_t f = 0; f < c.fields.size(); ++f) {
+            const Field& field = c.fields[f];
+            const size_t length = std::string(field.typed).size();
+            EXPECT_EQ(seen[f].focused, field.id) << "the field took the keys";
+            EXPECT_EQ(wstr::ToUtf8(seen[f].text), field.typed) << field.id;
+            EXPECT_EQ(seen[f].from, length) << field.id << ": the caret stays after what was typed";
+            EXPECT_EQ(seen[f].to, length) << field.id;
+        }
+    }
+}
+
+// In the tab paper dialog Up and Down typed in a field step it as its arrows do, held to the
+// field's range, and the field shows its whole number left of the arrows: -10 mm for the text
+// position, the lowest it takes.
+TEST_F(SheetKeysTest, UpAndDownStepATabPaperFieldShownWholeBesideItsArrows)
+{
+    constexpr int kSpaceAbove = 1645, kTextPosition = 1656, kTextPositionArrows = 1658;
+    std::u16string above, position;
+    LONG room = 0, needed = 0;
+    std::vector<Act> acts{ScriptAct("page 5"), ScriptAct("click 1159"), ScriptAct("click 1215"),
+                          ScriptAct("click 1109"), ScriptAct("click 1645")};
+    for (int up = 0; up < 2; ++up) acts.push_back(ScriptAct("key up"));
+    acts.push_back(ScriptAct("click 1656"));
+    for (int down = 0; down < 12; ++down) acts.push_back(ScriptAct("key down"));
+    acts.push_back([&](HWND dialog) {
+        WCHAR text[16] = {};
+        GetDlgItemTextW(dialog, kSpaceAbove, text, 16);
+        above = text;
+        GetDlgItemTextW(dialog, kTextPosition, text, 16);
+        position = text;
+        // The part of the field the arrows leave, inside its border, against the text's width.
+        HWND field = GetDlgItem(dialog, kTextPosition);
+        RECT client{}, arrows{};
+        GetClientRect(field, &client);
+        GetWindowRect(GetDlgItem(dialog, kTextPositionArrows), &arrows);
+        POINT arrowsLeft{arrows.left, arrows.top};
+        ScreenToClient(field, &arrowsLeft);
+        room = std::min(client.right, arrowsLeft.x) - 1;
+        HDC dc = GetDC(field);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(position.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(field, dc);
+        needed = extent.cx + 1;
+    });
+    PlayActs(false, acts);
+    EXPECT_EQ(wstr::ToUtf8(above), "17") << "15 mm stepped up twice";
+    EXPECT_EQ(wstr::ToUtf8(position), "-10") << "0 stepped down twelve times stops at -10";
+    EXPECT_GE(room, needed) << "the number is not cut under the arrows";
+}
+
+// The custom paper dialog of the printer's properties: the ninth paper added fills the list, and
+// as Add greys the stop icon beside it shows and gives its tip when the mouse rests on it.
+TEST_F(SheetKeysTest, TheNinthCustomPaperAddedShowsTheStopIconAtOnce)
+{
+    constexpr int kAdd = 1549, kName = 1553, kStop = 1548;
+    bool addEnabled = true, tipShown = false;
+    LONG iconWidth = 0;
+    std::vector<Act> acts{ScriptAct("page 2"), ScriptAct("click 1232")};
+    for (int paper = 1; paper <= 9; ++paper) {
+        acts.push_back(ScriptAct("click " + std::to_string(kAdd)));
+        acts.push_back(ScriptAct("click " + std::to_string(kName)));
+        acts.push_back(ScriptAct("type Paper" + std::to_string(paper)));
+    }
+    acts.push_back([&](HWND dialog) {
+        addEnabled = IsWindowEnabled(GetDlgItem(dialog, kAdd)) != FALSE;
+        RECT icon{};
+        GetWindowRect(GetDlgItem(dialog, kStop), &icon);
+        iconWidth = icon.right - icon.left;
+        ScriptAct("hover " + std::to_string(kStop))(dialog);
+    });
+    acts.push_back([&](HWND) { tipShown = platform::TooltipShowing(); });
+    PlayActs(true, acts);
+    EXPECT_FALSE(addEnabled);
+    EXPECT_GT(iconWidth, 0) << "the stop icon stands beside Add";
+    EXPECT_TRUE(tipShown) << "the stop icon gives its tip";
+}

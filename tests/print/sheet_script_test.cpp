@@ -317,6 +317,20 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
         options);
 }
 
+// The Watermarks/Forms page's hint tells how to read the printer's options with the button the
+// printer's properties show for it, by the name that button shows.
+TEST_F(SheetScriptTest, TheHintNamesTheDeviceButtonAsItReads)
+{
+    constexpr int kHintText = 1016;
+    std::u16string hint;
+    LookAt(5, [&](HWND, HWND page) {
+        WCHAR text[300] = {};
+        GetDlgItemTextW(page, kHintText, text, 300);
+        hint = text;
+    });
+    EXPECT_NE(hint.find(u"with Get Device Information."), std::u16string::npos) << wstr::ToUtf8(hint);
+}
+
 // The Layout page's warning about an empty chapter list is a message box over the sheet, answered
 // by the answer queued before the step that raises it and drawn beside the page pictures; the
 // warning keeps the page, and an answer no box took is not left for later.

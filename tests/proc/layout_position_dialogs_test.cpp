@@ -209,6 +209,8 @@ TEST_F(PositionDialogsTest, TypedTabWidthsAreStoredInTenthsOnlyInsideTheRange)
         if (!c.closes) {
             const std::string text = wstr::ToUtf8(boxes_[0].text);
             EXPECT_NE(text.find("10 to 15"), std::string::npos) << text;
+            // The field's name follows the range after a blank line, as its dialog labels it.
+            EXPECT_NE(text.find("from 10 to 15.\n\n(Tab Width)"), std::string::npos) << text;
         }
     }
 }

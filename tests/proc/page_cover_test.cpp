@@ -237,7 +237,7 @@ TEST_F(CoverTest, LeavingWithAnInsertPageOutOfRangeKeepsTheUserOnThePage)
         if (c.stays) {
             const std::u16string& text = boxes[0].text;
             EXPECT_NE(text.find(u"Enter a value from 1 to 20."), std::u16string::npos);
-            EXPECT_NE(text.find(u"(Insert page)"), std::u16string::npos);
+            EXPECT_NE(text.find(u"\n(Insert Page)"), std::u16string::npos);
             EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
             platform::RunUntilIdle();
             EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));

@@ -423,6 +423,71 @@ TEST_F(PaperMediaTest, DefaultPaperOpensOnTheSourcesTabAndCancelRestores)
     }
 }
 
+// A tray change the rules refuse (the person answers No to their question) keeps the row it left;
+// a report of the same click that reaches the dialog before the queue moves on is taken back
+// unasked, as a list re-reports an interrupted click; the person's next click on a tray row is then
+// the person's own: it is asked about and, answered Yes, taken. In the Paper Setting dialog (130)
+// and on the trays' tab of Default Paper Setting (3151).
+TEST_F(PaperMediaTest, TheClickAfterARefusedTrayChangeIsTaken)
+{
+    // Tray 2 holds one-sided media, which 2-sided printing cannot take: the rules ask first.
+    LoadRules("rule restriction { target \"DoubleSides\" value \"DoubleSides\" = \"Simplex\"\n"
+              "  when \"MediaType\" = \"SingleSided\" message 700 }\n");
+    constexpr int kTray2Row = 1, kTray5Row = 4;
+    const struct {
+        const char* name;
+        int button;
+        bool tab;       // the rows are on the dialog's first tab
+        bool reReport;  // the refused click is reported once more at once
+    } cases[] = {
+        {"Paper Setting", kPaperSettingButton, false, false},
+        {"Paper Setting, the click re-reported", kPaperSettingButton, false, true},
+        {"Default Paper Setting", kDefaultPaperButton, true, false},
+        {"Default Paper Setting, the click re-reported", kDefaultPaperButton, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet;
+        sheet.oem().nDefaultSource = kTray1;
+        sheet.oem().nDuplex = 2;
+        sheet.oem().PTInfoEach[kTray2Row].nPaperType2 = 273;  // one side only
+        int questions = 0;
+        // No to the first question, yes to any after it.
+        platform::SetMessageBoxScript(
+            [&](const platform::MessageBoxRecord&) { return ++questions == 1 ? IDNO : IDYES; });
+        std::vector<int> rows;  // the selected row after each click
+        SHORT sourceWhileOpen = 0;
+        Run(
+            sheet, c.button,
+            [&](HWND d) {
+                HWND trays = c.tab ? TabPage(d, 0) : d;
+                HWND list = GetDlgItem(trays, kTrayList);
+                // A click in the middle of a row, as the mouse gives it.
+                const auto click = [&](int row) {
+                    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+                    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+                    platform::ClickWindow(list, 40, (bounds.top + bounds.bottom) / 2);
+                };
+                click(kTray2Row);
+                rows.push_back(SelectedRow(trays));
+                if (c.reReport) {
+                    // The list telling of the interrupted click once more, before the queue moves on.
+                    ClickRow(trays, kTray2Row);
+                    rows.push_back(SelectedRow(trays));
+                }
+                platform::RunUntilIdle();
+                click(kTray5Row);
+                rows.push_back(SelectedRow(trays));
+                sourceWhileOpen = sheet.oem().nDefaultSource;
+            },
+            IDCANCEL);
+        platform::SetMessageBoxScript({});
+        EXPECT_EQ(questions, 2) << "the refused click and the next one are asked about, a re-report is not";
+        EXPECT_EQ(rows, c.reReport ? (std::vector<int>{0, 0, kTray5Row}) : (std::vector<int>{0, kTray5Row}));
+        EXPECT_EQ(sourceWhileOpen, kTray1 + kTray5Row) << "tray 5 is the source while the dialog is open";
+    }
+}
+
 // The media the rules judge as the document's while the Default Paper dialog is open: on a model
 // with entry papers those of the entry paper the document asks for, else the document's media
 // type with the weight and punching of the tray (or of the automatic tray) that is the source.

@@ -583,9 +583,9 @@ TEST_F(PerPageDialogTest, IndexPaperSettings)
         {"a text position of 12 is refused", 9, 5, 10, [&](HWND d) { type(d, kText, u"12"); }, IDOK,
          [](TabPaper t) { return t; }, 5, u"Enter a value from -10 to 10."},
         {"a space above of 51 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, 1645, u"51"); }, IDOK,
-         [](TabPaper t) { return t; }, 5, u"from 0 to 50.(Space above)"},
+         [](TabPaper t) { return t; }, 5, u"from 0 to 50. \n(Space Above)"},
         {"a text position of -11 is refused and its field named", 9, 5, 10, [&](HWND d) { type(d, kText, u"-11"); },
-         IDOK, [](TabPaper t) { return t; }, 5, u"from -10 to 10.(Text position)"},
+         IDOK, [](TabPaper t) { return t; }, 5, u"from -10 to 10. \n(Text Position)"},
         {"Cancel restores both sets", 9, 5, 10,
          [&](HWND d) {
              chooseCount(d, 7);
@@ -798,7 +798,7 @@ TEST_F(PerPageDialogTest, CaptionDetailSessions)
         if (c.message[0]) {
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_NE(boxes_[0].find(c.message), std::u16string::npos) << wstr::ToUtf8(boxes_[0]);
-            EXPECT_NE(boxes_[0].find(u"Enter a value from 8 to 32.(Font size)"), std::u16string::npos)
+            EXPECT_NE(boxes_[0].find(u"Enter a value from 8 to 32. \n(Size)"), std::u16string::npos)
                 << "the range 8 to 32 and the field it is the range of";
         } else {
             EXPECT_TRUE(boxes_.empty()) << wstr::ToUtf8(boxes_[0]);
@@ -870,6 +870,37 @@ TEST_F(PerPageDialogTest, CaptionDetailFollowsTheTypedCaption)
         },
         IDCANCEL);
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
+    CloseSheet(sheet);
+}
+
+// The preview names the pages of the chosen entry as a person types them: each character typed
+// into the page field repaints it with "Page:" and the text so far.
+TEST_F(PerPageDialogTest, ThePreviewShowsThePagesAsTheyAreTyped)
+{
+    Sheet& sheet = NewSheet({u"2"});
+    std::vector<std::string> shown;  // the preview's page texts painted after each character
+    Run(
+        sheet,
+        [&](HWND d) {
+            SelectRow(d, 1);
+            HWND field = GetDlgItem(d, kPageNumber);
+            SetFocus(field);
+            SendMessageW(field, EM_SETSEL, 0, -1);
+            platform::RunUntilIdle();
+            for (char16_t c : std::u16string(u"3,5")) {
+                platform::gdi::RecordAllDrawing(true);
+                platform::TypeText(field, std::u16string(1, c));
+                platform::RunUntilIdle();
+                std::string painted;
+                for (const std::string& call : platform::gdi::TakeRecordedDrawing())
+                    if (const auto at = call.find("\"Page:"); at != std::string::npos)
+                        painted = call.substr(at + 1, call.find('"', at + 1) - at - 1);
+                platform::gdi::RecordAllDrawing(false);
+                shown.push_back(painted);
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Page:3", "Page:3,", "Page:3,5"}));
     CloseSheet(sheet);
 }
 
@@ -1196,6 +1227,71 @@ TEST_F(PerPageDialogTest, TabPaperPreviewShowsTheSheetLabelsAndCaptionsOfTheTabC
         }
         EXPECT_NE(FindCall(drawn[i], "ExtTextOutW 75 150 ", "\"Text Position\""), "") << listing;
     }
+    CloseSheet(sheet);
+}
+
+// Each tab label of the tab paper preview stands inside its tab: in the preview drawn for each
+// number of tabs, every dark pixel of a label's line (from x 55 to 86, over the label's height)
+// lies between the top and the bottom line of a tab, none on the white between two tabs.
+TEST_F(PerPageDialogTest, TabPaperPreviewLabelsStandInsideTheirTabs)
+{
+    constexpr int kCount = 1002, kPreviewPicture = 1633, kTabEdgeX = 86, kLabelHeight = 15;
+    const struct {
+        LONG tabs;
+        std::vector<int> labelTops;
+    } cases[] = {
+        {1, {37}},
+        {2, {37, 87}},
+        {3, {37, 67, 97}},
+        {4, {37, 59, 81, 103}},
+        {5, {37, 55, 73, 91, 109}},
+        {8, {37, 55, 91, 109}},
+    };
+    Sheet& sheet = NewSheet({u"3"});
+    std::vector<std::string> faults;
+    RunSub(
+        sheet, kIndexPaper,
+        [&](HWND d) {
+            HWND control = GetDlgItem(d, kPreviewPicture);
+            RECT item{};
+            GetClientRect(control, &item);
+            for (const auto& c : cases) {
+                HWND combo = GetDlgItem(d, kCount);
+                SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(c.tabs - 1), 0);
+                SendMessageW(d, WM_COMMAND, MAKEWPARAM(kCount, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+                HDC dc = CreateCompatibleDC(nullptr);
+                HBITMAP bitmap = CreateBitmap(item.right, item.bottom, 1, 32, nullptr);
+                HGDIOBJ previous = SelectObject(dc, bitmap);
+                DRAWITEMSTRUCT draw{ODT_BUTTON, kPreviewPicture, 0, ODA_DRAWENTIRE, 0, control, dc, item, 0};
+                SendMessageW(d, WM_DRAWITEM, kPreviewPicture, reinterpret_cast<LPARAM>(&draw));
+                const auto dark = [&](int x, int y) {
+                    const COLORREF p = GetPixel(dc, x, y);
+                    return GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 64;
+                };
+                // The tabs' top and bottom lines, down the tabs' right part where no label reaches.
+                std::vector<std::pair<int, int>> tabs;
+                for (int y = 0, top = -1; y < item.bottom; ++y) {
+                    if (!dark(kTabEdgeX, y) || (y > 0 && dark(kTabEdgeX, y - 1))) continue;
+                    if (top < 0) top = y;
+                    else tabs.emplace_back(top, y), top = -1;
+                }
+                for (int labelTop : c.labelTops)
+                    for (int y = labelTop; y < labelTop + kLabelHeight; ++y)
+                        for (int x = 55; x < kTabEdgeX; ++x) {
+                            const bool inside = std::any_of(tabs.begin(), tabs.end(), [&](const auto& tab) {
+                                return y >= tab.first && y <= tab.second;
+                            });
+                            if (dark(x, y) && !inside)
+                                faults.push_back(std::to_string(c.tabs) + " tabs: ink at " + std::to_string(x) + ", " +
+                                                 std::to_string(y) + " outside every tab");
+                        }
+                SelectObject(dc, previous);
+                DeleteObject(bitmap);
+                DeleteDC(dc);
+            }
+        },
+        IDCANCEL, IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << (faults.empty() ? "" : faults[0]);
     CloseSheet(sheet);
 }
 

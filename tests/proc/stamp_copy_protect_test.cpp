@@ -316,7 +316,7 @@ TEST_F(DistributionNumberTest, OutOfRangeQuotesTheRangeItUsed)
         ASSERT_EQ(boxes_.size(), 1u);
         const std::string text = wstr::ToUtf8(reinterpret_cast<const WCHAR*>(boxes_[0].text.c_str()));
         EXPECT_NE(text.find(c.quoted), std::string::npos) << text;
-        EXPECT_NE(text.find("(Start number)"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n(Start Number)"), std::string::npos) << text;
         EXPECT_EQ(focused, edit);
         EXPECT_EQ(sheet.oem().dwStartNumber, 9u);
     }

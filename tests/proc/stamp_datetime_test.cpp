@@ -149,7 +149,7 @@ TEST_F(DateTimeDialogTest, TheDialogTypeChoosesTemplateAndRange)
         ASSERT_EQ(boxes_.size(), 1u) << c.type;
         const std::string text = Utf8(boxes_[0].text);
         EXPECT_NE(text.find(c.range), std::string::npos) << text;
-        EXPECT_NE(text.find("(Start page)"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n(Start Page)"), std::string::npos) << text;
         EXPECT_EQ(sheet.oem().DateTimePageNo.nPN_StartPage, 4) << c.type;
     }
 }

@@ -277,7 +277,8 @@ def draw_tabsheet(c, x, y, w, h, n=0):
     slots = min(count, 5)
     tabs = []
     for k in range(slots):
-        t0 = y + 32 + k * step
+        # A tab's box holds its label's digits: the label's cell starts one pixel below its top.
+        t0 = y + 36 + k * step
         if count > 5 and k == 2:
             for dy in (4, 8, 12):
                 c.fill(x + 64, t0 + dy, x + 67, t0 + dy + 2, BLACK)

@@ -782,4 +782,59 @@ TEST_F(ListViewTest, OverflowingRowsAndColumnsScrollByWheelBarsAndKeys)
     Logs().erase(parent);
 }
 
+// The number of times the colour changes along a line of the list's client area from x 2 to 80:
+// a dotted focus frame changes it at every other pixel, a plain row not at all.
+int ColourChanges(HWND list, int y)
+{
+    int changes = 0;
+    for (int x = 3; x <= 80; ++x)
+        changes += (ClientPixel(list, x, y) & 0xFFFFFF) != (ClientPixel(list, x - 1, y) & 0xFFFFFF);
+    return changes;
+}
+
+// While the list has the focus a dotted frame marks one row: the focused row, else the first
+// selected one (a row selected by message has no focus state), else the first; a list without
+// the focus shows none. Taking the focus repaints the list with its mark.
+TEST_F(ListViewTest, AFocusMarkFramesOneRowWhileTheListHasTheFocus)
+{
+    const struct {
+        const char* name;
+        int selected, focusState;  // rows given LVIS_SELECTED and LVIS_FOCUSED by message; -1 none
+        bool focus;
+        int marked;  // -1: no row marked
+    } cases[] = {
+        {"the focused row", 0, 2, true, 2},
+        {"the selected row when none is focused", 1, -1, true, 1},
+        {"the first row when none is focused or selected", -1, -1, true, 0},
+        {"no mark without the focus", 1, 1, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND parent = MakeLoggingParent();
+        HWND other = CreateWindowExW(0, u"Button", u"other", WS_CHILD | WS_VISIBLE, 310, 0, 60, 20, parent, nullptr,
+                                     nullptr, nullptr);
+        HWND list = MakeReport(parent, LVS_SINGLESEL, {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+        for (auto [row, state] : {std::pair{c.selected, LVIS_SELECTED}, std::pair{c.focusState, LVIS_FOCUSED}}) {
+            if (row < 0) continue;
+            LVITEMW item{};
+            item.stateMask = state;
+            item.state = state;
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        }
+        SetFocus(other);
+        UpdateWindow(parent);
+        if (c.focus) SetFocus(list);
+        UpdateWindow(parent);
+        for (int row = 0; row < 3; ++row) {
+            RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+            const int changes = ColourChanges(list, bounds.top) + ColourChanges(list, bounds.bottom - 1);
+            if (row == c.marked) EXPECT_GT(changes, 40) << "row " << row << " is framed";
+            else EXPECT_EQ(changes, 0) << "row " << row << " is not framed";
+        }
+        DestroyWindow(parent);
+        Logs().erase(parent);
+    }
+}
+
 }  // namespace

@@ -169,4 +169,31 @@ TEST_F(TrackBarTest, CustomDrawStagesAndPartsFollowTheParentsAnswers)
     }
 }
 
+// A track bar with the focus is framed by a dotted line round its client area, which it repaints
+// when it takes or loses the focus; without the focus its edges are plain.
+TEST_F(TrackBarTest, AFocusMarkFramesTheTrackBarWhileItHasTheFocus)
+{
+    HWND parent = ui_test::MakeParent();
+    HWND other = CreateWindowExW(0, u"Button", u"other", WS_CHILD | WS_VISIBLE, 300, 0, 60, 20, parent, nullptr,
+                                 nullptr, nullptr);
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 0, 0, 216, 30, parent,
+                               nullptr, nullptr, nullptr);
+    // How often the colour changes along the top and the left edge of the client area.
+    const auto changes = [&] {
+        int n = 0;
+        for (int x = 1; x < 200; ++x)
+            n += (ClientPixel(bar, x, 0) & 0xFFFFFF) != (ClientPixel(bar, x - 1, 0) & 0xFFFFFF);
+        for (int y = 1; y < 30; ++y)
+            n += (ClientPixel(bar, 0, y) & 0xFFFFFF) != (ClientPixel(bar, 0, y - 1) & 0xFFFFFF);
+        return n;
+    };
+    for (const bool focus : {true, false, true}) {
+        SetFocus(focus ? bar : other);
+        UpdateWindow(parent);
+        if (focus) EXPECT_GT(changes(), 100) << "framed with the focus";
+        else EXPECT_EQ(changes(), 0) << "plain without the focus";
+    }
+    DestroyWindow(parent);
+}
+
 }  // namespace

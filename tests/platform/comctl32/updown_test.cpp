@@ -78,4 +78,57 @@ TEST_F(UpDownTest, StepsAskTheParentFirst)
     }
 }
 
+// The buddy of an up-down control: a position set while a person types in it leaves a text that
+// already reads as that position alone (and the caret in it), and another text is replaced; Up and
+// Down typed in it step the control with UDS_ARROWKEYS and move the caret's line otherwise; joined
+// to the control again (UDM_SETBUDDY after UDS_AUTOBUDDY) it gives up its side once.
+TEST_F(UpDownTest, TheBuddyKeepsWhatIsTypedAndStepsWithTheArrowKeys)
+{
+    const struct {
+        const char* name;
+        DWORD style;
+        const char16_t* typed;  // into the buddy, its caret then at the end
+        int position;           // set by UDM_SETPOS32 afterwards
+        const char16_t* text;   // of the buddy afterwards
+        DWORD caret;
+        int key;  // then pressed in the buddy, 0: none
+        int after;
+    } cases[] = {
+        {"a typed number kept", UDS_SETBUDDYINT, u"12", 12, u"12", 2, 0, 12},
+        {"a negative number kept", UDS_SETBUDDYINT, u"-10", -10, u"-10", 3, 0, -10},
+        {"leading zeros kept", UDS_SETBUDDYINT, u"007", 7, u"007", 3, 0, 7},
+        {"digits grouped or not", UDS_SETBUDDYINT, u"1200", 1200, u"1200", 4, 0, 1200},
+        {"another number replaced", UDS_SETBUDDYINT, u"12", 13, u"13", 0, 0, 13},
+        {"Up steps with arrow keys", UDS_SETBUDDYINT | UDS_ARROWKEYS, u"12", 12, u"13", 0, VK_UP, 13},
+        {"Down steps with arrow keys", UDS_SETBUDDYINT | UDS_ARROWKEYS, u"-10", -10, u"-11", 0, VK_DOWN, -11},
+        {"no step without arrow keys", UDS_SETBUDDYINT, u"12", 12, u"12", 2, VK_UP, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND parent = ui_test::MakeParent();
+        HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, parent,
+                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEdit)), nullptr, nullptr);
+        HWND spin = CreateWindowExW(0, UPDOWN_CLASSW, u"",
+                                    WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | c.style, 0, 0, 15, 20,
+                                    parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kSpin)), nullptr, nullptr);
+        SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+        RECT box{};
+        GetWindowRect(edit, &box);
+        EXPECT_EQ(box.right - box.left, 60 - 15 + 2) << "the buddy gave up the control's width once";
+        SendMessageW(spin, UDM_SETRANGE32, static_cast<WPARAM>(-100), 5000);
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (char16_t ch : std::u16string_view(c.typed)) SendMessageW(edit, WM_CHAR, ch, 0);
+        SendMessageW(spin, UDM_SETPOS32, 0, c.position);
+        if (c.key) platform::PressKey(edit, c.key);
+        EXPECT_EQ(TextOf(edit), c.text);
+        DWORD from = 0, to = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from, c.caret);
+        EXPECT_EQ(to, c.caret);
+        EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), c.after);
+        DestroyWindow(parent);
+    }
+}
+
 }  // namespace

@@ -168,9 +168,9 @@ void RowChosen(HWND page, PageContext* context, int row)
             g_tab.row = old;
             pm::SelectRow(page, old);
             if (old >= 0) s->nDefaultSource = static_cast<SHORT>(pm::TrayOfRow(page, old));
-        } else {
-            g_tab.guard.count = 0;
-            if (result == kConstraintWarned) g_tab.warned = true;
+            g_tab.guard.Refused(page);
+        } else if (result == kConstraintWarned) {
+            g_tab.warned = true;
         }
         ShowCombos(page, context);
     }
@@ -218,6 +218,7 @@ INT_PTR Message(HWND page, PageContext* context, UINT message, WPARAM wParam, LP
         SetActiveTab(0);
         g_tab.warned = false;
         return FALSE;
+    case pm::kRowGuardSettled: g_tab.guard.Settled(); return TRUE;
     case kPageShown: {
         OEMDEV* s = Mdl_GetOEMDev(context);
         const LONG tray = pm::TrayOfRow(page, g_tab.row);

@@ -20,6 +20,7 @@
 #include "proc/proc_messages.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
+#include "text_format.h"
 #include "ui/ui_common.h"
 #include "ui/ui_fit_check.h"
 #include "win/user32_paint.h"
@@ -274,6 +275,21 @@ void Init(HWND dialog, PageContext* context)
     EnableControls(dialog, context);
 }
 
+// The range warning: message 2, a blank line, then message 55 naming the field, formatted with the
+// range in whole millimetres, within the 290 characters of a message.
+void ShowRangeWarning(HWND dialog, LONG minimum, LONG maximum)
+{
+    WCHAR caption[kMessageBoxChars] = {}, range[kMessageBoxChars] = {}, field[kMessageBoxChars] = {};
+    Ui_GetMessageStr(1, caption, kMessageBoxChars);
+    Ui_GetMessageStr(2, range, kMessageBoxChars);
+    Ui_GetMessageStr(55, field, kMessageBoxChars);
+    const std::u16string format = (std::u16string(range) + u"\n\n" + field).substr(0, kMessageBoxChars - 1);
+    WCHAR text[kMessageBoxChars] = {};
+    Txt_Format(text, kMessageBoxChars, format.c_str(),
+               {TextFormatArg::Number(minimum), TextFormatArg::Number(maximum)});
+    MessageBoxW(dialog, text, caption, MB_ICONWARNING);
+}
+
 void Ok(HWND dialog, PageContext* context)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
@@ -283,7 +299,7 @@ void Ok(HWND dialog, PageContext* context)
     }
     LONG minimum = 0, maximum = 0;
     Range(minimum, maximum);
-    Ui_MsgBoxNum(dialog, 1, 2, 55, MB_ICONWARNING, minimum / 10, maximum / 10);
+    ShowRangeWarning(dialog, minimum / 10, maximum / 10);
     Mdl_FocusDlgItem(dialog, kEdit);
 }
 

@@ -298,20 +298,26 @@ int StartRow(const OEMDEV& s)
 
 void RowGuard::KeyDown(HWND dialog, const NMLVKEYDOWN* key)
 {
-    count = 0;
+    watching = false;
     upKey = key && key->wVKey == VK_UP && GetFocus() == GetDlgItem(dialog, kTrayList);
+}
+
+void RowGuard::Refused(HWND dialog)
+{
+    watching = true;
+    PostMessageW(dialog, kRowGuardSettled, 0, 0);
 }
 
 bool RowGuard::Change()
 {
     if (upKey) {
         upKey = false;
-        count = 0;
+        watching = false;
         return false;
     }
-    if (++count < 2) return false;
-    count = 0;
-    return true;
+    const bool reReport = watching;
+    watching = false;
+    return reReport;
 }
 
 void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights)

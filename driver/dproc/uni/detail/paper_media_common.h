@@ -54,13 +54,20 @@ void SelectRow(HWND dialog, int row);
 // none qualifies.
 int StartRow(const OEMDEV& s);
 
-// The list re-reports an interrupted click once after a refused row change: the second change
-// without a key press in between is taken back. A key press clears the count; the Up key lets the
-// next change through.
+// A list may re-report the click a refused row change interrupted, once, before the queue gives
+// out the next message: such a report is taken back, unevaluated. A list that never re-reports
+// loses nothing: once the queue moves on (kRowGuardSettled, posted to the dialog at the refusal,
+// reaches it) the next change is the person's own and is evaluated. A key press ends the watch
+// too, and a change made with the Up key is never taken back.
+constexpr UINT kRowGuardSettled = WM_APP + 0x1848;
 struct RowGuard {
-    int count = 0;
+    bool watching = false;  // a refused change's click may still be re-reported
     bool upKey = false;
     void KeyDown(HWND dialog, const NMLVKEYDOWN* key);
+    // After a refused row change in `dialog`: watches for its re-report until the queue moves on.
+    void Refused(HWND dialog);
+    // The dialog's answer to kRowGuardSettled.
+    void Settled() { watching = false; }
     // true: this change is to be taken back.
     bool Change();
 };

@@ -172,9 +172,9 @@ void RowChosen(HWND dialog, PageContext* context, int row)
             g_state.row = old;
             pm::SelectRow(dialog, old);
             s->nDefaultSource = static_cast<SHORT>(pm::TrayOfRow(dialog, old));
-        } else {
-            g_state.guard.count = 0;
-            if (result == kConstraintWarned) g_state.trayLocked = true;
+            g_state.guard.Refused(dialog);
+        } else if (result == kConstraintWarned) {
+            g_state.trayLocked = true;
         }
         ShowCombos(dialog, context);
     }
@@ -399,6 +399,7 @@ INT_PTR CALLBACK Dlg_PaperSettingProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG: tray::Init(dialog, context); return TRUE;
     case WM_DESTROY: tray::Destroy(dialog, context); return FALSE;
+    case pm::kRowGuardSettled: g_state.guard.Settled(); return TRUE;
     case WM_NOTIFY:
         return context && lParam ? tray::Notify(dialog, context, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_HELP:

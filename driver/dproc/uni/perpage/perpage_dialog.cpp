@@ -793,6 +793,8 @@ void PageTextTyped()
     Edit().working = *e;
     SetRowTexts(g.row);
     ComputeTabs(true);
+    // The preview names the entry's pages as they are typed.
+    InvalidateRect(GetDlgItem(g.dialog, kPreview), nullptr, FALSE);
 }
 
 // The chosen entry paper: its record id and name, or id 0 and the "none" text.

@@ -181,7 +181,7 @@ void ShowLength(HWND dialog, int editId, int spinId, const CustomPaperEntry* ent
     case 3: Ui_FormatHundredths(shown, text, 32); break;
     default: Ui_FormatThousandths(shown, text, 32); break;
     }
-    // The up-down moves first: it writes its own number into the edit, which the text then replaces.
+    // The up-down counts in the display unit and writes nothing into the edit: the text is ours.
     SendDlgItemMessageW(dialog, spinId, UDM_SETPOS32, 0, shown);
     SetDlgItemTextW(dialog, editId, text);
 }
@@ -372,6 +372,8 @@ void Add(HWND dialog)
     SelectRow(at);
     SendDlgItemMessageW(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
     WorkingCopy().count = static_cast<SHORT>(UserRowCount(dialog));
+    // The rules show the stop icon (and its tip) that tells why Add greys once the list is full.
+    DoConstraints(0, dialog, g_state.tooltip, 0, -1);
     ShowSelected(dialog);
     SetFocus(GetDlgItem(dialog, kName));
 }
@@ -476,15 +478,9 @@ void SizeTyped(HWND dialog, int editId)
     LONG position = 0;
     if (!inch) position = Ui_ParseHundredths(text) / (Mfp() ? 10 : 100);
     else position = Mfp() ? Ui_ParseThousandths(text) : Ui_ParseHundredths(text);
-    if (g_state.spun) {
-        g_state.spun = false;
-    } else {
-        // The up-down writes its plain number into the edit: the typed text stays.
-        SendDlgItemMessageW(dialog, editId == kWidth ? kWidthSpin : kLengthSpin, UDM_SETPOS32, 0, position);
-        WCHAR now[260] = {};
-        GetDlgItemTextW(dialog, editId, now, 260);
-        if (wstr::View(now) != wstr::View(text)) SetDlgItemTextW(dialog, editId, text);
-    }
+    // The up-down follows the typed number; it leaves the text, and the caret in it, as typed.
+    if (g_state.spun) g_state.spun = false;
+    else SendDlgItemMessageW(dialog, editId == kWidth ? kWidthSpin : kLengthSpin, UDM_SETPOS32, 0, position);
     checking = false;
     StoreTyped(dialog, editId);
 }
