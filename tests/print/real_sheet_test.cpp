@@ -204,6 +204,44 @@ TEST_F(RealSheetTest, ANewPrinterOpensOnTheDefaultsRestoreDefaultsGives)
     }
 }
 
+// The paper list of Basics offers the print server's forms of a model paper's size under names of
+// their own ("Letter Small", "A4 Small", "Note", and a form an administrator added at Letter size),
+// while a form named as one of the model's papers ("A4", "Letter", "Legal") is that paper and is
+// not offered again.
+TEST_F(RealSheetTest, ServerFormsOfAModelPapersSizeAreOfferedUnderTheirOwnNames)
+{
+    constexpr int kPaperSize = 1000;
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(model), testing_support::DriverDirectory(), error)) << error;
+        std::u16string printerName = qelprint::PrinterName(*qelprint::FindModel(model));
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &administer));
+        std::u16string formName = u"Staff Letter";
+        FORM_INFO_1W form{0, formName.data(), {215900, 279400}, {0, 0, 215900, 279400}};
+        AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form));  // the sandbox keeps it for the next model
+        ClosePrinter(printer);
+        std::vector<std::u16string> items;
+        Play(model, false, {ShowPage(kBasicsPage), [&](HWND sheet) {
+                                HWND page = Page(sheet);
+                                for (LRESULT i = 0; i < Count(page, kPaperSize); ++i) {
+                                    WCHAR text[128] = {};
+                                    SendDlgItemMessageW(page, kPaperSize, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                                        reinterpret_cast<LPARAM>(text));
+                                    items.push_back(text);
+                                }
+                            }});
+        const auto offered = [&](const char16_t* name) {
+            return std::count(items.begin(), items.end(), std::u16string(name));
+        };
+        for (const char16_t* name : {u"Letter Small", u"A4 Small", u"Note", u"Staff Letter"})
+            EXPECT_EQ(offered(name), 1) << wstr::ToUtf8(name);
+        for (const char16_t* name : {u"A4", u"Letter", u"Legal"}) EXPECT_EQ(offered(name), 0) << wstr::ToUtf8(name);
+    }
+}
+
 // A new printer's Configure page names the printer's own model among its device options, and a
 // P model's perfect binder as installed.
 TEST_F(RealSheetTest, ANewPrinterNamesItsOwnModelAndBinderOnTheConfigurePage)
