@@ -147,8 +147,15 @@ std::string CheckStep(const SheetStep& step)
     if (step.verb == "wheel" && step.arguments[1].size() > 1 && step.arguments[1][0] == '-' &&
         ParseNumber(step.arguments[1].substr(1), number))
         return ParseNumber(step.arguments[0], number) ? "" : "expected a number, not '" + step.arguments[0] + "'";
-    for (const std::string& argument : step.arguments)
-        if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
+    // A point left of or above the client area lies on the window's frame (its caption, the close
+    // box): its coordinates are negative.
+    const bool point =
+        step.arguments.size() == 2 && (step.verb == "click" || step.verb == "rclick" || step.verb == "hover");
+    for (const std::string& argument : step.arguments) {
+        const bool negative = point && argument.size() > 1 && argument[0] == '-';
+        if (!ParseNumber(negative ? argument.substr(1) : argument, number))
+            return "expected a number, not '" + argument + "'";
+    }
     if (step.verb == "page" && number < 1) return "expected a page number from 1";
     return "";
 }
