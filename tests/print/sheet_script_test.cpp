@@ -852,29 +852,38 @@ std::vector<std::pair<std::string, std::string>> Settings(const std::vector<BYTE
 }
 
 // Steps aimed at controls no person can reach hit nothing, and say so: a click on Basics' hidden
-// check box and the wheel over Layout's greyed combo box leave the settings as they were.
+// check box and the wheel over Layout's greyed combo box leave the settings as they were. So do
+// steps that reach nothing to act on: a choice of an item in a check box or past the items of a
+// list, and a turn to a page past the sheet's last.
 TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
 {
     struct Case {
         int pageIndex;
         std::string step;
-        int id;
-        bool hidden;  // else greyed
+        int id;  // the control aimed at; 0 for none
+        std::string why;
     };
     const Case cases[] = {
-        {1, "click 1193", 1193, true},
-        {2, "wheel 1025 3", 1025, false},
+        {1, "click 1193", 1193, "control 1193 is hidden"},
+        {2, "wheel 1025 3", 1025, "control 1025 is greyed"},
+        {1, "select 1014 1", 1014, "control 1014 is no combo box or list box"},
+        {1, "select 1000 999", 1000, "control 1000 has "},
+        {1, "page 99", 0, "the sheet has 8 pages"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        LookAt(c.pageIndex, [&](HWND, HWND page) {
-            HWND control = GetDlgItem(page, c.id);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(IsWindowVisible(control) == FALSE, c.hidden);
-            if (!c.hidden) {
-                EXPECT_FALSE(IsWindowEnabled(control));
-            }
-        });
+        if (c.id) {
+            LookAt(c.pageIndex, [&](HWND, HWND page) {
+                HWND control = GetDlgItem(page, c.id);
+                ASSERT_NE(control, nullptr);
+                const bool hidden = c.why.find("hidden") != std::string::npos;
+                const bool greyed = c.why.find("greyed") != std::string::npos;
+                EXPECT_EQ(IsWindowVisible(control) == FALSE, hidden);
+                if (!hidden) {
+                    EXPECT_EQ(IsWindowEnabled(control) == FALSE, greyed);
+                }
+            });
+        }
         const std::string page = "page " + std::to_string(c.pageIndex + 1) + "\n";
         SheetOutcome outcome;
         std::vector<BYTE> before, after;
@@ -884,8 +893,7 @@ TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
         const std::string told = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(played);
         EXPECT_EQ(Settings(after), Settings(before)) << "the step changed a setting";
-        const std::string why = "control " + std::to_string(c.id) + (c.hidden ? " is hidden" : " is greyed");
-        EXPECT_NE(told.find("'" + c.step + "' hits nothing: " + why), std::string::npos) << told;
+        EXPECT_NE(told.find("'" + c.step + "' hits nothing: " + c.why), std::string::npos) << told;
     }
 }
 

@@ -353,6 +353,40 @@ void Select(HWND control, int index)
     notify(CBN_CLOSEUP);
 }
 
+// Whether `select` can choose its item in a control: a combo box or list box with that many items;
+// else told.
+bool Choosable(const SheetStep& step, HWND control)
+{
+    const std::u16string kind = ClassOf(control);
+    if (kind != u"combobox" && kind != u"listbox") {
+        Miss(step, "control " + step.arguments[0] + " is no combo box or list box");
+        return false;
+    }
+    const LRESULT items = SendMessageW(control, kind == u"combobox" ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    if (Number(step.arguments[1]) >= items) {
+        Miss(step, "control " + step.arguments[0] + " has " + std::to_string(items) + " items, from 0");
+        return false;
+    }
+    return true;
+}
+
+// Turns the sheet to its page `number` (from 1) as a click on the page's tab does; a page the sheet
+// does not have, or a window shown over it, is told.
+void TurnToPage(HWND dialog, const SheetStep& step, int number)
+{
+    if (!IsSheet(dialog)) {
+        Miss(step, "the window shown over the sheet has no pages");
+        return;
+    }
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0));
+    const LRESULT pages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+    if (number > pages) {
+        Miss(step, "the sheet has " + std::to_string(pages) + " pages");
+        return;
+    }
+    SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(number - 1), 0);
+}
+
 void PressButton(HWND dialog, int sheetButton, int dialogId)
 {
     if (IsSheet(dialog)) SendMessageW(dialog, PSM_PRESSBUTTON, static_cast<WPARAM>(sheetButton), 0);
@@ -375,13 +409,14 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
 {
     const auto& a = step.arguments;
     if (step.verb == "page") {
-        SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(Number(a[0]) - 1), 0);
+        TurnToPage(dialog, step, Number(a[0]));
     } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
         ClickAt(dialog, step, Number(a[0]), Number(a[1]), step.verb == "rclick");
     } else if (step.verb == "click" || step.verb == "rclick") {
         ClickCenter(dialog, step, ControlOf(dialog, Number(a[0])), step.verb == "rclick");
     } else if (step.verb == "select") {
-        if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control)) Select(control, Number(a[1]));
+        if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control) && Choosable(step, control))
+            Select(control, Number(a[1]));
     } else if (step.verb == "key") {
         PressNamedKey(a[0]);
     } else if (step.verb == "type") {
