@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "cst/cst_engine.h"
+#include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
-#include "papers/paper_lists.h"
 #include "proc/proc_state.h"
 #include "win/kernel32.h"
 
@@ -349,18 +349,14 @@ BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b)
 namespace {
 
 // The width or length (0.1 mm) of an item of the paper rows. Once the sheet's paper lists are
-// hooked in, the rows hold their 188-byte entries (the papers added after the model's carry
-// their sizes only there); before, the model's own tables, whose records are larger and keep the
-// sizes elsewhere. Each record is read by its own layout, which its size field names.
+// hooked in, the rows hold their entries (the papers added after the model's carry their sizes
+// only there); before, the model's own tables, whose records keep the sizes elsewhere. Each
+// record is read by its own layout, which its size field names.
 LONG PaperItemSize(const BYTE* item, bool output, bool width)
 {
+    if (LONG size[2]; Prn_PaperListEntrySize(item, size)) return width ? size[0] : size[1];
     LONG recordSize = 0;
     std::memcpy(&recordSize, item, sizeof recordSize);
-    if (recordSize == static_cast<LONG>(sizeof(PaperListEntry))) {
-        PaperListEntry entry;
-        std::memcpy(&entry, item, sizeof entry);
-        return width ? entry.width : entry.length;
-    }
     if (!output && recordSize >= static_cast<LONG>(sizeof(PaperSizeItem))) {
         const auto* paper = reinterpret_cast<const PaperSizeItem*>(item);
         return width ? paper->width : paper->length;
