@@ -1,6 +1,7 @@
 // Template 200 of QELMAR_S (the first paper page, 65 controls): made headless from its template
 // by the dialog manager and destroyed again, and painted (WM_PRINT: the dialog's face and every
-// control by its own painting code into pixels, text through the packaged fonts).
+// control by its own painting code into pixels, text through the packaged fonts). A long text
+// typed into an edit of it through the queue, as a script's "type" step types it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "dialog_picture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 
 namespace {
 
@@ -62,5 +64,32 @@ void PaintTemplate200(benchmark::State& state)
     DestroyWindow(dialog);
 }
 BENCHMARK(PaintTemplate200)->Unit(benchmark::kMicrosecond);
+
+// A text typed at once: every character is queued as keyboard input, then the queue runs (the time
+// should grow with the text's length, not its square).
+void TypeIntoAnEdit(benchmark::State& state)
+{
+    const Template200& page = Page();
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 200, 20, page.parent,
+                                nullptr, page.module, nullptr);
+    SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+    const std::u16string text(static_cast<size_t>(state.range(0)), u'a');
+    for (auto _ : state) {
+        SetWindowTextW(edit, u"");
+        SetFocus(edit);
+        platform::TypeText(nullptr, text);
+        if (GetWindowTextLengthW(edit) != state.range(0)) {
+            state.SkipWithError("the text did not arrive whole");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+    DestroyWindow(edit);
+}
+BENCHMARK(TypeIntoAnEdit)
+    ->RangeMultiplier(2)
+    ->Range(12500, 100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,6 +32,12 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
     case WM_CLOSE: DestroyWindow(window); return 0;
+    // The close box: released where it was pressed, it closes the window as the system menu's
+    // Close does (a dialog cancels, a sheet presses Cancel).
+    case WM_NCLBUTTONUP:
+        if (wParam == static_cast<WPARAM>(HTCLOSE) && SendTo(window, WM_NCHITTEST, 0, lParam) == HTCLOSE)
+            SendTo(window, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
     // Releasing the right button asks for the window's context menu, at the cursor on the screen.
     case WM_RBUTTONUP: {
         POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -52,6 +58,7 @@ WINBASEAPI LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPAR
         }
         return 0;
     default: {
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) return SendTo(window, WM_CLOSE, 0, 0);
         LRESULT result = 0;
         // The hit test, the window's own scroll bars and the wheel (which goes on to the parent
         // of a child that has no bar to scroll).

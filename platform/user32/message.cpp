@@ -32,11 +32,14 @@ struct Timer {
 // to when the queue gives it out.
 struct Posted {
     MSG message;
-    bool input = false;
 };
 
 struct QueueState {
+    // The messages posted to windows and the keyboard input, each in its own queue: a message is
+    // taken from the front of its queue without a walk past the other's (a long text typed at
+    // once is many thousand characters waiting).
     std::deque<Posted> posted;
+    std::deque<Posted> input;
     std::vector<Timer> timers;
     std::vector<Frame> frames;
     int deliveryDepth = 0;
@@ -53,6 +56,7 @@ QueueState& Queue()
         auto* made = new QueueState;
         OnSandboxReset([made] {
             made->posted.clear();
+            made->input.clear();
             made->timers.clear();
             made->observer = nullptr;
             made->quit = false;
@@ -67,7 +71,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input)
 {
     MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
     GetCursorPos(&m.pt);
-    Queue().posted.push_back(Posted{m, input});
+    (input ? Queue().input : Queue().posted).push_back(Posted{m});
 }
 
 LRESULT InvokeEntry(HWND window, const ProcedureEntry& entry, UINT message, WPARAM wParam, LPARAM lParam)
@@ -130,15 +134,16 @@ LRESULT NotifyParent(HWND control, NMHDR& header)
 
 void ForgetWindowMessages(HWND window)
 {
-    auto& posted = Queue().posted;
-    const auto gone = std::stable_partition(posted.begin(), posted.end(),
-                                            [window](const Posted& p) { return !window || p.message.hwnd != window; });
-    // The keys pressed for the window went down and up all the same.
-    for (auto it = gone; it != posted.end(); ++it) NoteKeyMessage(it->message);
-    posted.erase(gone, posted.end());
+    for (std::deque<Posted>* queue : {&Queue().posted, &Queue().input}) {
+        const auto gone = std::stable_partition(
+            queue->begin(), queue->end(), [window](const Posted& p) { return !window || p.message.hwnd != window; });
+        // The keys pressed for the window went down and up all the same.
+        for (auto it = gone; it != queue->end(); ++it) NoteKeyMessage(it->message);
+        queue->erase(gone, queue->end());
+    }
 }
 
-bool HasPostedMessages() { return !Queue().posted.empty(); }
+bool HasPostedMessages() { return !Queue().posted.empty() || !Queue().input.empty(); }
 
 void PostKeyboardMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -195,18 +200,15 @@ namespace {
 bool TakePosted(bool input, MSG* message, HWND window, UINT first, UINT last, UINT remove)
 {
     QueueState& q = Queue();
-    for (auto it = q.posted.begin(); it != q.posted.end();) {
+    std::deque<Posted>& queue = input ? q.input : q.posted;
+    for (auto it = queue.begin(); it != queue.end();) {
         MSG m = it->message;
-        if (it->input != input) {
-            ++it;
-            continue;
-        }
         if (input && !m.hwnd) {
             m.hwnd = platform::KeyboardTarget();
             if (!m.hwnd) m.hwnd = GetActiveWindow();
             // Keys that no window can take still go down and up.
             if (!m.hwnd && (remove & PM_REMOVE)) {
-                it = q.posted.erase(it);
+                it = queue.erase(it);
                 NoteKeyMessage(m);
                 continue;
             }
@@ -219,7 +221,7 @@ bool TakePosted(bool input, MSG* message, HWND window, UINT first, UINT last, UI
         q.lastMessageTime = m.time;
         if (remove & PM_REMOVE) {
             // The keyboard's state follows the key messages as they are taken.
-            q.posted.erase(it);
+            queue.erase(it);
             NoteKeyMessage(m);
         }
         return true;

@@ -146,7 +146,7 @@ void PaintFrame(const Window& w, HDC dc)
         RestoreDC(dc, saved);
         DeleteObject(bold);
         if (w.style & WS_SYSMENU) {
-            RECT close{caption.right - Height(caption) + 2, caption.top + 2, caption.right - 2, caption.bottom - 2};
+            RECT close = CaptionCloseBox(w);
             DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
         }
     }
@@ -293,6 +293,14 @@ HBRUSH ControlColors(HWND control, HDC dc, UINT colorMessage)
 }
 
 }  // namespace
+
+RECT CaptionCloseBox(const Window& w)
+{
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) return RECT{};
+    const int edge = w.clientInset.left;
+    const RECT caption{edge, edge, Width(w.rect) - edge, w.clientInset.top};
+    return RECT{caption.right - Height(caption) + 2, caption.top + 2, caption.right - 2, caption.bottom - 2};
+}
 
 HWND NextWindowToPaint(HWND filter)
 {

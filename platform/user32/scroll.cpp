@@ -338,6 +338,7 @@ LRESULT HitTest(const Window& w, POINT screen)
     if (InRect(ClientRect(w), POINT{at.x - w.clientInset.left, at.y - w.clientInset.top})) return HTCLIENT;
     for (int bar : {SB_VERT, SB_HORZ})
         if (Shown(w, bar) && InRect(LayoutOf(w, bar).rect, at)) return bar == SB_VERT ? HTVSCROLL : HTHSCROLL;
+    if (InRect(CaptionCloseBox(w), at)) return HTCLOSE;
     if ((w.style & WS_CAPTION) == WS_CAPTION && at.y < w.clientInset.top && at.y >= w.clientInset.left)
         return HTCAPTION;
     return HTBORDER;

@@ -190,6 +190,9 @@ bool FontBaseUnits(HFONT font, int& x, int& y);
 // The window (visible, with its ancestors) that the queue gives WM_PAINT next: parents before
 // their children, windows in creation order. Only `filter` and its descendants when given.
 HWND NextWindowToPaint(HWND filter);
+// The close box of a window's caption (a captioned window with a system menu), in window
+// coordinates (0, 0 at its top-left); empty when it has none.
+RECT CaptionCloseBox(const Window& w);
 // After a window's procedure had WM_PAINT: what it left invalid counts as painted.
 void FinishPaintMessage(HWND window);
 // The top-level windows (popups and overlapped windows) in creation order.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -133,11 +134,10 @@ TEST_F(PaperListTest, DeviceCustomPapersAndFormsKeepTheirPlaces)
     }
 }
 
-// With a new printer's settings (the spooler's forms in use) the list offers no paper twice: a
-// form named as a model paper ("A4", "Letter", "Executive") is left out, and so is a form of a
-// model paper's size within the user-paper ranges ("A4 Small", "Note"); forms of other sizes are
-// still offered.
-TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
+// With a new printer's settings (the spooler's forms in use) a form named as a model paper ("A4",
+// "Letter", "Executive") is that paper and is left out; a form of a model paper's size under a
+// name of its own ("Letter Small", "A4 Small", "Note") is a paper of its own and is offered.
+TEST_F(PaperListTest, SpoolerFormsNamedAsAModelPaperAreLeftOutOthersOfItsSizeOffered)
 {
     DevDMode devDMode{};
     Dm_ResetDevDMode(&devDMode);
@@ -150,6 +150,7 @@ TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
         names.insert(model.PaperSizeTable[i].name);
         names.insert(model.PaperSizeTable[i].altName);
     }
+    std::map<std::u16string, std::pair<LONG, LONG>> offered;
     for (int i = models_; i < count; ++i) {
         WCHAR name[64] = {};
         LONG size[2] = {};
@@ -157,14 +158,16 @@ TEST_F(PaperListTest, SpoolerFormsRepeatNoModelPaper)
         Mdl_GetPaperSize(nullptr, &record_, &devDMode, nullptr, i, size);
         SCOPED_TRACE(wstr::ToUtf8(name));
         EXPECT_EQ(names.count(name), 0u) << "a form named as a paper";
-        const bool inRanges = size[0] >= model.UserPaperMinWidth && size[0] <= model.UserPaperMaxWidth &&
-                              size[1] >= model.UserPaperMinLength && size[1] <= model.UserPaperMaxLength;
-        for (int p = 0; p < models_ && inRanges; ++p) {
-            const PaperSizeItem& paper = model.PaperSizeTable[p];
-            if (paper.id == kCustomPaperId) continue;
-            EXPECT_FALSE(std::abs(paper.width - size[0]) <= 10 && std::abs(paper.length - size[1]) <= 10)
-                << "a form of the size of " << wstr::ToUtf8(paper.name);
-        }
+        offered[name] = {size[0], size[1]};
+    }
+    const struct {
+        const char16_t* name;
+        LONG width, length;  // 0.1 mm
+    } sameSize[] = {{u"Letter Small", 2159, 2794}, {u"A4 Small", 2100, 2970}, {u"Note", 2159, 2794}};
+    for (const auto& form : sameSize) {
+        SCOPED_TRACE(wstr::ToUtf8(form.name));
+        ASSERT_EQ(offered.count(form.name), 1u);
+        EXPECT_EQ(offered[form.name], std::make_pair(form.width, form.length));
     }
 }
 

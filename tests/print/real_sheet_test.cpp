@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmode_block.h"
+#include "model/model_items.h"
 #include "print_sheets.h"
 #include "render_fixture.h"
 #include "snmp_agent.h"
@@ -201,6 +202,179 @@ TEST_F(RealSheetTest, ANewPrinterOpensOnTheDefaultsRestoreDefaultsGives)
             EXPECT_NE(wstr::ToUtf8(SelectedText(page, kEasySet)), "Untitled") << "after Restore Defaults";
         };
         Play(model, false, {ShowPage(kBasicsPage), opened, restored});
+    }
+}
+
+// A spooler form chosen as the paper is judged by the custom-paper rules at its own size: trays 1
+// and 2 hold no custom paper wider than 297 mm or longer than 432 mm, so Envelope C3 (324 x 458 mm)
+// makes them unavailable and Envelope C4 (229 x 324 mm) leaves them available.
+TEST_F(RealSheetTest, AFormChosenAsThePaperMeetsTheTrayRulesAtItsOwnSize)
+{
+    constexpr int kPaperSize = 1000, kTray = 1006;
+    const struct {
+        const char16_t* paper;
+        bool traysUnavailable;
+    } cases[] = {{u"Envelope C3", true}, {u"Envelope C4", false}};
+    const auto indexOf = [](HWND page, int id, const std::u16string& text) {
+        for (LRESULT i = 0; i < Count(page, id); ++i) {
+            WCHAR item[128] = {};
+            SendDlgItemMessageW(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            if (text == item) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    // Whether the rules mark the tray's item unavailable.
+    const auto marked = [](HWND page, const char* tray) {
+        for (LRESULT i = 0; i < Count(page, kTray); ++i) {
+            const auto* item = reinterpret_cast<const OptionRecordHead*>(
+                SendDlgItemMessageW(page, kTray, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            if (item && std::strcmp(item->key, tray) == 0) return item->flagged != 0;
+        }
+        ADD_FAILURE() << "no tray " << tray;
+        return false;
+    };
+    for (const char* model : kModels) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(model) + ": " + wstr::ToUtf8(c.paper));
+            Play(model, false,
+                 {ShowPage(kBasicsPage),
+                  [&](HWND sheet) {
+                      HWND page = Page(sheet);
+                      const int index = indexOf(page, kPaperSize, c.paper);
+                      ASSERT_GE(index, 0);
+                      Choose(page, kPaperSize, index);
+                  },
+                  [&](HWND sheet) {
+                      HWND page = Page(sheet);
+                      EXPECT_EQ(SelectedText(page, kPaperSize), c.paper);
+                      EXPECT_EQ(marked(page, "InTray1"), c.traysUnavailable);
+                      EXPECT_EQ(marked(page, "InTray2"), c.traysUnavailable);
+                  }});
+        }
+    }
+}
+
+// The paper list of Basics offers the print server's forms of a model paper's size under names of
+// their own ("Letter Small", "A4 Small", "Note", and a form an administrator added at Letter size),
+// while a form named as one of the model's papers ("A4", "Letter", "Legal") is that paper and is
+// not offered again.
+TEST_F(RealSheetTest, ServerFormsOfAModelPapersSizeAreOfferedUnderTheirOwnNames)
+{
+    constexpr int kPaperSize = 1000;
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(Options(model), testing_support::DriverDirectory(), error)) << error;
+        std::u16string printerName = qelprint::PrinterName(*qelprint::FindModel(model));
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &administer));
+        std::u16string formName = u"Staff Letter";
+        FORM_INFO_1W form{0, formName.data(), {215900, 279400}, {0, 0, 215900, 279400}};
+        AddFormW(printer, 1, reinterpret_cast<LPBYTE>(&form));  // the sandbox keeps it for the next model
+        ClosePrinter(printer);
+        std::vector<std::u16string> items;
+        Play(model, false, {ShowPage(kBasicsPage), [&](HWND sheet) {
+                                HWND page = Page(sheet);
+                                for (LRESULT i = 0; i < Count(page, kPaperSize); ++i) {
+                                    WCHAR text[128] = {};
+                                    SendDlgItemMessageW(page, kPaperSize, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                                        reinterpret_cast<LPARAM>(text));
+                                    items.push_back(text);
+                                }
+                            }});
+        const auto offered = [&](const char16_t* name) {
+            return std::count(items.begin(), items.end(), std::u16string(name));
+        };
+        for (const char16_t* name : {u"Letter Small", u"A4 Small", u"Note", u"Staff Letter"})
+            EXPECT_EQ(offered(name), 1) << wstr::ToUtf8(name);
+        for (const char16_t* name : {u"A4", u"Letter", u"Legal"}) EXPECT_EQ(offered(name), 0) << wstr::ToUtf8(name);
+    }
+}
+
+// Every item of every combo box of every page of the printing preferences, chosen one at a time as
+// the mouse chooses it, on the four models: no choice reaches past what the driver holds (the
+// sanitizer build runs it too: papers the paper list adds after the model's, such as the spooler's
+// Envelope C4 and C6, meet the custom-paper rules), and the sheet stays open throughout; a dialog
+// or question a choice opens is cancelled. The sheet is opened as an application opens it, and each
+// choice is made at an idle of its loop, so that what a choice posts runs before the next.
+TEST_F(RealSheetTest, EveryItemOfEveryComboOnEveryDocumentPageCanBeChosen)
+{
+    const auto isCombo = [](HWND window) {
+        WCHAR name[32] = {};
+        GetClassNameW(window, name, 32);
+        return std::u16string(name) == u"ComboBox";
+    };
+    // The combo boxes shown on a page. My Tab's panel (a child dialog) holds copies of controls
+    // the other pages show, which are chosen there.
+    const auto collect = [&](HWND page, std::vector<HWND>& out) {
+        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child) && isCombo(child)) out.push_back(child);
+    };
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        struct Sweep {
+            int page = -1, pages = 0;
+            bool collected = false;
+            std::vector<HWND> combos;  // of the page shown, in window order
+            size_t combo = 0;
+            int item = 0, choices = 0, pagesWithCombos = 0;
+            bool ended = false;
+        } sweep;
+        const auto next = [&](HWND sheet) {
+            if (sweep.page < 0) {
+                HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                sweep.pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+            }
+            if (sweep.page >= 0 && !sweep.collected) {
+                collect(Page(sheet), sweep.combos);
+                sweep.collected = true;
+                sweep.pagesWithCombos += sweep.combos.empty() ? 0 : 1;
+            }
+            // The next choice on the page shown, past what the last choices hid or greyed.
+            for (; sweep.page >= 0 && sweep.combo < sweep.combos.size(); ++sweep.combo, sweep.item = 0) {
+                HWND combo = sweep.combos[sweep.combo];
+                if (!IsWindow(combo) || !IsWindowVisible(combo) || !IsWindowEnabled(combo) ||
+                    sweep.item >= SendMessageW(combo, CB_GETCOUNT, 0, 0))
+                    continue;
+                Choose(GetParent(combo), GetDlgCtrlID(combo), sweep.item++);
+                ++sweep.choices;
+                return;
+            }
+            if (++sweep.page >= sweep.pages) {
+                sweep.ended = true;
+                Cancel(sheet);
+                return;
+            }
+            SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(sweep.page), 0);
+            sweep.combos.clear();
+            sweep.collected = false;
+            sweep.combo = 0;
+            sweep.item = 0;
+        };
+        const qelprint::JobOptions options = Options(model);
+        std::string error;
+        bool installed = false;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error, &installed)) << error;
+        if (installed) qelprint::InitializeNewPrinter(options);
+        std::u16string name = qelprint::PrinterName(*qelprint::FindModel(model));
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (sweep.ended || !IsSheet(dialog)) Cancel(dialog);
+            else next(dialog);
+            return true;
+        });
+        std::vector<BYTE> out(kDevModeWithExtraSize);
+        const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                                nullptr, DM_OUT_BUFFER | DM_PROMPT);
+        platform::SetModalScript({});
+        ClosePrinter(printer);
+        EXPECT_EQ(answer, IDCANCEL);
+        EXPECT_TRUE(sweep.ended) << "the sheet stayed open until every page was swept";
+        EXPECT_EQ(sweep.page, sweep.pages);
+        EXPECT_GE(sweep.pagesWithCombos, 5);
+        EXPECT_GT(sweep.choices, 100);
     }
 }
 

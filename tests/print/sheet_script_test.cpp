@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <set>
 
 #include "devmode/user_registry.h"
@@ -790,6 +792,106 @@ TEST_F(SheetScriptTest, OnlyTheFactorySettingsShowFactoryDefaults)
     }
 }
 
+// The close box of a window's caption as a script step: "click X Y" at the middle of the box, in the
+// window's client coordinates (the caption lies above the client area: Y is negative).
+qelprint::SheetStep CloseBoxClick(HWND window)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const LONG edge = origin.x - frame.left, caption = origin.y - frame.top - edge;
+    const POINT middle{frame.right - edge - caption / 2, frame.top + edge + caption / 2};
+    return {"click", {std::to_string(middle.x - origin.x), std::to_string(middle.y - origin.y)}, 0};
+}
+
+// The close box of a dialog and of the sheet, clicked with the mouse, closes them as Cancel does:
+// the Layout page's "Page Layout Options" dialog closed there keeps the page order it opened with,
+// as its Cancel does and its OK does not; the sheet closed there stores nothing and plays no
+// further step.
+TEST_F(SheetScriptTest, TheCloseBoxOfADialogAndOfTheSheetCancelsThem)
+{
+    using qelprint::SheetStep;
+    const auto step = [](const std::string& line) {
+        SheetStep s;
+        std::istringstream words(line);
+        words >> s.verb;
+        for (std::string word; words >> word;) s.arguments.push_back(word);
+        return s;
+    };
+    const std::vector<std::string> toTheDialog = {"page 3", "click 1779", "select 1025 1", "click 1124",
+                                                  "select 1405 2"};
+    const struct {
+        const char* name;
+        std::string finish;  // in the dialog; "" for its close box
+        bool closeTheSheet;
+    } cases[] = {
+        {"dialog's OK", "ok", false},
+        {"dialog's Cancel", "cancel", false},
+        {"dialog's close box", "", false},
+        {"sheet's close box", "", true},
+    };
+    // Settings given as options: every case opens the sheet on them, not on what the last accepted.
+    qelprint::JobOptions options = Options();
+    options.copies = 2;
+    std::string error;
+    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+    std::map<std::string, BYTE> pageLayout;
+    SheetStep sheetClose;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t next = 0;
+        int after = 0;  // steps presented after the last one
+        qelprint::SheetRun run;
+        run.present = [&](HWND dialog) {
+            const bool sheet = SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) != 0;
+            // Whatever is still open after the case's steps is cancelled, and counted.
+            const auto cancel = [&] {
+                ++after;
+                if (sheet) SendMessageW(dialog, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            };
+            if (c.closeTheSheet) {
+                if (next < 2) qelprint::PlaySheetStep(dialog, step(toTheDialog[next++]));
+                else if (next++ == 2) qelprint::PlaySheetStep(dialog, sheetClose = CloseBoxClick(dialog));
+                else cancel();
+                return;
+            }
+            if (next < toTheDialog.size()) {
+                qelprint::PlaySheetStep(dialog, step(toTheDialog[next++]));
+            } else if (next == toTheDialog.size()) {
+                ++next;
+                EXPECT_FALSE(sheet) << "the dialog is open";
+                qelprint::PlaySheetStep(dialog, c.finish.empty() ? CloseBoxClick(dialog) : step(c.finish));
+            } else if (next++ == toTheDialog.size() + 1) {
+                EXPECT_TRUE(sheet) << "the dialog closed";
+                qelprint::PlaySheetStep(dialog, step("ok"));
+            } else {
+                cancel();
+            }
+        };
+        SheetOutcome outcome;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told.find("still open"), std::string::npos) << told;
+        EXPECT_EQ(after, 0) << "nothing was left open";
+        EXPECT_EQ(outcome.accepted, !c.closeTheSheet);
+        std::vector<BYTE> accepted;
+        if (!c.closeTheSheet && qelprint::LoadSheetSettings(options, accepted))
+            pageLayout[c.finish] = Oem(accepted).nPageLayout;
+    }
+    ASSERT_EQ(pageLayout.size(), 3u);
+    EXPECT_EQ(pageLayout[""], pageLayout["cancel"]);
+    EXPECT_NE(pageLayout["ok"], pageLayout["cancel"]);
+    // The same point written in a script: its "ok" is never played.
+    ASSERT_EQ(sheetClose.arguments.size(), 2u);
+    SheetOutcome outcome;
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(Play("click " + sheetClose.arguments[0] + " " + sheetClose.arguments[1] + "\nok\n", outcome, accepted));
+    EXPECT_FALSE(outcome.accepted);
+}
+
 // The named settings of a DEVMODE, without the printer's handle and the checksum over it, which
 // each opening of the sheet changes.
 std::vector<std::pair<std::string, std::string>> Settings(const std::vector<BYTE>& devmode)
@@ -800,29 +902,38 @@ std::vector<std::pair<std::string, std::string>> Settings(const std::vector<BYTE
 }
 
 // Steps aimed at controls no person can reach hit nothing, and say so: a click on Basics' hidden
-// check box and the wheel over Layout's greyed combo box leave the settings as they were.
+// check box and the wheel over Layout's greyed combo box leave the settings as they were. So do
+// steps that reach nothing to act on: a choice of an item in a check box or past the items of a
+// list, and a turn to a page past the sheet's last.
 TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
 {
     struct Case {
         int pageIndex;
         std::string step;
-        int id;
-        bool hidden;  // else greyed
+        int id;  // the control aimed at; 0 for none
+        std::string why;
     };
     const Case cases[] = {
-        {1, "click 1193", 1193, true},
-        {2, "wheel 1025 3", 1025, false},
+        {1, "click 1193", 1193, "control 1193 is hidden"},
+        {2, "wheel 1025 3", 1025, "control 1025 is greyed"},
+        {1, "select 1014 1", 1014, "control 1014 is no combo box or list box"},
+        {1, "select 1000 999", 1000, "control 1000 has "},
+        {1, "page 99", 0, "the sheet has 8 pages"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        LookAt(c.pageIndex, [&](HWND, HWND page) {
-            HWND control = GetDlgItem(page, c.id);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(IsWindowVisible(control) == FALSE, c.hidden);
-            if (!c.hidden) {
-                EXPECT_FALSE(IsWindowEnabled(control));
-            }
-        });
+        if (c.id) {
+            LookAt(c.pageIndex, [&](HWND, HWND page) {
+                HWND control = GetDlgItem(page, c.id);
+                ASSERT_NE(control, nullptr);
+                const bool hidden = c.why.find("hidden") != std::string::npos;
+                const bool greyed = c.why.find("greyed") != std::string::npos;
+                EXPECT_EQ(IsWindowVisible(control) == FALSE, hidden);
+                if (!hidden) {
+                    EXPECT_EQ(IsWindowEnabled(control) == FALSE, greyed);
+                }
+            });
+        }
         const std::string page = "page " + std::to_string(c.pageIndex + 1) + "\n";
         SheetOutcome outcome;
         std::vector<BYTE> before, after;
@@ -832,8 +943,7 @@ TEST_F(SheetScriptTest, StepsAtHiddenOrGreyedControlsHitNothingAndSaySo)
         const std::string told = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(played);
         EXPECT_EQ(Settings(after), Settings(before)) << "the step changed a setting";
-        const std::string why = "control " + std::to_string(c.id) + (c.hidden ? " is hidden" : " is greyed");
-        EXPECT_NE(told.find("'" + c.step + "' hits nothing: " + why), std::string::npos) << told;
+        EXPECT_NE(told.find("'" + c.step + "' hits nothing: " + c.why), std::string::npos) << told;
     }
 }
 

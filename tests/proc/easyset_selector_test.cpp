@@ -1040,6 +1040,113 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     platform::SetMessageBoxScript({});
 }
 
+// OK writes the stores from copies of the listed sets: a set that cannot be copied into the new
+// list (here a record the list refuses, as it refuses one of another layout version) stops OK with
+// the message that the settings were not stored; the dialog stays open and nothing stored or kept
+// by the sheet changes, so no set is dropped.
+TEST_F(EasySetEditTest, OkKeepsEverySetWhenOneCannotBeCopied)
+{
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    StoreSets(u"Mine", 1, true, 2);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const std::vector<BYTE> stored = StoredBytes();
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    bool stayedOpen = false;
+    std::vector<std::u16string> listed;
+    ASSERT_TRUE(RunEdit(
+        page,
+        [&](HWND dialog, int) {
+            SelectSet(dialog, u"Mine");
+            listed = ListNames(dialog);
+            const auto office = std::find(listed.begin(), listed.end(), u"Office") - listed.begin();
+            auto* item = reinterpret_cast<EditEasySetItem*>(
+                SendDlgItemMessageW(dialog, 1907, LB_GETITEMDATA, static_cast<WPARAM>(office), 0));
+            ASSERT_NE(item, nullptr);
+            item->record->header.versionnum = 2;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+        },
+        false));
+    platform::SetMessageBoxScript({});
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"Some of the settings could not be stored.");
+    EXPECT_EQ(StoredBytes(), stored) << "the stores are as they were";
+    const EasySetList* list = Es_SheetList(&sheet.page);
+    EXPECT_NE(Es_FindSet(list, u"Office", 0), nullptr);
+    EXPECT_NE(Es_FindSet(list, u"Mine", 1), nullptr);
+}
+
+// A file imported by typing its path (the file dialog never told of a selection, so its name and
+// comment fields stayed empty) gives the set the name and comment stored in it; a name typed into
+// the field is the set's name. Neither asks for a name.
+TEST_F(EasySetEditTest, AnImportedSetTakesTheNameStoredInItsFileUnlessOneIsTyped)
+{
+    std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "sets");
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(RunEdit(
+        page,
+        [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1912);
+            } else {
+                AnswerFile(dialog, u"C:\\sets\\office");
+            }
+        },
+        false));
+    const struct {
+        const char16_t* typedName;  // null: the field left empty
+        std::u16string name, comment;
+    } cases[] = {
+        {nullptr, u"Office", u"Three copies"},
+        {u"Copied", u"Copied", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(wstr::ToUtf8(c.name));
+        boxes.clear();
+        std::vector<std::u16string> names;
+        std::u16string comment;
+        int fileVisits = 0;
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) {
+                    Click(dialog, 1911);
+                    names = ListNames(dialog);
+                    const auto* item = reinterpret_cast<const EditEasySetItem*>(
+                        SendDlgItemMessageW(dialog, 1907, LB_GETITEMDATA, names.size() - 1, 0));
+                    if (item && item->record) comment = wstr::View(item->record->header.comment);
+                } else if (fileVisits++ == 0) {
+                    AnswerFile(dialog, u"C:\\sets\\office.XSF", c.typedName);
+                } else {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            },
+            false));
+        EXPECT_TRUE(boxes.empty()) << wstr::ToUtf8(boxes.empty() ? u"" : boxes[0]);
+        EXPECT_EQ(fileVisits, 1) << "the file dialog took the file at once";
+        ASSERT_EQ(names.size(), 3u) << "the set was imported";
+        EXPECT_EQ(names.back(), c.name);
+        EXPECT_EQ(comment, c.comment);
+    }
+    platform::SetMessageBoxScript({});
+}
+
 // The settings summary of the Edit dialog: its names from the data file, its tab captions, its
 // separator rows and the rows of its groups, read back from the list view.
 class EasySetSummaryTest : public EasySetSelectorTest {

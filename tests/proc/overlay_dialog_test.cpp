@@ -19,6 +19,7 @@
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
+#include "shipped_data.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
@@ -643,6 +644,59 @@ TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackThe
     ASSERT_NE(list->first->next, nullptr);
     EXPECT_EQ(list->first->next->formNumber, 2);
     Ovl_CloseDeviceFormList(list);
+}
+
+// The labels, buttons and group of both templates (127, and 194 of "PrinterOverlay_MgrType" TYPE2,
+// which lacks the available list and its buttons) show the texts the description data gives them.
+TEST_F(ManageFormsTest, EveryLabelAndButtonShowsItsTextFromTheDescriptionData)
+{
+    const struct {
+        int id;
+        const char* key;
+        bool inBothTemplates;
+    } controls[] = {
+        {1562, "OvlForm_Available", false}, {1564, "OvlForm_Add", false},     {1565, "OvlForm_AddAll", false},
+        {1566, "OvlForm_Remove", true},     {1567, "OvlForm_DrvList", true},  {1569, "OvlForm_New", true},
+        {1570, "OvlForm_Edit", true},       {1571, "OvlForm_FileName", true}, {1573, "OvlForm_FormName", true},
+        {1617, "OvlForm_Location", true},
+    };
+    for (const char* type : {"TYPE1", "TYPE2"}) {
+        SCOPED_TRACE(type);
+        bool switched = false;
+        int texts = 0;
+        proc_test::DriverFolder folder;
+        // Each text of the dialog's entry becomes its key in brackets.
+        folder.dataSource = testing_support::ShippedDescriptionEdited(QELMAR_XPD_SOURCE_DIR, [&](std::string& line) {
+            for (const auto& control : controls) {
+                const std::string item = "  item \"" + std::string(control.key) + "\" \"";
+                if (line.rfind(item, 0) != 0) continue;
+                line = item + "[" + control.key + "]\"";
+                ++texts;
+            }
+            return testing_support::EditSwitch(line, "PrinterOverlay_MgrType", type, switched);
+        });
+        ASSERT_TRUE(switched);
+        ASSERT_EQ(texts, static_cast<int>(std::size(controls))) << "the shipped data has a text for every control";
+        Install(folder);
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        ASSERT_NE(model_, nullptr);
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+        const bool full = std::string(type) == "TYPE1";
+        ASSERT_TRUE(RunManage(
+            [&](HWND dialog) {
+                for (const auto& control : controls) {
+                    SCOPED_TRACE(control.key);
+                    if (!full && !control.inBothTemplates) {
+                        EXPECT_EQ(GetDlgItem(dialog, control.id), nullptr);
+                        continue;
+                    }
+                    EXPECT_EQ(Field(dialog, control.id), u"[" + wstr::FromUtf8(control.key) + u"]");
+                }
+            },
+            IDCANCEL));
+        Close();
+    }
 }
 
 // Cancel changes nothing: the registered entries stay as stored, and the form location of the

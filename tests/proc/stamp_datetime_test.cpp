@@ -154,6 +154,65 @@ TEST_F(DateTimeDialogTest, TheDialogTypeChoosesTemplateAndRange)
     }
 }
 
+// A rule that locks the date stamp, the page numbers or the start page shows the stop icon of that
+// control (2195, 2196, 2236) in both templates, with the rule's message as the icon's tip.
+TEST_F(DateTimeDialogTest, ARuleOnAStampControlShowsItsStopIconWithTheRulesTip)
+{
+    LoadRules(R"(
+rule restriction {
+  target "DPE_DateTime"
+  value "DPE_DateTime" = "DPE_DateTimeOFF"
+  when "Collate" = "CollateOFF"
+  lock
+  stopicon 401
+}
+rule restriction {
+  target "DPE_PageNumber"
+  value "DPE_PageNumber" = "DPE_PageNumberOFF"
+  when "Collate" = "CollateOFF"
+  lock
+  stopicon 402
+}
+rule restriction {
+  target "DPE_PageNumStartPage"
+  value "DPE_PageNumStartPage" = "1"
+  when "Collate" = "CollateOFF"
+  lock
+  stopicon 403
+}
+)");
+    model_ = *g_modelRecord;  // the record of the library now loaded, put back at the end
+    const struct {
+        int control, icon, message;
+    } locked[] = {{kDate, 2195, 401}, {2239, 2196, 402}, {kStartPage, 2236, 403}};
+    for (LONG type : {1, 2}) {
+        SCOPED_TRACE(type);
+        g_modelRecord->DateTimePage_DlgType = type;
+        Sheet& sheet = NewSheet();
+        sheet.oem().bCollate = 0;
+        sheet.oem().DateTimePageNo.bPageNo = 1;
+        Run(
+            sheet,
+            [&](HWND d, int) {
+                for (const auto& c : locked) {
+                    SCOPED_TRACE(c.icon);
+                    HWND icon = GetDlgItem(d, c.icon);
+                    ASSERT_NE(icon, nullptr);
+                    RECT box{};
+                    GetWindowRect(icon, &box);
+                    EXPECT_TRUE(IsWindowVisible(icon) && IsWindowEnabled(icon));
+                    EXPECT_GT(box.right - box.left, 0) << "the icon stands where its control is";
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, c.control))) << "the rule locks the control";
+                    const std::u16string message = cst_test::ToolTipMessage(c.message);
+                    ASSERT_FALSE(message.empty());
+                    const std::u16string tip = cst_test::StopIconTip(c.icon);
+                    EXPECT_NE(tip.find(message), std::u16string::npos) << wstr::ToUtf8(tip.c_str());
+                }
+            },
+            IDCANCEL);
+    }
+}
+
 // With the second page-number type the start number belongs to the page-number start dialog:
 // its field is hidden and not read at OK, and the sample shows the number by its format.
 TEST_F(DateTimeDialogTest, PageNumberType2ShowsTheSampleInsteadOfTheStartNumber)

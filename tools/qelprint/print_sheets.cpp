@@ -148,8 +148,15 @@ std::string CheckStep(const SheetStep& step)
     if (step.verb == "wheel" && step.arguments[1].size() > 1 && step.arguments[1][0] == '-' &&
         ParseNumber(step.arguments[1].substr(1), number))
         return ParseNumber(step.arguments[0], number) ? "" : "expected a number, not '" + step.arguments[0] + "'";
-    for (const std::string& argument : step.arguments)
-        if (!ParseNumber(argument, number)) return "expected a number, not '" + argument + "'";
+    // A point left of or above the client area lies on the window's frame (its caption, the close
+    // box): its coordinates are negative.
+    const bool point =
+        step.arguments.size() == 2 && (step.verb == "click" || step.verb == "rclick" || step.verb == "hover");
+    for (const std::string& argument : step.arguments) {
+        const bool negative = point && argument.size() > 1 && argument[0] == '-';
+        if (!ParseNumber(negative ? argument.substr(1) : argument, number))
+            return "expected a number, not '" + argument + "'";
+    }
     if (step.verb == "page" && number < 1) return "expected a page number from 1";
     return "";
 }
@@ -347,6 +354,40 @@ void Select(HWND control, int index)
     notify(CBN_CLOSEUP);
 }
 
+// Whether `select` can choose its item in a control: a combo box or list box with that many items;
+// else told.
+bool Choosable(const SheetStep& step, HWND control)
+{
+    const std::u16string kind = ClassOf(control);
+    if (kind != u"combobox" && kind != u"listbox") {
+        Miss(step, "control " + step.arguments[0] + " is no combo box or list box");
+        return false;
+    }
+    const LRESULT items = SendMessageW(control, kind == u"combobox" ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    if (Number(step.arguments[1]) >= items) {
+        Miss(step, "control " + step.arguments[0] + " has " + std::to_string(items) + " items, from 0");
+        return false;
+    }
+    return true;
+}
+
+// Turns the sheet to its page `number` (from 1) as a click on the page's tab does; a page the sheet
+// does not have, or a window shown over it, is told.
+void TurnToPage(HWND dialog, const SheetStep& step, int number)
+{
+    if (!IsSheet(dialog)) {
+        Miss(step, "the window shown over the sheet has no pages");
+        return;
+    }
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0));
+    const LRESULT pages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+    if (number > pages) {
+        Miss(step, "the sheet has " + std::to_string(pages) + " pages");
+        return;
+    }
+    SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(number - 1), 0);
+}
+
 void PressButton(HWND dialog, int sheetButton, int dialogId)
 {
     if (IsSheet(dialog)) SendMessageW(dialog, PSM_PRESSBUTTON, static_cast<WPARAM>(sheetButton), 0);
@@ -369,13 +410,14 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
 {
     const auto& a = step.arguments;
     if (step.verb == "page") {
-        SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(Number(a[0]) - 1), 0);
+        TurnToPage(dialog, step, Number(a[0]));
     } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
         ClickAt(dialog, step, Number(a[0]), Number(a[1]), step.verb == "rclick");
     } else if (step.verb == "click" || step.verb == "rclick") {
         ClickCenter(dialog, step, ControlOf(dialog, Number(a[0])), step.verb == "rclick");
     } else if (step.verb == "select") {
-        if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control)) Select(control, Number(a[1]));
+        if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control) && Choosable(step, control))
+            Select(control, Number(a[1]));
     } else if (step.verb == "key") {
         PressNamedKey(a[0]);
     } else if (step.verb == "type") {

@@ -278,11 +278,9 @@ bool ServerFormFilter::Usable(const FORM_INFO_1W& form, int* withinLimits) const
                           cy >= model_->UserPaperMinLength * 100 && cy <= model_->UserPaperMaxLength * 100;
     if (withinLimits) *withinLimits = inLimits ? 1 : 0;
     if (form.pName && Contains(modelNames_, NameCut(form.pName, kOptionNameChars))) return false;
-    const bool modelSize = IsModelSize(cx, cy);
-    // Within the limits, a form of a model paper's size is that paper under another name
-    // ("A4 Small", "Note" beside Letter): the list would offer it twice.
-    if (inLimits && modelSize) return false;
-    if (!inLimits && !modelSize) return false;
+    // A form of a model paper's size under a name of its own ("Letter Small", "Note", an
+    // administrator's form) is a paper of its own; only one of the model paper's names is left out.
+    if (!inLimits && !IsModelSize(cx, cy)) return false;
     if (model_->Paper_L_LargerThan_W && cx > cy) return false;
     if (form.pName && Contains(paperNames_, NameCut(form.pName, 20))) return false;
     return true;

@@ -39,8 +39,9 @@ static_assert(sizeof(CustomPaperEntry) == 68 && sizeof(CustomPaperData) == 1976)
 BOOL Prn_ReadCustomPaperData(HANDLE printer, CustomPaperData* out);
 // TRUE when a spooler form may be offered as a paper: its size lies within the model's user-paper
 // limits or equals a model paper's size, it is not wider than long where the model requires so,
-// and its name is neither a model paper's nor a registered paper's. *withinLimits (when given) is
-// set to 1 when the size lies within the limits.
+// and its name is neither a model paper's nor a registered paper's (a form of a model paper's size
+// under another name is offered). *withinLimits (when given) is set to 1 when the size lies within
+// the limits.
 BOOL Prn_IsServerFormUsable(const CustomPaperData* papers, const FORM_INFO_1W* form, int* withinLimits);
 
 // Prn_IsServerFormUsable for many forms against one model and one set of registered papers: the

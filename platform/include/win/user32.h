@@ -796,6 +796,8 @@ constexpr LRESULT HTCAPTION = 2;
 constexpr LRESULT HTHSCROLL = 6;
 constexpr LRESULT HTVSCROLL = 7;
 constexpr LRESULT HTBORDER = 18;
+constexpr LRESULT HTCLOSE = 20;  // the caption's close box: a press and release there closes the window
+constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_VSCROLL = 0xF070;
 constexpr WPARAM SC_HSCROLL = 0xF080;
 inline short GET_WHEEL_DELTA_WPARAM(WPARAM wParam)

@@ -215,4 +215,49 @@ TEST_F(DialogTest, AControlDialogHasNoCaption)
     DestroyWindow(parent);
 }
 
+// The close box drawn at the right end of the caption: pressed and released there, it closes the
+// dialog as Cancel does (the system's Close); a press that leaves the box before the release, or a
+// press on the rest of the caption, does nothing. Points are the dialog's client coordinates: the
+// caption lies above the client area.
+TEST_F(DialogTest, TheCaptionsCloseBoxCancelsTheDialog)
+{
+    const struct {
+        const char* what;
+        bool pressOnBox, releaseOnBox;
+        INT_PTR answer;
+    } cases[] = {
+        {"pressed and released on the box", true, true, IDCANCEL},
+        {"pressed on the box, released on the caption", true, false, IDOK},
+        {"pressed on the caption, released on the box", false, true, IDOK},
+    };
+    std::vector<BYTE> bytes = SmallDialog();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool clicked = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (clicked) {
+                SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+                return true;
+            }
+            clicked = true;
+            RECT frame{};
+            GetWindowRect(dialog, &frame);
+            POINT origin{0, 0};
+            ClientToScreen(dialog, &origin);
+            // The box is as high as the caption, at its right end; the caption's middle row.
+            const LONG edge = origin.x - frame.left, caption = origin.y - frame.top - edge;
+            const POINT box{frame.right - edge - caption / 2 - origin.x, frame.top + edge + caption / 2 - origin.y};
+            const POINT title{box.x - 4 * caption, box.y};
+            const POINT press = c.pressOnBox ? box : title, release = c.releaseOnBox ? box : title;
+            platform::PressMouse(dialog, press.x, press.y);
+            platform::ReleaseMouse(dialog, release.x, release.y);
+            return true;
+        });
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+                                          &EndingProc, 0),
+                  c.answer);
+    }
+    platform::SetModalScript({});
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cst/cst_engine.h"
+#include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
@@ -345,6 +346,30 @@ BOOL Cst_IsCustomPaperPair(int row, LONG a, LONG b)
     return custom(a) && custom(b);
 }
 
+namespace {
+
+// The width or length (0.1 mm) of an item of the paper rows. Once the sheet's paper lists are
+// hooked in, the rows hold their entries (the papers added after the model's carry their sizes
+// only there); before, the model's own tables, whose records keep the sizes elsewhere. Each
+// record is read by its own layout, which its size field names.
+LONG PaperItemSize(const BYTE* item, bool output, bool width)
+{
+    if (LONG size[2]; Prn_PaperListEntrySize(item, size)) return width ? size[0] : size[1];
+    LONG recordSize = 0;
+    std::memcpy(&recordSize, item, sizeof recordSize);
+    if (!output && recordSize >= static_cast<LONG>(sizeof(PaperSizeItem))) {
+        const auto* paper = reinterpret_cast<const PaperSizeItem*>(item);
+        return width ? paper->width : paper->length;
+    }
+    if (output && recordSize >= static_cast<LONG>(sizeof(OutPaperSizeItem))) {
+        const auto* paper = reinterpret_cast<const OutPaperSizeItem*>(item);
+        return width ? paper->value1 : paper->value2;
+    }
+    return 0;
+}
+
+}  // namespace
+
 BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value, LONG comparison)
 {
     if (!table || row <= 0) return FALSE;
@@ -364,13 +389,7 @@ BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value
     LONG size = 0;
     for (int i = 0; BYTE* item = Cst_ItemAt(paper.items, i); ++i) {
         if (Cst_ItemId(item) != current) continue;
-        if (in) {
-            const auto* p = reinterpret_cast<const PaperSizeItem*>(item);
-            size = width ? p->width : p->length;
-        } else {
-            const auto* p = reinterpret_cast<const OutPaperSizeItem*>(item);
-            size = width ? p->value1 : p->value2;
-        }
+        size = PaperItemSize(item, !in, width);
         break;
     }
     if (size == 0) return FALSE;

@@ -1,6 +1,7 @@
 // What the constraint engine asks of the sheet's own lists and windows while it marks and explains
 // the stop icons: the entries of the watermark edit dialog's list, the counts of the Easy Set
-// list, whether the Stamp/Composition page's form list is empty and where My Tab shows a control.
+// list, whether the Stamp/Composition page's form list is empty, where My Tab shows a control and
+// the size of an entry of the sheet's paper lists.
 // The rooms that own those lists answer these questions; the engine knows them only from here.
 #pragma once
 
@@ -30,3 +31,7 @@ bool FormListEmpty(const PageContext* context);
 // position): TRUE only when `panel` is My Tab's panel, My Tab is active with its controls copied and `id` is
 // one of them; `out` is left alone otherwise.
 BOOL Ui_MyTabControlPlace(HWND panel, LONG id, RECT* out);
+
+// The width and length (0.1 mm) of `item` when it is an entry of the sheet's paper lists (its size
+// field names that record); FALSE, `size` untouched, for any other record.
+BOOL Prn_PaperListEntrySize(const BYTE* item, LONG size[2]);

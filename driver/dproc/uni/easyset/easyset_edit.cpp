@@ -497,8 +497,9 @@ void ToggleSettingList(HWND dialog)
     if (row >= 0 && table[row].text[0]) SetDlgItemTextW(dialog, kToggle, table[row].text);
 }
 
-// The stores first, then the sheet's list: a store that fails is reported, the stores are put
-// back as they were and the sheet keeps its list, so no set is lost.
+// The stores first, then the sheet's list: a set that cannot be copied into the new list, or a
+// store that fails, is reported, the stores are put back as they were (or not written at all) and
+// the sheet keeps its list; the dialog stays open, so no set is lost.
 void OnOk(HWND dialog, EditState& state)
 {
     if (state.selected >= 0 && !CommitSet(dialog, state)) return;
@@ -511,13 +512,13 @@ void OnOk(HWND dialog, EditState& state)
     EasySetRecord* current = nullptr;
     for (int i = 0; i < Count(dialog); ++i) {
         const EditEasySetItem* item = ItemAt(dialog, i);
-        if (!item) continue;
-        EasySetRecord* copy = Es_CopyRecord(item->record);
-        if (!copy) continue;
-        copy->isDefault = item->record->isDefault;
-        if (!Es_AppendSet(&fresh, copy, item->record->isPrivate)) {
-            LocalFree(copy);
-            continue;
+        EasySetRecord* copy = item ? Es_CopyRecord(item->record) : nullptr;
+        if (copy) copy->isDefault = item->record->isDefault;
+        if (!copy || !Es_AppendSet(&fresh, copy, item->record->isPrivate)) {
+            if (copy) LocalFree(copy);
+            Es_FreeSets(&fresh);
+            Ui_MsgBoxNum(dialog, 1, kSetsNotStoredMessage, 0, MB_ICONWARNING, 0, 0);
+            return;
         }
         if (item->wasCurrent) current = copy;
     }

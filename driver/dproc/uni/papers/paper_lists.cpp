@@ -10,6 +10,7 @@
 
 #include "cst/cst_control_table.h"
 #include "cst/cst_engine.h"
+#include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "model.h"
 #include "proc/proc_state.h"
@@ -176,6 +177,18 @@ void HookModelTables()
 }
 
 }  // namespace
+
+BOOL Prn_PaperListEntrySize(const BYTE* item, LONG size[2])
+{
+    LONG recordSize = 0;
+    if (item) std::memcpy(&recordSize, item, sizeof recordSize);
+    if (recordSize != static_cast<LONG>(sizeof(PaperListEntry))) return FALSE;
+    PaperListEntry entry;
+    std::memcpy(&entry, item, sizeof entry);
+    size[0] = entry.width;
+    size[1] = entry.length;
+    return TRUE;
+}
 
 void Prn_HoldCustomPaperCounts(CustomPaperData* papers)
 {
