@@ -317,11 +317,17 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
     // An output method or box the options give is this job's alone: it is stored where the sheet
     // of the rules pass and the job's start take the user's output settings from, and what the
-    // user had stored is put back when the job is over.
+    // user had stored is put back as soon as the job has started with them (or when the command
+    // ends before that), so that other commands printing into the sandbox meanwhile see it.
     struct OutputSettingsPutBack {
         const JobOptions& options;
         StoredOutputSettings before;
-        ~OutputSettingsPutBack() { PutBackOutputSettings(options, before); }
+        void Now()
+        {
+            PutBackOutputSettings(options, before);
+            before.values.clear();
+        }
+        ~OutputSettingsPutBack() { Now(); }
     } outputSettings{options, {}};
     if (options.useSheetSettings) {
         LoadSheetSettings(options, devmode);
@@ -438,7 +444,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     std::error_code ec;
     const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
     platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
-    const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, afterStart);
+    // The job's start has taken the user's output settings into the job.
+    auto started = [&](HDC dc, DcReport& report) {
+        outputSettings.Now();
+        return !afterStart || afterStart(dc, report);
+    };
+    const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, started);
     // A document that never started leaves the file with the command.
     if (const int untaken = platform::SetNextJobOutput(-1, {}); untaken >= 0) close(untaken);
     if (!report.ok) {
