@@ -7,7 +7,6 @@
 // puts it (kept inside the bounds a popup of its window has) while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
 // its rectangle and whether it is visible. A tool whose window is destroyed goes with it.
 #include <algorithm>
-#include <map>
 
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
@@ -50,21 +49,6 @@ struct TooltipState : ControlState {
     bool tracking = false;  // a tracking tool is on
     POINT trackAt{0, 0};
 };
-
-// The windows tooltips have subclassed, with the procedure each subclass replaced.
-struct Subclassed {
-    WNDPROC replaced = nullptr;
-    std::vector<HWND> tooltips;
-};
-std::map<HWND, Subclassed>& SubclassedWindows()
-{
-    static auto* table = [] {
-        auto* made = new std::map<HWND, Subclassed>;
-        OnSandboxReset([made] { made->clear(); });
-        return made;
-    }();
-    return *table;
-}
 
 // Tooltips alive now, so a window that goes can be taken out of all of them.
 std::vector<HWND>& LiveTooltips()
@@ -232,51 +216,29 @@ void Relay(HWND tooltip, TooltipState& s, const MSG& m)
     }
 }
 
-LRESULT ToolSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The subclass a tooltip puts on the window of a TTF_SUBCLASS tool, one entry per tooltip (its
+// handle is the entry's id): the mouse and keys of the window reach the tooltip, then go on down
+// the window's chain.
+LRESULT ToolSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
 {
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) return DefWindowProcW(window, message, wParam, lParam);
-    WNDPROC replaced = it->second.replaced;
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN) {
-        MSG m{window, message, wParam, lParam, 0, {}};
-        std::vector<HWND> tooltips = it->second.tooltips;
-        for (HWND tooltip : tooltips)
-            if (auto* s = StateOf<TooltipState>(tooltip)) Relay(tooltip, *s, m);
+        const auto tooltip = reinterpret_cast<HWND>(id);
+        if (auto* s = StateOf<TooltipState>(tooltip)) Relay(tooltip, *s, MSG{window, message, wParam, lParam, 0, {}});
     }
-    LRESULT result = CallWindowProcW(replaced, window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) SubclassedWindows().erase(window);
-    return result;
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void Subclass(HWND tooltip, HWND window)
 {
-    if (!IsWindow(window)) return;
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) {
-        Subclassed entry;
-        entry.replaced = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolSubclassProc)));
-        it = table.emplace(window, entry).first;
-    }
-    auto& list = it->second.tooltips;
-    if (std::find(list.begin(), list.end(), tooltip) == list.end()) list.push_back(tooltip);
+    if (IsWindow(window)) SetWindowSubclass(window, &ToolSubclassProc, reinterpret_cast<UINT_PTR>(tooltip), 0);
 }
 
+// Takes the tooltip's subclass off `window` unless another of its tools still needs it.
 void Unsubclass(HWND tooltip, HWND window, const TooltipState& s)
 {
     for (const Tool& t : s.tools)
-        if ((t.flags & TTF_SUBCLASS) && ToolWindow(t) == window) return;  // another tool still needs it
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) return;
-    auto& list = it->second.tooltips;
-    list.erase(std::remove(list.begin(), list.end(), tooltip), list.end());
-    if (list.empty()) {
-        if (IsWindow(window)) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.replaced));
-        table.erase(it);
-    }
+        if ((t.flags & TTF_SUBCLASS) && ToolWindow(t) == window) return;
+    if (IsWindow(window)) RemoveWindowSubclass(window, &ToolSubclassProc, reinterpret_cast<UINT_PTR>(tooltip));
 }
 
 void RemoveTool(HWND tooltip, TooltipState& s, int index)
@@ -333,8 +295,6 @@ bool TooltipShown()
 // A window that goes takes its tools with it, from every tooltip.
 void ForgetToolsOf(HWND window)
 {
-    // The subclass stays in the window's chain until its last message; it forwards from now on.
-    if (auto it = SubclassedWindows().find(window); it != SubclassedWindows().end()) it->second.tooltips.clear();
     std::vector<HWND> tooltips = LiveTooltips();
     for (HWND tooltip : tooltips) {
         auto* s = StateOf<TooltipState>(tooltip);
@@ -343,9 +303,12 @@ void ForgetToolsOf(HWND window)
             const Tool& t = s->tools[i];
             if (t.window != window && ToolWindow(t) != window) continue;
             if (static_cast<int>(i) == s->shown || static_cast<int>(i) == s->pending) Hide(tooltip, *s);
+            const Tool gone = s->tools[i];
             s->tools.erase(s->tools.begin() + static_cast<std::ptrdiff_t>(i));
             if (s->shown > static_cast<int>(i)) s->shown--;
             if (s->pending > static_cast<int>(i)) s->pending--;
+            // A tool whose own window stays (its owner went) takes its subclass off that window.
+            if ((gone.flags & TTF_SUBCLASS) && ToolWindow(gone) != window) Unsubclass(tooltip, ToolWindow(gone), *s);
         }
     }
 }
