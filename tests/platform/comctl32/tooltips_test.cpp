@@ -2,9 +2,11 @@
 // hides it after the pop-up delay, when the mouse leaves, at a click or a key; the tip is a
 // topmost popup over its owner's window, whatever style it was made with; a tab control's tips
 // show over its tabs; text, place and state are readable; tracking tips go where
-// they are put; a tool whose window goes is removed, and a tooltip that goes leaves the tool
-// window's other subclasses in place.
+// they are put; a tool whose window goes is removed, and a tooltip's subclass of a tool window
+// and the application's own subclasses nest in whatever order they come and go.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
@@ -207,6 +209,83 @@ TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
     wc.cbSize = sizeof wc;
     GetClassInfoExW(nullptr, u"Button", &wc);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button_, GWLP_WNDPROC)), wc.lpfnWndProc);
+}
+
+// An application's subclass of a tool window, set with GWLP_WNDPROC: it counts the clicks it
+// sees and hands every message to the procedure it replaced.
+int g_appClicks = 0;
+WNDPROC g_appReplaced = nullptr;
+LRESULT CALLBACK AppSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BM_CLICK) ++g_appClicks;
+    return CallWindowProcW(g_appReplaced, window, message, wParam, lParam);
+}
+
+TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
+{
+    // "+T" adds a subclassing tool for the button and "-T" deletes it; "+A" sets the application's
+    // procedure and "-A" puts back the one it replaced; "<A" takes the application's procedure
+    // off while it is the current one and ">A" puts it on top of whatever is current, taking that
+    // for the one it replaces (as a page lending its controls to another does around each message).
+    const std::vector<std::vector<std::string>> cases = {
+        {"+T", "+A", "-T", "-A"},
+        {"+T", "+A", "-A", "-T"},
+        {"+A", "+T", "-T", "-A"},
+        {"+A", "+T", "-A", "-T"},
+        {"+A", "+T", "-T", "+T"},
+        {"+T", "+A", "-T", "+T", "-A"},
+        {"+A", "<A", "+T", ">A", "-T", "+T", "<A", ">A"},
+        {"+A", "<A", "+T", ">A", "-T", "+T", "-T", "+T", ">A"},
+        {"+T", "+A", "<A", "-T", ">A", "+T", "<A", "-T", ">A", "-A"},
+    };
+    const auto own = reinterpret_cast<LONG_PTR>(&AppSubclass);
+    ULONGLONG now = 1000;
+    for (const std::vector<std::string>& steps : cases) {
+        std::string name;
+        for (const std::string& step : steps) name += step + " ";
+        HWND button = CreateWindowExW(0, u"Button", u"Staple", WS_CHILD | WS_VISIBLE, 100, 10, 80, 20, parent_,
+                                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(1026)), nullptr, nullptr);
+        HWND tip =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+        ASSERT_NE(tip, nullptr);
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(200, 0));
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(button);
+        tool.lpszText = const_cast<LPWSTR>(u"Not with envelopes");
+        bool toolOn = false, appOn = false;
+        for (const std::string& step : steps) {
+            if (step == "+T") SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (step == "-T") SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (step == "+A") g_appReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button, GWLP_WNDPROC, own));
+            if (step == "-A" || (step == "<A" && GetWindowLongPtrW(button, GWLP_WNDPROC) == own))
+                SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_appReplaced));
+            if (step == ">A" && GetWindowLongPtrW(button, GWLP_WNDPROC) != own) {
+                g_appReplaced = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_WNDPROC));
+                SetWindowLongPtrW(button, GWLP_WNDPROC, own);
+            }
+            if (step[1] == 'T') toolOn = step[0] == '+';
+            if (step[1] == 'A') appOn = step[0] != '-';
+        }
+        // A click reaches the application's procedure once while it is on, and the button's own
+        // procedure once in any case.
+        g_appClicks = 0;
+        ui_test::Recorder recorder;
+        recorder.Watch(parent_);
+        recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+        SendMessageW(button, BM_CLICK, 0, 0);
+        EXPECT_EQ(g_appClicks, appOn ? 1 : 0) << name;
+        ui_test::ExpectSequence(recorder, {ui_test::Command(parent_, 1026, BN_CLICKED)}, name.c_str());
+        // The mouse over the button shows the tip while the tool is there, and only then.
+        platform::MoveMouse(button, 10, 5);
+        At(now += 200);
+        EXPECT_EQ(IsWindowVisible(tip) != FALSE, toolOn) << name;
+        DestroyWindow(tip);
+        DestroyWindow(button);
+        At(now += 1000);
+    }
 }
 
 }  // namespace
