@@ -175,4 +175,50 @@ TEST_F(MyTabScriptTest, EveryClickAndItemOfMyTabKeepsTheSheet)
         }
 }
 
+// A right click on a control of a document page offers the My Tab menu for the control's group
+// where the page has its place among My Tab's pages (Layout, Finishing, Stamp/Composition,
+// Other); "Add to My Tab (Left Column)" chosen from it, My Tab shows the control the next time
+// the sheet opens. The Basics and Quality pages register no controls with My Tab and offer no
+// such menu.
+TEST_F(MyTabScriptTest, APagesRightClickMenuAddsTheControlsGroupToMyTab)
+{
+    constexpr UINT kAddLeft = 902;
+    const struct {
+        const char* page;  // the page's tab, 1 for the first
+        int control;
+        bool offered;
+    } cases[] = {
+        {"3", 1286, true},   // Layout: Print Type
+        {"4", 1780, true},   // Finishing: Center Staple and Fold
+        {"6", 1208, true},   // Watermarks/Forms: Watermark
+        {"8", 1218, true},   // Other: Email Notification
+        {"2", 1020, false},  // Basics: Portrait
+        {"7", 1300, false},  // Quality: Image Compression
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        platform::TakeMenuShowings();
+        qelprint::SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        ASSERT_TRUE(Play(std::string("page ") + c.page + "\nrclick " + std::to_string(c.control) +
+                             "\nmenu My Tab\nmenu Add to My Tab (Left Column)\nok\n",
+                         outcome, accepted));
+        int offers = 0, chosen = 0;
+        for (const platform::MenuShowing& shown : platform::TakeMenuShowings())
+            if (std::count(shown.ids.begin(), shown.ids.end(), kAddLeft)) {
+                ++offers;
+                chosen += shown.chosen == kAddLeft;
+            }
+        EXPECT_EQ(offers, c.offered ? 1 : 0) << "the My Tab menu offered";
+        EXPECT_EQ(chosen, c.offered ? 1 : 0) << "Add to My Tab (Left Column) chosen";
+    }
+    LookAt(0, [&](HWND, HWND page) {
+        for (const auto& c : cases) {
+            if (c.offered) {
+                EXPECT_NE(PanelControl(page, c.control), nullptr) << c.control << " shows on My Tab";
+            }
+        }
+    });
+}
+
 }  // namespace
