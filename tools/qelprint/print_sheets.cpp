@@ -17,6 +17,7 @@
 #include "dialog_picture.h"
 #include "print_settings.h"
 #include "devmode_block.h"
+#include "devmode/user_registry.h"
 #include "rules_note.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -539,6 +540,27 @@ LSTATUS StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& d
     return status;
 }
 
+// The groups the printing user chose for My Tab of the printer, as the driver keeps them under
+// the user's key of the printer; empty when none are kept.
+std::vector<BYTE> StoredMyTabGroups(std::u16string_view printerName)
+{
+    while (!printerName.empty() && printerName.front() == u'\\') printerName.remove_prefix(1);
+    const std::u16string path =
+        u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" + kDriverName + u"\\" + std::u16string(printerName);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    DWORD size = 0;
+    std::vector<BYTE> groups;
+    if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
+        groups.resize(size);
+        if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, groups.data(), &size) != ERROR_SUCCESS)
+            groups.clear();
+        groups.resize(std::min<size_t>(groups.size(), size));
+    }
+    RegCloseKey(key);
+    return groups;
+}
+
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
                     std::string& error)
 {
@@ -552,9 +574,13 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     } else {
         hasInput = LoadSheetSettings(options, in);
     }
+    // My Tab's right-click menu and its Edit dialog store the groups they change at once, whatever
+    // ends the sheet.
+    const std::vector<BYTE> groups = StoredMyTabGroups(name);
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
+    outcome.myTabStored = StoredMyTabGroups(name) != groups;
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
