@@ -113,35 +113,25 @@ void Hide(HWND tooltip, TooltipState& s)
     Notify(tooltip, t, TTN_POP);
 }
 
-// Where a tip of `width` by `height` whose preferred top-left is `at` shows: moved left as far
-// as needed to stay inside its bounds (PopupBounds), and above the cursor when there is no room
-// below.
-POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
+// Where a tip of `size` whose preferred top-left is `at` shows: below the cursor, or above it
+// when there is no room below, and moved back inside its bounds (KeepInPopupBounds).
+POINT KeepInView(HWND tool, POINT at, SIZE size)
 {
-    const RECT bounds = PopupBounds(tool, SIZE{width, height});
-    if (at.x + width > bounds.right) at.x = std::max(bounds.left, bounds.right - width);
-    if (at.y + height > bounds.bottom) {
+    const RECT bounds = PopupBounds(tool, size);
+    if (at.y + size.cy > bounds.bottom) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        at.y = std::max(bounds.top, std::min(cursor.y, bounds.bottom) - height - 2);
+        at.y = std::min(cursor.y, bounds.bottom) - size.cy - 2;
     }
-    return at;
+    return KeepInPopupBounds(tool, at, size);
 }
 
-// Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
-void Show(HWND tooltip, TooltipState& s, int index, POINT at)
+// The size of a tip showing `text` in the tip's font as it paints, its lines broken at
+// `wrapWidth` pixels.
+SIZE TipSize(HWND tooltip, const std::u16string& text, LONG wrapWidth)
 {
-    Tool t = s.tools[static_cast<size_t>(index)];
-    std::u16string text = ToolText(tooltip, t);
-    if (!IsWindow(tooltip)) return;
-    if (text.empty()) {
-        Hide(tooltip, s);
-        return;
-    }
-    // Measured in the tip's font as it paints: lines broken at the maximum width, if any.
-    RECT need{0, 0, s.maxWidth > 8 ? s.maxWidth - 8 : 4096, 0};
-    HDC dc = GetDC(tooltip);
-    if (dc) {
+    RECT need{0, 0, wrapWidth, 0};
+    if (HDC dc = GetDC(tooltip)) {
         HGDIOBJ old = SelectObject(dc, TipFont(tooltip));
         DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
         SelectObject(dc, old);
@@ -150,14 +140,37 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         need.right = static_cast<LONG>(text.size()) * kCharWidth;
         need.bottom = kLineHeight;
     }
-    const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
-    // A tracked tip stays inside its bounds too, since they are all a person sees of the screen.
-    at = (t.flags & TTF_TRACK) ? KeepInPopupBounds(ToolWindow(t), at, SIZE{width, height})
-                               : KeepInView(ToolWindow(t), at, width, height);
-    s.shown = index;
+    return SIZE{need.right - need.left + 8, need.bottom - need.top + 6};
+}
+
+// Gives tool `index`'s tip its text, wrapped to the maximum width and never wider than the window
+// it shows over (all a person sees of the screen), and puts it at `at` (screen coordinates) kept
+// inside its bounds. False when there is no text to show.
+bool PlaceTip(HWND tooltip, TooltipState& s, int index, POINT at)
+{
+    const Tool t = s.tools[static_cast<size_t>(index)];
+    const std::u16string text = ToolText(tooltip, t);
+    if (!IsWindow(tooltip) || text.empty()) return false;
+    LONG wrap = s.maxWidth > 8 ? s.maxWidth - 8 : 4096;
+    RECT window{};
+    if (GetWindowRect(GetAncestor(ToolWindow(t), GA_ROOT), &window) && window.right - window.left > 8 + kCharWidth)
+        wrap = std::min<LONG>(wrap, window.right - window.left - 8);
+    const SIZE size = TipSize(tooltip, text, wrap);
+    at = (t.flags & TTF_TRACK) ? KeepInPopupBounds(ToolWindow(t), at, size) : KeepInView(ToolWindow(t), at, size);
     SetWindowTextW(tooltip, text.c_str());
-    SetWindowPos(tooltip, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    Notify(tooltip, t, TTN_SHOW);
+    SetWindowPos(tooltip, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// Shows tool `index` with its text at `at` (PlaceTip).
+void Show(HWND tooltip, TooltipState& s, int index, POINT at)
+{
+    if (!PlaceTip(tooltip, s, index, at)) {
+        if (IsWindow(tooltip)) Hide(tooltip, s);
+        return;
+    }
+    s.shown = index;
+    Notify(tooltip, s.tools[static_cast<size_t>(index)], TTN_SHOW);
     if (IsWindow(tooltip)) ShowWindow(tooltip, SW_SHOWNA);
 }
 
@@ -363,7 +376,11 @@ LRESULT Tooltip_ChangeTool(HWND window, TooltipState& s, UINT message, const TTT
         t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText)
                      ? std::u16string(wstr::View(info->lpszText))
                      : std::u16string();
-        if (s.shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
+        // A tip shown gets its new text at once, measured again where it stands.
+        RECT box{};
+        if (s.shown == index && GetWindowRect(window, &box) &&
+            !PlaceTip(window, s, index, (t.flags & TTF_TRACK) ? s.trackAt : POINT{box.left, box.top}))
+            Hide(window, s);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 // Tooltips: a subclassed tool shows its tip after the initial delay on the platform's clock and
 // hides it after the pop-up delay, when the mouse leaves, at a click or a key; the tip is a
 // topmost popup over its owner's window, whatever style it was made with; a tab control's tips
-// show over its tabs; text, place and state are readable; tracking tips go where
-// they are put; a tool whose window goes is removed, and a tooltip's subclass of a tool window
-// and the application's own subclasses nest in whatever order they come and go.
+// show over its tabs; text, place and state are readable; tracking tips go where they are put;
+// every tip stays inside the window it shows over; a tool whose window goes is removed, and a
+// tooltip's subclass of a tool window and the application's own subclasses nest in whatever order
+// they come and go.
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,6 +210,76 @@ TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
     wc.cbSize = sizeof wc;
     GetClassInfoExW(nullptr, u"Button", &wc);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button_, GWLP_WNDPROC)), wc.lpfnWndProc);
+}
+
+// Every tip stays inside the window it shows over, since that window is all a person sees: one
+// shown at the mouse by the window's right edge moves left, a tracked one put past the edge moves
+// back, one whose text is wider than the window is wrapped onto more lines, and a shown tip whose
+// text grows takes the size that text needs.
+TEST_F(TooltipsTest, EveryTipStaysInsideItsWindow)
+{
+    const std::u16string reason = u"Stapling is not available for this media or paper size.";
+    const std::u16string longer = reason + u" " + reason + u" " + reason + u" " + reason;
+    HWND edge = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 570, 200, 20, 20, parent_,
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(2197)), nullptr, nullptr);
+    const struct {
+        const char* name;
+        std::u16string text;
+        bool tracked;
+        bool grows;  // shown with a short text, then given `text`
+    } cases[] = {
+        {"at the mouse by the right edge", reason, false, false},
+        {"tracked past the right edge", reason, true, false},
+        {"wider than the window", longer, false, false},
+        {"its text grows while shown", longer, false, true},
+    };
+    RECT frame{};
+    GetWindowRect(parent_, &frame);
+    SIZE oneLine{}, wrapped{};
+    ULONGLONG now = 1000;
+    for (const auto& c : cases) {
+        HWND tip =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(200, 0));
+        std::u16string text = c.grows ? u"Staple" : c.text;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | (c.tracked ? TTF_TRACK | TTF_ABSOLUTE : TTF_SUBCLASS);
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(edge);
+        tool.lpszText = text.data();
+        ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+        if (c.tracked) {
+            SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(frame.right - 10, 200));
+            SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        } else {
+            platform::MoveMouse(edge, 10, 10);
+            At(now += 200);
+        }
+        ASSERT_TRUE(IsWindowVisible(tip)) << c.name;
+        if (c.grows) {
+            text = c.text;
+            tool.lpszText = text.data();
+            SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        RECT box{};
+        GetWindowRect(tip, &box);
+        EXPECT_TRUE(box.left >= frame.left && box.right <= frame.right && box.top >= frame.top &&
+                    box.bottom <= frame.bottom)
+            << c.name << ": " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        const SIZE size{box.right - box.left, box.bottom - box.top};
+        if (c.text == reason && !c.tracked) oneLine = size;
+        if (c.text == longer && !c.grows) {
+            wrapped = size;
+            EXPECT_GT(size.cy, oneLine.cy) << c.name << ": wrapped onto more lines";
+        }
+        if (c.grows) {
+            EXPECT_TRUE(size.cx == wrapped.cx && size.cy == wrapped.cy) << c.name << ": sized for its text";
+        }
+        DestroyWindow(tip);
+        SetCursorPos(frame.left + 5, frame.bottom - 5);
+        At(now += 1000);
+    }
 }
 
 // An application's subclass of a tool window, set with GWLP_WNDPROC: it counts the clicks it
