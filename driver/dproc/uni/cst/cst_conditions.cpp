@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cst/cst_engine.h"
+#include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
@@ -364,7 +365,11 @@ BOOL Cst_TestCustomPaperSize(const FeatureControlRow* table, int row, LONG value
     LONG size = 0;
     for (int i = 0; BYTE* item = Cst_ItemAt(paper.items, i); ++i) {
         if (Cst_ItemId(item) != current) continue;
-        if (in) {
+        // Once the sheet's paper lists are built they are the rows' items, with entries of their own.
+        LONG listedWidth = 0, listedLength = 0;
+        if (Prn_ListedPaperSize(item, &listedWidth, &listedLength)) {
+            size = width ? listedWidth : listedLength;
+        } else if (in) {
             const auto* p = reinterpret_cast<const PaperSizeItem*>(item);
             size = width ? p->width : p->length;
         } else {

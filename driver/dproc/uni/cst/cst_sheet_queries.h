@@ -1,6 +1,7 @@
 // What the constraint engine asks of the sheet's own lists and windows while it marks and explains
-// the stop icons: the entries of the watermark edit dialog's list, the counts of the Easy Set
-// list, whether the Stamp/Composition page's form list is empty and where My Tab shows a control.
+// the stop icons: the size of a paper of the sheet's paper lists, the entries of the watermark
+// edit dialog's list, the counts of the Easy Set list, whether the Stamp/Composition page's form
+// list is empty and where My Tab shows a control.
 // The rooms that own those lists answer these questions; the engine knows them only from here.
 #pragma once
 
@@ -15,6 +16,11 @@ LONG Wm_CountPrivateItems(HWND dialog);
 // The watermark of entry `index` of the dialog's list and whether it is printer-wide; null when
 // there is no such entry.
 const WatermarkInfo* Wm_ListItem(HWND dialog, LONG index, LONG* shared);
+
+// The width and length (0.1 mm) of the paper that `item` describes when it is an entry of the
+// sheet's paper lists, which stand as the paper rows' items once built; false for an item of the
+// model's own tables, leaving `width` and `length` alone.
+bool Prn_ListedPaperSize(const BYTE* item, LONG* width, LONG* length);
 
 // The sheet's Easy Set list, null when there is none.
 EasySetList* Es_SheetList(const PageContext* context);

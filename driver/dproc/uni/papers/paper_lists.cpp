@@ -10,6 +10,7 @@
 
 #include "cst/cst_control_table.h"
 #include "cst/cst_engine.h"
+#include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "model.h"
 #include "proc/proc_state.h"
@@ -176,6 +177,19 @@ void HookModelTables()
 }
 
 }  // namespace
+
+bool Prn_ListedPaperSize(const BYTE* item, LONG* width, LONG* length)
+{
+    LONG size = 0;
+    if (!item) return false;
+    std::memcpy(&size, item, sizeof size);
+    if (size != static_cast<LONG>(sizeof(PaperListEntry))) return false;
+    PaperListEntry entry;
+    std::memcpy(&entry, item, sizeof entry);
+    *width = entry.width;
+    *length = entry.length;
+    return true;
+}
 
 void Prn_HoldCustomPaperCounts(CustomPaperData* papers)
 {
