@@ -136,3 +136,9 @@ void Ui_WidenUpdateToFullRows(HWND list)
     dirty.right = client.right;
     InvalidateRect(list, &dirty, FALSE);
 }
+
+WNDPROC Ui_SubclassWindow(HWND window, WNDPROC procedure)
+{
+    if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(procedure)) return nullptr;
+    return reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}

@@ -45,3 +45,9 @@ void Ui_FitDroppedWidth(HWND combo);
 // For a list's paint subclass: widens the part of `list` waiting to be painted to the list's full
 // width, so that a row is always repainted whole and never shows two states side by side.
 void Ui_WidenUpdateToFullRows(HWND list);
+
+// Puts `procedure` on `window` as its window procedure and answers the one it replaced, which the
+// subclass hands its messages on to. A window that already runs `procedure` keeps its procedures
+// and the answer is null, so that a subclass put on twice never takes itself for the procedure
+// it replaced: the caller keeps the one it has.
+WNDPROC Ui_SubclassWindow(HWND window, WNDPROC procedure);

@@ -7,7 +7,6 @@
 // puts it (kept inside the bounds a popup of its window has) while TTM_TRACKACTIVATE holds it on. What is shown is readable: the tip's window text,
 // its rectangle and whether it is visible. A tool whose window is destroyed goes with it.
 #include <algorithm>
-#include <map>
 
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
@@ -50,21 +49,6 @@ struct TooltipState : ControlState {
     bool tracking = false;  // a tracking tool is on
     POINT trackAt{0, 0};
 };
-
-// The windows tooltips have subclassed, with the procedure each subclass replaced.
-struct Subclassed {
-    WNDPROC replaced = nullptr;
-    std::vector<HWND> tooltips;
-};
-std::map<HWND, Subclassed>& SubclassedWindows()
-{
-    static auto* table = [] {
-        auto* made = new std::map<HWND, Subclassed>;
-        OnSandboxReset([made] { made->clear(); });
-        return made;
-    }();
-    return *table;
-}
 
 // Tooltips alive now, so a window that goes can be taken out of all of them.
 std::vector<HWND>& LiveTooltips()
@@ -129,35 +113,25 @@ void Hide(HWND tooltip, TooltipState& s)
     Notify(tooltip, t, TTN_POP);
 }
 
-// Where a tip of `width` by `height` whose preferred top-left is `at` shows: moved left as far
-// as needed to stay inside its bounds (PopupBounds), and above the cursor when there is no room
-// below.
-POINT KeepInView(HWND tool, POINT at, LONG width, LONG height)
+// Where a tip of `size` whose preferred top-left is `at` shows: below the cursor, or above it
+// when there is no room below, and moved back inside its bounds (KeepInPopupBounds).
+POINT KeepInView(HWND tool, POINT at, SIZE size)
 {
-    const RECT bounds = PopupBounds(tool, SIZE{width, height});
-    if (at.x + width > bounds.right) at.x = std::max(bounds.left, bounds.right - width);
-    if (at.y + height > bounds.bottom) {
+    const RECT bounds = PopupBounds(tool, size);
+    if (at.y + size.cy > bounds.bottom) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        at.y = std::max(bounds.top, std::min(cursor.y, bounds.bottom) - height - 2);
+        at.y = std::min(cursor.y, bounds.bottom) - size.cy - 2;
     }
-    return at;
+    return KeepInPopupBounds(tool, at, size);
 }
 
-// Shows tool `index` with its text at `at` (screen coordinates), wrapped to the maximum width.
-void Show(HWND tooltip, TooltipState& s, int index, POINT at)
+// The size of a tip showing `text` in the tip's font as it paints, its lines broken at
+// `wrapWidth` pixels.
+SIZE TipSize(HWND tooltip, const std::u16string& text, LONG wrapWidth)
 {
-    Tool t = s.tools[static_cast<size_t>(index)];
-    std::u16string text = ToolText(tooltip, t);
-    if (!IsWindow(tooltip)) return;
-    if (text.empty()) {
-        Hide(tooltip, s);
-        return;
-    }
-    // Measured in the tip's font as it paints: lines broken at the maximum width, if any.
-    RECT need{0, 0, s.maxWidth > 8 ? s.maxWidth - 8 : 4096, 0};
-    HDC dc = GetDC(tooltip);
-    if (dc) {
+    RECT need{0, 0, wrapWidth, 0};
+    if (HDC dc = GetDC(tooltip)) {
         HGDIOBJ old = SelectObject(dc, TipFont(tooltip));
         DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
         SelectObject(dc, old);
@@ -166,14 +140,37 @@ void Show(HWND tooltip, TooltipState& s, int index, POINT at)
         need.right = static_cast<LONG>(text.size()) * kCharWidth;
         need.bottom = kLineHeight;
     }
-    const LONG width = need.right - need.left + 8, height = need.bottom - need.top + 6;
-    // A tracked tip stays inside its bounds too, since they are all a person sees of the screen.
-    at = (t.flags & TTF_TRACK) ? KeepInPopupBounds(ToolWindow(t), at, SIZE{width, height})
-                               : KeepInView(ToolWindow(t), at, width, height);
-    s.shown = index;
+    return SIZE{need.right - need.left + 8, need.bottom - need.top + 6};
+}
+
+// Gives tool `index`'s tip its text, wrapped to the maximum width and never wider than the window
+// it shows over (all a person sees of the screen), and puts it at `at` (screen coordinates) kept
+// inside its bounds. False when there is no text to show.
+bool PlaceTip(HWND tooltip, TooltipState& s, int index, POINT at)
+{
+    const Tool t = s.tools[static_cast<size_t>(index)];
+    const std::u16string text = ToolText(tooltip, t);
+    if (!IsWindow(tooltip) || text.empty()) return false;
+    LONG wrap = s.maxWidth > 8 ? s.maxWidth - 8 : 4096;
+    RECT window{};
+    if (GetWindowRect(GetAncestor(ToolWindow(t), GA_ROOT), &window) && window.right - window.left > 8 + kCharWidth)
+        wrap = std::min<LONG>(wrap, window.right - window.left - 8);
+    const SIZE size = TipSize(tooltip, text, wrap);
+    at = (t.flags & TTF_TRACK) ? KeepInPopupBounds(ToolWindow(t), at, size) : KeepInView(ToolWindow(t), at, size);
     SetWindowTextW(tooltip, text.c_str());
-    SetWindowPos(tooltip, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    Notify(tooltip, t, TTN_SHOW);
+    SetWindowPos(tooltip, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// Shows tool `index` with its text at `at` (PlaceTip).
+void Show(HWND tooltip, TooltipState& s, int index, POINT at)
+{
+    if (!PlaceTip(tooltip, s, index, at)) {
+        if (IsWindow(tooltip)) Hide(tooltip, s);
+        return;
+    }
+    s.shown = index;
+    Notify(tooltip, s.tools[static_cast<size_t>(index)], TTN_SHOW);
     if (IsWindow(tooltip)) ShowWindow(tooltip, SW_SHOWNA);
 }
 
@@ -232,51 +229,29 @@ void Relay(HWND tooltip, TooltipState& s, const MSG& m)
     }
 }
 
-LRESULT ToolSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The subclass a tooltip puts on the window of a TTF_SUBCLASS tool, one entry per tooltip (its
+// handle is the entry's id): the mouse and keys of the window reach the tooltip, then go on down
+// the window's chain.
+LRESULT ToolSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
 {
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) return DefWindowProcW(window, message, wParam, lParam);
-    WNDPROC replaced = it->second.replaced;
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_KEYDOWN) {
-        MSG m{window, message, wParam, lParam, 0, {}};
-        std::vector<HWND> tooltips = it->second.tooltips;
-        for (HWND tooltip : tooltips)
-            if (auto* s = StateOf<TooltipState>(tooltip)) Relay(tooltip, *s, m);
+        const auto tooltip = reinterpret_cast<HWND>(id);
+        if (auto* s = StateOf<TooltipState>(tooltip)) Relay(tooltip, *s, MSG{window, message, wParam, lParam, 0, {}});
     }
-    LRESULT result = CallWindowProcW(replaced, window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) SubclassedWindows().erase(window);
-    return result;
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void Subclass(HWND tooltip, HWND window)
 {
-    if (!IsWindow(window)) return;
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) {
-        Subclassed entry;
-        entry.replaced = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolSubclassProc)));
-        it = table.emplace(window, entry).first;
-    }
-    auto& list = it->second.tooltips;
-    if (std::find(list.begin(), list.end(), tooltip) == list.end()) list.push_back(tooltip);
+    if (IsWindow(window)) SetWindowSubclass(window, &ToolSubclassProc, reinterpret_cast<UINT_PTR>(tooltip), 0);
 }
 
+// Takes the tooltip's subclass off `window` unless another of its tools still needs it.
 void Unsubclass(HWND tooltip, HWND window, const TooltipState& s)
 {
     for (const Tool& t : s.tools)
-        if ((t.flags & TTF_SUBCLASS) && ToolWindow(t) == window) return;  // another tool still needs it
-    auto& table = SubclassedWindows();
-    auto it = table.find(window);
-    if (it == table.end()) return;
-    auto& list = it->second.tooltips;
-    list.erase(std::remove(list.begin(), list.end(), tooltip), list.end());
-    if (list.empty()) {
-        if (IsWindow(window)) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.replaced));
-        table.erase(it);
-    }
+        if ((t.flags & TTF_SUBCLASS) && ToolWindow(t) == window) return;
+    if (IsWindow(window)) RemoveWindowSubclass(window, &ToolSubclassProc, reinterpret_cast<UINT_PTR>(tooltip));
 }
 
 void RemoveTool(HWND tooltip, TooltipState& s, int index)
@@ -333,8 +308,6 @@ bool TooltipShown()
 // A window that goes takes its tools with it, from every tooltip.
 void ForgetToolsOf(HWND window)
 {
-    // The subclass stays in the window's chain until its last message; it forwards from now on.
-    if (auto it = SubclassedWindows().find(window); it != SubclassedWindows().end()) it->second.tooltips.clear();
     std::vector<HWND> tooltips = LiveTooltips();
     for (HWND tooltip : tooltips) {
         auto* s = StateOf<TooltipState>(tooltip);
@@ -343,9 +316,12 @@ void ForgetToolsOf(HWND window)
             const Tool& t = s->tools[i];
             if (t.window != window && ToolWindow(t) != window) continue;
             if (static_cast<int>(i) == s->shown || static_cast<int>(i) == s->pending) Hide(tooltip, *s);
+            const Tool gone = s->tools[i];
             s->tools.erase(s->tools.begin() + static_cast<std::ptrdiff_t>(i));
             if (s->shown > static_cast<int>(i)) s->shown--;
             if (s->pending > static_cast<int>(i)) s->pending--;
+            // A tool whose own window stays (its owner went) takes its subclass off that window.
+            if ((gone.flags & TTF_SUBCLASS) && ToolWindow(gone) != window) Unsubclass(tooltip, ToolWindow(gone), *s);
         }
     }
 }
@@ -400,7 +376,11 @@ LRESULT Tooltip_ChangeTool(HWND window, TooltipState& s, UINT message, const TTT
         t.text = !t.textCallback && info->lpszText && !IS_INTRESOURCE(info->lpszText)
                      ? std::u16string(wstr::View(info->lpszText))
                      : std::u16string();
-        if (s.shown == index) SetWindowTextW(window, ToolText(window, t).c_str());
+        // A tip shown gets its new text at once, measured again where it stands.
+        RECT box{};
+        if (s.shown == index && GetWindowRect(window, &box) &&
+            !PlaceTip(window, s, index, (t.flags & TTF_TRACK) ? s.trackAt : POINT{box.left, box.top}))
+            Hide(window, s);
     }
     return 0;
 }

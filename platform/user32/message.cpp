@@ -16,7 +16,8 @@ namespace {
 
 struct Frame {
     HWND window;
-    unsigned serial;  // the chain entry running in this frame
+    unsigned serial;   // the chain entry running in this frame
+    WNDPROC replaced;  // the procedure that entry was told it replaced
 };
 
 struct Timer {
@@ -77,9 +78,10 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input)
 LRESULT InvokeEntry(HWND window, const ProcedureEntry& entry, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QueueState& q = Queue();
-    q.frames.push_back(Frame{window, entry.serial});
-    WNDPROC procedure = entry.procedure;
-    LRESULT result = procedure(window, message, wParam, lParam);
+    q.frames.push_back(Frame{window, entry.serial, entry.replaced});
+    LRESULT result = entry.subclass
+                         ? entry.subclass(window, message, wParam, lParam, entry.subclassId, entry.subclassData)
+                         : entry.procedure(window, message, wParam, lParam);
     q.frames.pop_back();
     return result;
 }
@@ -91,7 +93,35 @@ bool Matches(const MSG& m, HWND window, UINT first, UINT last)
     return m.message >= first && m.message <= last;
 }
 
+// The innermost frame running an entry of `window`'s chain; null when none runs.
+const Frame* RunningFrame(HWND window)
+{
+    const auto& frames = Queue().frames;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (it->window == window) return &*it;
+    return nullptr;
+}
+
+// How many entries of the chain lie below the one a frame runs: those made before it, which
+// stays true when the running entry itself has meanwhile left the chain.
+size_t EntriesBelow(const Window& w, const Frame& frame)
+{
+    size_t below = 0;
+    while (below < w.procedures.size() && w.procedures[below].serial < frame.serial) ++below;
+    return below;
+}
+
 }  // namespace
+
+LRESULT CallNextProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = PeekWindowRecord(window);
+    const Frame* frame = w ? RunningFrame(window) : nullptr;
+    const size_t below = frame ? EntriesBelow(*w, *frame) : 0;
+    if (below == 0) return DefWindowProcW(window, message, wParam, lParam);
+    ProcedureEntry next = w->procedures[below - 1];
+    return InvokeEntry(window, next, message, wParam, lParam);
+}
 
 LRESULT Deliver(Window& window, UINT message, WPARAM wParam, LPARAM lParam, Delivery how)
 {
@@ -318,28 +348,27 @@ WINBASEAPI LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message,
     if (!procedure) return 0;
     Window* w = PeekWindowRecord(window);
     if (!w) return procedure(window, message, wParam, lParam);
-    QueueState& q = Queue();
     const auto& chain = w->procedures;
-    // The entry running for this window in the innermost frame, if any.
-    const Frame* frame = nullptr;
-    for (auto it = q.frames.rbegin(); it != q.frames.rend(); ++it)
-        if (it->window == window) {
-            frame = &*it;
-            break;
-        }
-    if (frame) {
-        size_t running = chain.size();
-        for (size_t i = 0; i < chain.size(); ++i)
-            if (chain[i].serial == frame->serial) running = i;
-        if (running < chain.size() && running > 0 &&
-            (procedure == chain[running].replaced || procedure == chain[running - 1].procedure)) {
-            // The next procedure down the chain as it stands now, even when the one this entry
-            // replaced has since been removed.
-            ProcedureEntry next = chain[running - 1];
+    if (const Frame* frame = RunningFrame(window)) {
+        const size_t below = EntriesBelow(*w, *frame);
+        if (below > 0) {
+            // From an entry of the chain the call goes down it, never up and never out of it: the
+            // procedure the entry replaced means the next one down as the chain stands now (also
+            // when it has since left the chain), and so does any procedure that is no longer
+            // below it, so that a previous procedure kept from an earlier install cannot call
+            // back into the entries above. One further down named directly is called.
+            if (procedure != frame->replaced)
+                for (size_t i = below; i-- > 0;)
+                    if (chain[i].procedure == procedure) {
+                        ProcedureEntry entry = chain[i];
+                        return InvokeEntry(window, entry, message, wParam, lParam);
+                    }
+            ProcedureEntry next = chain[below - 1];
             return InvokeEntry(window, next, message, wParam, lParam);
         }
     }
-    // A procedure of the chain named directly, searched from the top.
+    // Not from a subclass of this window: a procedure of the chain named directly, searched from
+    // the top, else the procedure itself.
     for (size_t i = chain.size(); i-- > 0;)
         if (chain[i].procedure == procedure) {
             ProcedureEntry entry = chain[i];

@@ -244,14 +244,24 @@ void FinishDestroy(HWND handle)
 
 }  // namespace
 
+unsigned NextProcedureSerial() { return Windows().nextSerial++; }
+
+WNDPROC TopWindowProcedure(const Window& w)
+{
+    for (size_t i = w.procedures.size(); i-- > 0;)
+        if (w.procedures[i].procedure) return w.procedures[i].procedure;
+    return nullptr;
+}
+
 // Subclassing: a procedure put back that an entry was told it replaced removes that entry,
-// wherever it stands; any other procedure goes on top.
+// wherever it stands; any other procedure goes on top. Subclass entries (SetWindowSubclass) are
+// neither seen nor touched: a window procedure swapped in and out around them leaves them in place.
 LONG_PTR SetProcedure(Window& w, WNDPROC procedure)
 {
-    WNDPROC top = w.procedures.back().procedure;
+    WNDPROC top = TopWindowProcedure(w);
     if (procedure == top) return reinterpret_cast<LONG_PTR>(top);
     for (size_t i = w.procedures.size(); i-- > 1;) {
-        if (w.procedures[i].replaced == procedure) {
+        if (w.procedures[i].procedure && w.procedures[i].replaced == procedure) {
             WNDPROC removed = w.procedures[i].procedure;
             w.procedures.erase(w.procedures.begin() + static_cast<std::ptrdiff_t>(i));
             return reinterpret_cast<LONG_PTR>(removed);
@@ -470,7 +480,7 @@ WINBASEAPI LONG_PTR GetWindowLongPtrW(HWND window, int index)
         return value;
     }
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->procedures.back().procedure);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(platform::ui::TopWindowProcedure(*w));
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent);
     case GWLP_ID: return static_cast<LONG_PTR>(w->id);

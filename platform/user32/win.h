@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "win/commctrl.h"
 #include "win/ui_control.h"
 #include "win/user32.h"
 
@@ -33,12 +34,18 @@ struct WindowClass {
     int windows = 0;  // live windows of the class
 };
 
-// One procedure in a window's subclass chain and the procedure it was told it replaced, so that
-// putting that one back removes this entry wherever it now stands.
+// One entry of a window's procedure chain. A procedure set with GWLP_WNDPROC keeps the procedure
+// it was told it replaced, so that putting that one back removes this entry wherever it now
+// stands. A subclass entry (SetWindowSubclass) has no window procedure of its own: it is found
+// by its procedure and id, removed only by RemoveWindowSubclass, and GWLP_WNDPROC does not see it.
+// The chain keeps the order in which entries were made, so the serials rise from [0] upwards.
 struct ProcedureEntry {
-    WNDPROC procedure = nullptr;
+    WNDPROC procedure = nullptr;  // null for a subclass entry
     WNDPROC replaced = nullptr;
     unsigned serial = 0;
+    SUBCLASSPROC subclass = nullptr;  // with the id and the value it was put on with
+    UINT_PTR subclassId = 0;
+    DWORD_PTR subclassData = 0;
 };
 
 struct Window {
@@ -118,6 +125,13 @@ LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY to the parent of a control with the header filled in; returns the parent's answer.
 LRESULT NotifyParent(HWND control, NMHDR& header);
+// The procedure chain of `window` below the entry running for it in the innermost frame: the next
+// entry down, or DefWindowProcW when the running entry is the lowest or none runs.
+LRESULT CallNextProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The window procedure GWLP_WNDPROC reads: the topmost entry that is not a subclass entry.
+WNDPROC TopWindowProcedure(const Window& w);
+// The serial of a new chain entry: above every entry made before it.
+unsigned NextProcedureSerial();
 
 // The queue and the timers of a destroyed window go with it (the keys posted to it still move
 // the key state).

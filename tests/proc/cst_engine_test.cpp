@@ -7,6 +7,7 @@
 #include "cst_fixture.h"
 #include "cst/cst_engine.h"
 #include "model.h"
+#include "papers/paper_lists.h"
 #include "proc/proc_helpers.h"
 #include "template_builder.h"
 
@@ -422,6 +423,23 @@ TEST_F(CstTest, CustomPaperSizeIsComparedByItsOwnSize)
     EXPECT_TRUE(Cst_IsCustomPaperPair(paperRow, 256, 0x1005));
     EXPECT_FALSE(Cst_IsCustomPaperPair(paperRow, 9, 512));
     EXPECT_FALSE(Cst_IsCustomPaperPair(width, 512, 512));
+    // Once the sheet's paper list is built, its entries are the row's items: the custom paper, last
+    // in the list as the sheet adds the user's papers, is compared by the entry's own size.
+    std::vector<PaperListEntry> listed(3);
+    for (PaperListEntry& entry : listed) entry.item.size = sizeof(PaperListEntry);
+    std::strcpy(listed[0].item.key, "A4");
+    listed[0].item.id = listed[0].paperCode = 9;
+    listed[0].width = 2100;
+    listed[0].length = 2970;
+    std::strcpy(listed[1].item.key, kCustomPaperKey);
+    listed[1].item.id = listed[1].paperCode = 512;
+    listed[1].width = 3000;
+    listed[1].length = 4200;
+    table[paperRow].items = listed.data();
+    current = 512;
+    EXPECT_TRUE(Cst_TestCustomPaperSize(table, width, 3500, 1009));
+    EXPECT_FALSE(Cst_TestCustomPaperSize(table, length, 3500, 1009));
+    EXPECT_TRUE(Cst_TestCustomPaperSize(table, length, 4200, 1005));
     table[paperRow].items = shipped;
     table[paperRow].value = nullptr;
 }

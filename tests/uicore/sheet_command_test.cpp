@@ -141,6 +141,24 @@ TEST_F(SheetCommandTest, ABoxRaisedWhileItsDialogOpensIsDrawnOverTheSheet)
     EXPECT_NE(dialog, sheet);
 }
 
+// My Tab's right-click menu stores the groups it changes at once: a sheet cancelled after the menu
+// added a group says that the groups were stored, and one where the menu changed nothing (the
+// group is in that column already) says that nothing changed.
+TEST_F(SheetCommandTest, ACancelAfterMyTabsMenuSaysTheGroupsWereStored)
+{
+    const std::string script = Script("page 3\nrclick 1286\nmenu My Tab\nmenu Add to My Tab (Left Column)\ncancel\n");
+    const char* said[] = {
+        "printing preferences of norvik 8840: cancelled, the settings are as they were; the groups chosen for My Tab "
+        "were stored",
+        "printing preferences of norvik 8840: cancelled, nothing changed",
+    };
+    for (const char* expected : said) {
+        const auto [status, output, errors] = RunApart("--preferences --script " + script + " --png-dir " + sandbox_);
+        ASSERT_EQ(status, 0) << output << errors;
+        EXPECT_NE(output.find(expected), std::string::npos) << output;
+    }
+}
+
 // The Layout page's warning about an empty chapter list, answered by the script's queued answer:
 // drawn over the sheet beside the page pictures and told on standard error, as is the question a
 // form job asks while printing; the command ends as it always does.

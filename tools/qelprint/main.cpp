@@ -272,6 +272,10 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     if (outcome.accepted)
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
+    else if (outcome.myTabStored)
+        std::printf("%s of norvik %s: cancelled, the settings are as they were; the groups chosen for My Tab were "
+                    "stored\n",
+                    sheet, options.model.c_str());
     else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "dialog_picture.h"
 #include "print_settings.h"
 #include "devmode_block.h"
+#include "devmode/user_registry.h"
 #include "rules_note.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -635,6 +636,25 @@ StoredOutputSettings::Value StoredValue(const std::u16string& printerKey, const 
     return value;
 }
 
+// The groups the printing user chose for My Tab of the printer, as the driver keeps them under
+// the user's key of the printer; empty when none are kept.
+std::vector<BYTE> StoredMyTabGroups(const JobOptions& options)
+{
+    const std::u16string path = UserPrinterKey(options);
+    HKEY key = nullptr;
+    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    DWORD size = 0;
+    std::vector<BYTE> groups;
+    if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
+        groups.resize(size);
+        if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, groups.data(), &size) != ERROR_SUCCESS)
+            groups.clear();
+        groups.resize(std::min<size_t>(groups.size(), size));
+    }
+    RegCloseKey(key);
+    return groups;
+}
+
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
                     std::string& error)
 {
@@ -652,9 +672,13 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     // the sheet is accepted.
     StoredOutputSettings before;
     StoreGivenOutputSettings(options, in, before);
+    // My Tab's right-click menu and its Edit dialog store the groups they change at once, whatever
+    // ends the sheet.
+    const std::vector<BYTE> groups = StoredMyTabGroups(options);
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
+    outcome.myTabStored = StoredMyTabGroups(options) != groups;
     outcome.accepted = answer == IDOK;
     if (!outcome.accepted) PutBackOutputSettings(options, before);
     if (answer < 0) {

@@ -549,8 +549,7 @@ BOOL InitDialog(HWND dialog, PageContext* context, const Family& family)
     }
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     HWND list = GetDlgItem(dialog, kTrayList);
-    g_dialog.previousListProc =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FullRowPaintProc)));
+    if (WNDPROC previous = Ui_SubclassWindow(list, FullRowPaintProc)) g_dialog.previousListProc = previous;
     Ddd_BindUiLibrary(dialog, context, kHintNumber, Ddd_MediaTypeTextTable());
     if (auto resources = reinterpret_cast<HINSTANCE (*)()>(Ddd_UiEntry("GetImgResInst"))) {
         if (HINSTANCE module = resources()) {

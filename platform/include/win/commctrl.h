@@ -7,6 +7,19 @@
 
 constexpr UINT CCM_FIRST = 0x2000;
 
+// ---- Window subclasses ----
+// A subclass entry on a window's procedure chain, found by its procedure and id: it sees every
+// message first and hands it on with DefSubclassProc. Entries nest however they and window
+// procedures set with GWLP_WNDPROC are put on and taken off, since each is removed by its own
+// procedure and id alone; GWLP_WNDPROC neither reads nor replaces them.
+using SUBCLASSPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+// Puts the entry on top of the window's chain, or gives an entry already there its new `data`.
+WINBASEAPI BOOL SetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR data);
+// Takes the entry off wherever it stands; FALSE when the window has no such entry.
+WINBASEAPI BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
+// From a subclass procedure: the message to the next procedure down the window's chain.
+WINBASEAPI LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- Notifications shared by the common controls ----
 constexpr UINT NM_FIRST = 0;
 constexpr UINT NM_CLICK = NM_FIRST - 2;

@@ -1,10 +1,13 @@
 // Tooltips: a subclassed tool shows its tip after the initial delay on the platform's clock and
 // hides it after the pop-up delay, when the mouse leaves, at a click or a key; the tip is a
 // topmost popup over its owner's window, whatever style it was made with; a tab control's tips
-// show over its tabs; text, place and state are readable; tracking tips go where
-// they are put; a tool whose window goes is removed, and a tooltip that goes leaves the tool
-// window's other subclasses in place.
+// show over its tabs; text, place and state are readable; tracking tips go where they are put;
+// every tip stays inside the window it shows over; a tool whose window goes is removed, and a
+// tooltip's subclass of a tool window and the application's own subclasses nest in whatever order
+// they come and go.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
@@ -207,6 +210,153 @@ TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
     wc.cbSize = sizeof wc;
     GetClassInfoExW(nullptr, u"Button", &wc);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button_, GWLP_WNDPROC)), wc.lpfnWndProc);
+}
+
+// Every tip stays inside the window it shows over, since that window is all a person sees: one
+// shown at the mouse by the window's right edge moves left, a tracked one put past the edge moves
+// back, one whose text is wider than the window is wrapped onto more lines, and a shown tip whose
+// text grows takes the size that text needs.
+TEST_F(TooltipsTest, EveryTipStaysInsideItsWindow)
+{
+    const std::u16string reason = u"Stapling is not available for this media or paper size.";
+    const std::u16string longer = reason + u" " + reason + u" " + reason + u" " + reason;
+    HWND edge = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 570, 200, 20, 20, parent_,
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(2197)), nullptr, nullptr);
+    const struct {
+        const char* name;
+        std::u16string text;
+        bool tracked;
+        bool grows;  // shown with a short text, then given `text`
+    } cases[] = {
+        {"at the mouse by the right edge", reason, false, false},
+        {"tracked past the right edge", reason, true, false},
+        {"wider than the window", longer, false, false},
+        {"its text grows while shown", longer, false, true},
+    };
+    RECT frame{};
+    GetWindowRect(parent_, &frame);
+    SIZE oneLine{}, wrapped{};
+    ULONGLONG now = 1000;
+    for (const auto& c : cases) {
+        HWND tip =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(200, 0));
+        std::u16string text = c.grows ? u"Staple" : c.text;
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | (c.tracked ? TTF_TRACK | TTF_ABSOLUTE : TTF_SUBCLASS);
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(edge);
+        tool.lpszText = text.data();
+        ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+        if (c.tracked) {
+            SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(frame.right - 10, 200));
+            SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        } else {
+            platform::MoveMouse(edge, 10, 10);
+            At(now += 200);
+        }
+        ASSERT_TRUE(IsWindowVisible(tip)) << c.name;
+        if (c.grows) {
+            text = c.text;
+            tool.lpszText = text.data();
+            SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        RECT box{};
+        GetWindowRect(tip, &box);
+        EXPECT_TRUE(box.left >= frame.left && box.right <= frame.right && box.top >= frame.top &&
+                    box.bottom <= frame.bottom)
+            << c.name << ": " << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        const SIZE size{box.right - box.left, box.bottom - box.top};
+        if (c.text == reason && !c.tracked) oneLine = size;
+        if (c.text == longer && !c.grows) {
+            wrapped = size;
+            EXPECT_GT(size.cy, oneLine.cy) << c.name << ": wrapped onto more lines";
+        }
+        if (c.grows) {
+            EXPECT_TRUE(size.cx == wrapped.cx && size.cy == wrapped.cy) << c.name << ": sized for its text";
+        }
+        DestroyWindow(tip);
+        SetCursorPos(frame.left + 5, frame.bottom - 5);
+        At(now += 1000);
+    }
+}
+
+// An application's subclass of a tool window, set with GWLP_WNDPROC: it counts the clicks it
+// sees and hands every message to the procedure it replaced.
+int g_appClicks = 0;
+WNDPROC g_appReplaced = nullptr;
+LRESULT CALLBACK AppSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BM_CLICK) ++g_appClicks;
+    return CallWindowProcW(g_appReplaced, window, message, wParam, lParam);
+}
+
+TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
+{
+    // "+T" adds a subclassing tool for the button and "-T" deletes it; "+A" sets the application's
+    // procedure and "-A" puts back the one it replaced; "<A" takes the application's procedure
+    // off while it is the current one and ">A" puts it on top of whatever is current, taking that
+    // for the one it replaces (as a page lending its controls to another does around each message).
+    const std::vector<std::vector<std::string>> cases = {
+        {"+T", "+A", "-T", "-A"},
+        {"+T", "+A", "-A", "-T"},
+        {"+A", "+T", "-T", "-A"},
+        {"+A", "+T", "-A", "-T"},
+        {"+A", "+T", "-T", "+T"},
+        {"+T", "+A", "-T", "+T", "-A"},
+        {"+A", "<A", "+T", ">A", "-T", "+T", "<A", ">A"},
+        {"+A", "<A", "+T", ">A", "-T", "+T", "-T", "+T", ">A"},
+        {"+T", "+A", "<A", "-T", ">A", "+T", "<A", "-T", ">A", "-A"},
+    };
+    const auto own = reinterpret_cast<LONG_PTR>(&AppSubclass);
+    ULONGLONG now = 1000;
+    for (const std::vector<std::string>& steps : cases) {
+        std::string name;
+        for (const std::string& step : steps) name += step + " ";
+        HWND button = CreateWindowExW(0, u"Button", u"Staple", WS_CHILD | WS_VISIBLE, 100, 10, 80, 20, parent_,
+                                      reinterpret_cast<HMENU>(static_cast<uintptr_t>(1026)), nullptr, nullptr);
+        HWND tip =
+            CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, parent_, nullptr, nullptr, nullptr);
+        ASSERT_NE(tip, nullptr);
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(200, 0));
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = parent_;
+        tool.uId = reinterpret_cast<UINT_PTR>(button);
+        tool.lpszText = const_cast<LPWSTR>(u"Not with envelopes");
+        bool toolOn = false, appOn = false;
+        for (const std::string& step : steps) {
+            if (step == "+T") SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (step == "-T") SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            if (step == "+A") g_appReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button, GWLP_WNDPROC, own));
+            if (step == "-A" || (step == "<A" && GetWindowLongPtrW(button, GWLP_WNDPROC) == own))
+                SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_appReplaced));
+            if (step == ">A" && GetWindowLongPtrW(button, GWLP_WNDPROC) != own) {
+                g_appReplaced = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_WNDPROC));
+                SetWindowLongPtrW(button, GWLP_WNDPROC, own);
+            }
+            if (step[1] == 'T') toolOn = step[0] == '+';
+            if (step[1] == 'A') appOn = step[0] != '-';
+        }
+        // A click reaches the application's procedure once while it is on, and the button's own
+        // procedure once in any case.
+        g_appClicks = 0;
+        ui_test::Recorder recorder;
+        recorder.Watch(parent_);
+        recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
+        SendMessageW(button, BM_CLICK, 0, 0);
+        EXPECT_EQ(g_appClicks, appOn ? 1 : 0) << name;
+        ui_test::ExpectSequence(recorder, {ui_test::Command(parent_, 1026, BN_CLICKED)}, name.c_str());
+        // The mouse over the button shows the tip while the tool is there, and only then.
+        platform::MoveMouse(button, 10, 5);
+        At(now += 200);
+        EXPECT_EQ(IsWindowVisible(tip) != FALSE, toolOn) << name;
+        DestroyWindow(tip);
+        DestroyWindow(button);
+        At(now += 1000);
+    }
 }
 
 }  // namespace

@@ -366,8 +366,7 @@ void Subclass(HWND dialog, int id)
 {
     HWND list = GetDlgItem(dialog, id);
     if (!list || PreviousProcedures().count(list)) return;
-    PreviousProcedures()[list] = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Dlg_ListViewPaintProc)));
+    if (WNDPROC previous = Ui_SubclassWindow(list, Dlg_ListViewPaintProc)) PreviousProcedures()[list] = previous;
 }
 
 void Unsubclass(HWND dialog, int id)

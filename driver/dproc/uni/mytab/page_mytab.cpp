@@ -442,6 +442,9 @@ void Ui_MyTabPanelControl(HWND page, PageContext* context, BOOL rebuild, BOOL cr
     if (!record || !record->panel) return;
     HWND panel = record->panel;
     if (!rebuild) {
+        // The panel goes for good, and the record with it: a rebuild still pending (the menu was
+        // used on another page) has no panel left to rebuild.
+        record->flags &= ~kMyTabRebuild;
         DestroyWindow(panel);
         return;
     }

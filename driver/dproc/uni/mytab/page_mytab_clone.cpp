@@ -479,8 +479,7 @@ void Ui_LayoutMyTabControls(HWND panel, PageContext* context, MyTabCloneTable* c
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         help.push_back(static_cast<DWORD>(item.id));
         help.push_back(HelpIdOf(item.id));
-        record->savedProcedures[e] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Ui_MyTabCtrlProc)));
+        record->savedProcedures[e] = Ui_SubclassWindow(control, &Ui_MyTabCtrlProc);
     }
     if (collapse > 0) bottom[collapseColumn] -= collapse;
     help.push_back(0);
@@ -530,11 +529,16 @@ LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM 
     const auto own = reinterpret_cast<LONG_PTR>(&Ui_MyTabCtrlProc);
     // The pages see their controls with the procedures they gave them, for the whole outermost
     // pass: a message a page sends to the panel meanwhile is handed on without touching them.
+    // Only a control whose procedure My Tab took off gets it back afterwards: where another
+    // procedure was put over My Tab's, My Tab's stays under it, and putting it on again would
+    // make it its own previous procedure.
     const bool outermost = record->dispatchDepth++ == 0;
+    std::vector<HWND> takenOff(outermost ? static_cast<size_t>(count) : 0);
     for (LONG i = 0; outermost && i < count; ++i) {
         HWND control = record->controls[i];
-        if (control && GetWindowLongPtrW(control, GWLP_WNDPROC) == own)
-            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->savedProcedures[i]));
+        if (!control || GetWindowLongPtrW(control, GWLP_WNDPROC) != own) continue;
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->savedProcedures[i]));
+        takenOff[static_cast<size_t>(i)] = control;
     }
     LONG collected = 0;
     LRESULT result = 0;
@@ -553,11 +557,11 @@ LRESULT Ui_DispatchMyTabMessage(HWND panel, UINT message, WPARAM wParam, LPARAM 
     }
     record->defaultChanged = collected;
     if (--record->dispatchDepth != 0) return result;
-    // My Tab's procedure goes back on top of whatever each control has now: a procedure a page
-    // put on meanwhile stays in the chain, one it took off is not put back.
-    for (LONG i = 0; i < count && record->controls; ++i) {
+    // My Tab's procedure goes back on top of whatever each control it took it from has now: a
+    // procedure a page put on meanwhile stays in the chain, one it took off is not put back.
+    for (LONG i = 0; i < count && i < record->clonedCount && record->controls; ++i) {
         HWND control = record->controls[i];
-        if (!control || !IsWindow(control)) continue;
+        if (!control || control != takenOff[static_cast<size_t>(i)] || !IsWindow(control)) continue;
         const LONG_PTR current = GetWindowLongPtrW(control, GWLP_WNDPROC);
         if (current == own) continue;
         record->savedProcedures[i] = reinterpret_cast<WNDPROC>(current);

@@ -216,7 +216,7 @@ void InitEditDialog(HWND dialog, PageContext* context)
     HWND columns = GetDlgItem(dialog, kColumnFrame);
     if (columns && !GetWindowLongPtrW(columns, GWLP_USERDATA))
         SetWindowLongPtrW(columns, GWLP_USERDATA,
-                          SetWindowLongPtrW(columns, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ColumnFrameProc)));
+                          reinterpret_cast<LONG_PTR>(Ui_SubclassWindow(columns, &ColumnFrameProc)));
     MoveInto(dialog, GetDlgItem(dialog, kCatalogueFrame), kCatalogue);
     // Each window moved in goes to the top of the frame's z-order, so the last moved comes first:
     // the icons on top, painted first, the labels and lists drawn over the icons' boxes after

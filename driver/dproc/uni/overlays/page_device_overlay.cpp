@@ -548,8 +548,7 @@ void InitOverlay(HWND dialog, PageContext* context)
         SendDlgItemMessageW(dialog, upDown, UDM_SETRANGE32, kMinDensity, kMaxDensity);
     }
     if (HWND list = GetDlgItem(dialog, kInfoList)) {
-        g_infoListProc =
-            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InfoListProc)));
+        if (WNDPROC previous = Ui_SubclassWindow(list, InfoListProc)) g_infoListProc = previous;
         if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
             SetWindowLongPtrW(header, GWL_STYLE, GetWindowLongPtrW(header, GWL_STYLE) & ~LONG_PTR(HDS_BUTTONS));
         RECT box{};
@@ -758,11 +757,11 @@ void InitFileList(HWND dialog, PageContext* context)
     DlgDispStringRow* own = Ui_DlgTextTable("Dlg_DevOvlDevFile");
     if (DlgDispStringRow* common = Ui_DlgTextTable("Property_0")) ReplaceDlgDispStringCmnItem(dialog, common);
     if (own) ReplaceDlgDispString(dialog, own);
+    const WNDPROC listProc = g_list.listProc;
     g_list = FileListState{};
     HWND list = GetDlgItem(dialog, kFileList);
-    if (list)
-        g_list.listProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FileListPaintProc)));
+    g_list.listProc = listProc;
+    if (WNDPROC previous = Ui_SubclassWindow(list, FileListPaintProc)) g_list.listProc = previous;
     struct Column {
         const char* key;
         int format;

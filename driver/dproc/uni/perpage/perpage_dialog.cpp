@@ -1295,10 +1295,7 @@ BOOL Init(HWND dialog, PageContext* context)
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
     Ui_ShowDialogTexts(dialog, "Dlg_PerPageSetting");
     HWND view = View();
-    if (view) {
-        g_viewProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_WNDPROC));
-        SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ViewProc));
-    }
+    if (WNDPROC previous = Ui_SubclassWindow(view, ViewProc)) g_viewProc = previous;
     Ui_LimitEditText(dialog, nullptr, kPageNumber, PageTextLimit());
     Ui_LimitEditText(dialog, nullptr, kCaption, 300);
     SetLinesTabStop();

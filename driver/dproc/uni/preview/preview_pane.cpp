@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "auth/device_header_footers.h"
+#include "dialog_helpers.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
@@ -124,8 +125,8 @@ void Ui_SubclassPreviewPane(int pageKey, HWND page, const PageContext* context)
     std::memcpy(&count, area + sc::kWorkAreaPreviewSubclassCount, sizeof count);
     if (count < 0 || count >= kPreviewSubclassSlots) return;
     PreviewSubclassEntry entry{page, control, nullptr};
-    entry.previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Ui_PreviewPaneProc)));
+    entry.previous = Ui_SubclassWindow(control, &Ui_PreviewPaneProc);
+    if (!entry.previous) return;  // subclassed already: the earlier entry serves it
     std::memcpy(area + sc::kWorkAreaPreviewSubclassTable + count * sizeof entry, &entry, sizeof entry);
     ++count;
     std::memcpy(area + sc::kWorkAreaPreviewSubclassCount, &count, sizeof count);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dialog_helpers.h"
 #include "printer_facts.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -321,8 +322,8 @@ BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId)
     HWND combo = GetDlgItem(dialog, controlId);
     if (entry.controlId == -1 || !combo) return FALSE;
     entry.controlId = controlId;
-    entry.previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Ui_ComboSubclassProc)));
+    // A combo subclassed twice keeps the entry that holds its own procedure; this one records none.
+    entry.previous = Ui_SubclassWindow(combo, &Ui_ComboSubclassProc);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, count + 1);
     return TRUE;
 }
