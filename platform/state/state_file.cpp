@@ -139,11 +139,12 @@ std::string UnsafeFiles(const std::string& file)
 // log), some hundred of them when a sheet stores its settings. Left to SQLite's default (a
 // checkpoint once the log holds 1,000 pages) the log grows to megabytes beside a database of some
 // tens of pages, and a file-size limit or a nearly full disk is met by the log alone. Moved into
-// the database every 16 pages, and cut back to that size when it starts over, the log stays about
-// as large as the database. A checkpoint that readers hold up waits for the next change; nobody
-// waits for it.
+// the database every 16 pages, the log starts over from its beginning and stays about as large as
+// the database. A checkpoint that readers hold up waits for the next change; nobody waits for it.
+// The log is never cut shorter while the database is in use (no journal size limit): another
+// process that read the index's frame count just before the log started over would take the
+// shorter log for one cut short (`LogLostOrCut`) and set the whole state aside.
 constexpr int kLogCheckpointPages = 16;
-constexpr int kLogKeptBytes = kLogCheckpointPages * 4096;
 
 // Databases up to this size get the full check (indexes against their tables) at every open;
 // larger ones the structure check, unless they are opened after a crash.
@@ -222,8 +223,7 @@ int SetUp(sqlite3* db, const std::string& file, bool afterCrash, std::string& fa
         return code;
     };
     const std::string settings =
-        "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" + std::to_string(kLogCheckpointPages) +
-        "; PRAGMA journal_size_limit=" + std::to_string(kLogKeptBytes) + ";";
+        "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" + std::to_string(kLogCheckpointPages) + ";";
     int code = sqlite3_exec(db, settings.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return failed(code);
     code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
