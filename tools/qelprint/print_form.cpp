@@ -18,6 +18,27 @@
 
 namespace qelprint {
 
+StoredValue ReadStoredValue(HKEY key, const char16_t* name)
+{
+    StoredValue value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return value;
+    value.data.resize(size);
+    value.present = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
+    value.data.resize(size);
+    return value;
+}
+
+bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
+{
+    if (!value.present) {
+        const LONG removed = RegDeleteValueW(key, name);
+        return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+    }
+    return RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())) ==
+           ERROR_SUCCESS;
+}
+
 namespace {
 
 // The printing user's key of the printer, where the registered forms are kept; null when it
@@ -46,27 +67,6 @@ bool ReadStart(HANDLE file, size_t limit, std::vector<BYTE>& bytes)
     }
     bytes.resize(done);
     return true;
-}
-
-StoredValue ReadStoredValue(HKEY key, const char16_t* name)
-{
-    StoredValue value;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return value;
-    value.data.resize(size);
-    value.present = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
-    value.data.resize(size);
-    return value;
-}
-
-bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
-{
-    if (!value.present) {
-        const LONG removed = RegDeleteValueW(key, name);
-        return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
-    }
-    return RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())) ==
-           ERROR_SUCCESS;
 }
 
 StoredValue NumberValue(DWORD number)

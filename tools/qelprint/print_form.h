@@ -44,6 +44,11 @@ struct StoredValue {
     std::vector<BYTE> data;
     bool operator==(const StoredValue&) const = default;
 };
+// The value `name` of an open key as it is now.
+StoredValue ReadStoredValue(HKEY key, const char16_t* name);
+// Puts `value` back as `name` of an open key: written, or removed when it was none; false when
+// that fails.
+bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value);
 
 // The user's form values and the form file as they were before a job that records a form into
 // `path` (a Windows path).

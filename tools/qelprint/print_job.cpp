@@ -320,15 +320,14 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // user had stored is put back as soon as the job has started with them (or when the command
     // ends before that), so that other commands printing into the sandbox meanwhile see it.
     struct OutputSettingsPutBack {
-        const JobOptions& options;
         StoredOutputSettings before;
         void Now()
         {
-            PutBackOutputSettings(options, before);
-            before.values.clear();
+            PutBackOutputSettings(before);
+            before = {};
         }
         ~OutputSettingsPutBack() { Now(); }
-    } outputSettings{options, {}};
+    } outputSettings;
     if (options.useSheetSettings) {
         LoadSheetSettings(options, devmode);
     } else {

@@ -18,7 +18,6 @@
 #include "dialog_picture.h"
 #include "print_settings.h"
 #include "devmode_block.h"
-#include "devmode/user_registry.h"
 #include "rules_note.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
@@ -602,57 +601,22 @@ bool Gives(const JobOptions& options, const char* setting)
                        [setting](const auto& assignment) { return wstr::EqualAsciiI(assignment.first, setting); });
 }
 
-// The user's printer key of the model's printer ("Software\<vendor>\<driver>\<printer>"); empty
-// when the printer cannot be opened.
-std::u16string UserPrinterKey(const JobOptions& options)
+// The user's key of an open printer ("Software\<vendor>\<driver>\<printer>"); empty when the
+// printer's names cannot be had.
+std::u16string UserPrinterKey(HANDLE printer)
 {
-    const ModelVariant* model = FindModel(options.model);
-    if (!model) return {};
-    std::u16string name = PrinterName(*model);
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(name.data(), &printer, &defaults)) return {};
     WCHAR path[260] = {};
-    const bool formatted = Auth_FormatPrinterKeyPath(printer, path);
-    ClosePrinter(printer);
-    return formatted ? std::u16string(path) : std::u16string();
+    return Auth_FormatPrinterKeyPath(printer, path) ? std::u16string(path) : std::u16string();
 }
 
-// The value stored at `place` below `printerKey`, or that there is none.
-StoredOutputSettings::Value StoredValue(const std::u16string& printerKey, const OutputSettingPlace& place)
+// The value `name` of the user's key `path`, or that there is none.
+StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
 {
-    StoredOutputSettings::Value value{place.subKey, place.name};
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + place.subKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return value;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, place.name, nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
-        value.data.resize(size);
-        value.present =
-            RegQueryValueExW(key, place.name, nullptr, &value.type, value.data.data(), &size) == ERROR_SUCCESS;
-        value.data.resize(size);
-    }
-    RegCloseKey(key);
-    return value;
-}
-
-// The groups the printing user chose for My Tab of the printer, as the driver keeps them under
-// the user's key of the printer; empty when none are kept.
-std::vector<BYTE> StoredMyTabGroups(const JobOptions& options)
-{
-    const std::u16string path = UserPrinterKey(options);
     HKEY key = nullptr;
     if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    DWORD size = 0;
-    std::vector<BYTE> groups;
-    if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS && size) {
-        groups.resize(size);
-        if (RegQueryValueExW(key, u"MyTabData", nullptr, nullptr, groups.data(), &size) != ERROR_SUCCESS)
-            groups.clear();
-        groups.resize(std::min<size_t>(groups.size(), size));
-    }
+    StoredValue value = ReadStoredValue(key, name);
     RegCloseKey(key);
-    return groups;
+    return value;
 }
 
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
@@ -674,13 +638,14 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     StoreGivenOutputSettings(options, in, before);
     // My Tab's right-click menu and its Edit dialog store the groups they change at once, whatever
     // ends the sheet.
-    const std::vector<BYTE> groups = StoredMyTabGroups(options);
+    const std::u16string printerKey = UserPrinterKey(printer);
+    const std::vector<BYTE> groups = ReadUserValue(printerKey, u"MyTabData").data;
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
-    outcome.myTabStored = StoredMyTabGroups(options) != groups;
+    outcome.myTabStored = ReadUserValue(printerKey, u"MyTabData").data != groups;
     outcome.accepted = answer == IDOK;
-    if (!outcome.accepted) PutBackOutputSettings(options, before);
+    if (!outcome.accepted) PutBackOutputSettings(before);
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -868,17 +833,22 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
 
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
 {
-    before.values.clear();
+    before = {};
     const bool given = std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
                                    [&](const OutputSettingPlace& place) { return Gives(options, place.setting); });
-    const std::u16string printerKey = given ? UserPrinterKey(options) : std::u16string();
-    if (printerKey.empty() || devmode.size() != kDevModeWithExtraSize) return;
-    for (const OutputSettingPlace& place : kOutputSettingPlaces)
-        before.values.push_back(StoredValue(printerKey, place));
-    std::u16string name = PrinterName(*FindModel(options.model));
+    const ModelVariant* model = FindModel(options.model);
+    if (!given || !model || devmode.size() != kDevModeWithExtraSize) return;
+    std::u16string name = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(name.data(), &printer, &defaults)) return;
+    before.printerKey = UserPrinterKey(printer);
+    if (before.printerKey.empty()) {
+        ClosePrinter(printer);
+        return;
+    }
+    for (const OutputSettingPlace& place : kOutputSettingPlaces)
+        before.values.push_back(ReadUserValue(before.printerKey + place.subKey, place.name));
     // The values not given are written as they were read: the sheet's OK writes all three.
     AuthSettingRecord record{};
     Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr);
@@ -896,19 +866,15 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
     ClosePrinter(printer);
 }
 
-void PutBackOutputSettings(const JobOptions& options, const StoredOutputSettings& before)
+void PutBackOutputSettings(const StoredOutputSettings& before)
 {
-    if (before.values.empty()) return;
-    const std::u16string printerKey = UserPrinterKey(options);
-    if (printerKey.empty()) return;
-    for (const StoredOutputSettings::Value& value : before.values) {
+    for (size_t i = 0; i < before.values.size() && i < std::size(kOutputSettingPlaces); ++i) {
+        const OutputSettingPlace& place = kOutputSettingPlaces[i];
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + value.subKey).c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, (before.printerKey + place.subKey).c_str(), 0, KEY_WRITE, &key) !=
+            ERROR_SUCCESS)
             continue;
-        if (value.present)
-            RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(),
-                           static_cast<DWORD>(value.data.size()));
-        else RegDeleteValueW(key, value.name.c_str());
+        WriteStoredValue(key, place.name, before.values[i]);
         RegCloseKey(key);
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "print_form.h"
 #include "print_setup.h"
 #include "win/user32.h"
 
@@ -99,20 +100,16 @@ bool HasDefaultDocumentSettings(const JobOptions& options);
 // and a job's start takes the stored ones. Those that the "-o" assignments of `options` give are
 // stored from `devmode` (the settings the options built), so that the sheet and the job of these
 // options take them; the values stored before are kept in `before`, which PutBackOutputSettings
-// puts back once the job is over or the sheet cancelled. Nothing is stored when none is given.
+// puts back once the job has started with them or the sheet is cancelled. Nothing is stored when
+// none is given.
 struct StoredOutputSettings {
-    struct Value {
-        std::u16string subKey, name;
-        bool present = false;
-        DWORD type = 0;
-        std::vector<BYTE> data;
-    };
-    std::vector<Value> values;  // empty: nothing was stored
+    std::u16string printerKey;        // the user's key of the printer, which the values are below
+    std::vector<StoredValue> values;  // one per output setting, in that order; empty: nothing was stored
 };
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode,
                               StoredOutputSettings& before);
 // Puts back the values StoreGivenOutputSettings found (a value there was none of is removed).
-void PutBackOutputSettings(const JobOptions& options, const StoredOutputSettings& before);
+void PutBackOutputSettings(const StoredOutputSettings& before);
 
 // The window front end: shows the innermost dialog of a sheet in a window and turns the mouse
 // and keyboard of a person into the platform's input. Empty, with `error` set, when no display
