@@ -183,6 +183,14 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The credential of an option that takes a password: --secure-print, --department or --user.
+qelprint::JobOptions::Credential& CredentialOf(qelprint::JobOptions& options, const std::string& option)
+{
+    return option == "--secure-print" ? options.securePrint
+           : option == "--department" ? options.department
+                                      : options.user;
+}
+
 // Reads a password from a line of standard input; on a terminal it asks for it (naming `forWhat`)
 // and the typed characters are not shown. False at the end of the input.
 bool ReadPassword(const std::string& forWhat, std::string& password)
@@ -342,9 +350,7 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if ((arg == "--secure-print" || arg == "--department" || arg == "--user") && hasValue) {
-            qelprint::JobOptions::Credential& credential = arg == "--secure-print" ? options.securePrint
-                                                           : arg == "--department" ? options.department
-                                                                                   : options.user;
+            qelprint::JobOptions::Credential& credential = CredentialOf(options, arg);
             credential.given = true;
             credential.name = argv[++i];
             credentialOrder.push_back(arg);
@@ -373,9 +379,7 @@ int main(int argc, char** argv)
     // A secure-print job is printed with the output method "Secure Print".
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
     for (const std::string& option : credentialOrder) {
-        qelprint::JobOptions::Credential& credential = option == "--secure-print" ? options.securePrint
-                                                       : option == "--department" ? options.department
-                                                                                  : options.user;
+        qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!ReadPassword(option + " " + credential.name, credential.password)) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
             return 2;

@@ -406,7 +406,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         scriptReset.active = true;
         auto answered = std::make_shared<bool>(false);
         platform::SetModalScript([&options, credentialRefusal, answered](HWND dialog, int) {
-            if (!GetDlgItem(dialog, 1424) && !GetDlgItem(dialog, 1870) && !GetDlgItem(dialog, 1874)) return false;
+            if (!IsCredentialDialog(dialog)) return false;
             if (!*answered) {
                 *answered = true;
                 if (EnterCredentials(dialog, options, true, *credentialRefusal)) return true;

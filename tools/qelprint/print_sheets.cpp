@@ -685,6 +685,9 @@ bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& er
 // The buttons of the Basics page that open the "User Setting" dialog (the secure-print ID and
 // password) and the "Authentication/Department" dialog (the registered user and the department).
 constexpr int kUserSettingButton = 1285, kAuthenticationButton = 2170;
+// The name fields of those dialogs, and the printer's own at the start of a job: the secure-print
+// ID, the department and the registered user.
+constexpr int kSecurePrintIdField = 1424, kDepartmentField = 1870, kUserNameField = 1874;
 
 // The credentials the options give, as the messages name them.
 std::string CredentialsOf(const JobOptions& options)
@@ -720,6 +723,12 @@ bool OpenFromPage(HWND sheet, int button)
 
 }  // namespace
 
+bool IsCredentialDialog(HWND dialog)
+{
+    return GetDlgItem(dialog, kSecurePrintIdField) || GetDlgItem(dialog, kDepartmentField) ||
+           GetDlgItem(dialog, kUserNameField);
+}
+
 bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why)
 {
     struct Field {
@@ -730,11 +739,11 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         const char* what;
     };
     const Field fields[] = {
-        {1424, options.securePrint, false, "--secure-print", "secure-print ID"},
+        {kSecurePrintIdField, options.securePrint, false, "--secure-print", "secure-print ID"},
         {2027, options.securePrint, true, "--secure-print", "secure-print ID"},
-        {1870, options.department, false, "--department", "department"},
+        {kDepartmentField, options.department, false, "--department", "department"},
         {2029, options.department, true, "--department", "department"},
-        {1874, options.user, false, "--user", "registered user"},
+        {kUserNameField, options.user, false, "--user", "registered user"},
         {2028, options.user, true, "--user", "registered user"},
     };
     // A registered user is chosen before the user's fields, which only the registered user has.

@@ -80,6 +80,9 @@ struct SettingChange {
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
                      std::string& error);
 
+// Whether `dialog` is one of the credential dialogs EnterCredentials fills: it has the field of
+// a secure-print ID, a department or a registered user's name.
+bool IsCredentialDialog(HWND dialog);
 // Types the credentials `options` give (secure-print ID, department, registered user, each with
 // its password) into the fields a credential dialog offers, choosing the registered user first,
 // and presses its OK. `asked`: the printer's own dialog asking at print time, where a password
