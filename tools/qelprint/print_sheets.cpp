@@ -144,16 +144,14 @@ std::string CheckStep(const SheetStep& step)
         return AnswerOf(step.arguments[0]) ? "" : "expected ok, cancel, yes, no, retry or ignore after answer";
     if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
     int number = 0;
-    // The wheel's notches may go either way: "-3" scrolls up.
-    if (step.verb == "wheel" && step.arguments[1].size() > 1 && step.arguments[1][0] == '-' &&
-        ParseNumber(step.arguments[1].substr(1), number))
-        return ParseNumber(step.arguments[0], number) ? "" : "expected a number, not '" + step.arguments[0] + "'";
     // A point left of or above the client area lies on the window's frame (its caption, the close
-    // box): its coordinates are negative.
+    // box): its coordinates are negative. The wheel's notches may go either way: "-3" scrolls up.
     const bool point =
         step.arguments.size() == 2 && (step.verb == "click" || step.verb == "rclick" || step.verb == "hover");
-    for (const std::string& argument : step.arguments) {
-        const bool negative = point && argument.size() > 1 && argument[0] == '-';
+    for (size_t i = 0; i < step.arguments.size(); ++i) {
+        const std::string& argument = step.arguments[i];
+        const bool mayBeNegative = point || (step.verb == "wheel" && i == 1);
+        const bool negative = mayBeNegative && argument.size() > 1 && argument[0] == '-';
         if (!ParseNumber(negative ? argument.substr(1) : argument, number))
             return "expected a number, not '" + argument + "'";
     }
@@ -170,6 +168,13 @@ int Number(const std::string& text)
 }
 
 bool IsSheet(HWND dialog) { return SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0) != 0; }
+
+// How many pages a sheet has: the items of its tab control.
+LRESULT PageCount(HWND sheet)
+{
+    const auto tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    return SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+}
 
 HWND CurrentPage(HWND dialog)
 {
@@ -379,8 +384,7 @@ void TurnToPage(HWND dialog, const SheetStep& step, int number)
         Miss(step, "the window shown over the sheet has no pages");
         return;
     }
-    HWND tabs = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0));
-    const LRESULT pages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+    const LRESULT pages = PageCount(dialog);
     if (number > pages) {
         Miss(step, "the sheet has " + std::to_string(pages) + " pages");
         return;
@@ -706,9 +710,7 @@ std::string CredentialsOf(const JobOptions& options)
 // page shows it, or it is greyed.
 bool OpenFromPage(HWND sheet, int button)
 {
-    const auto tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-    const LRESULT pages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
-    for (LRESULT index = 0; index < pages; ++index) {
+    for (LRESULT index = 0, pages = PageCount(sheet); index < pages; ++index) {
         if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0)) continue;
         HWND page = CurrentPage(sheet);
         HWND control = page ? GetDlgItem(page, button) : nullptr;
