@@ -235,22 +235,6 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     return true;
 }
 
-// The printer-wide record of the printer as stored beside it; false when a part cannot be read.
-bool ReadPrinterDevOption(HANDLE printer, DevOption& devOption)
-{
-    DevDMode devDMode{};
-    BYTE* bytes = reinterpret_cast<BYTE*>(&devDMode);
-    for (const DevDModeChunk& chunk : kDevDModeChunks) {
-        DWORD type = 0, size = 0;
-        std::u16string value(chunk.name);
-        if (GetPrinterDataW(printer, value.data(), &type, bytes + chunk.offset, chunk.size, &size) != ERROR_SUCCESS ||
-            size != chunk.size)
-            return false;
-    }
-    devOption = devDMode.devOption;
-    return true;
-}
-
 // What a job of the printer would be sent without, where the printer holds it for a password: a
 // secure print without its ID or password, a department (account track) or a registered user
 // (user authentication) without theirs. The job carries what the user's stored values hold when
@@ -263,8 +247,9 @@ std::string MissingCredentialsText(const JobOptions& options)
     std::u16string name = variant ? PrinterName(*variant) : std::u16string();
     HANDLE printer = nullptr;
     if (!model || !OpenPrinterW(name.data(), &printer, nullptr)) return "";
-    DevOption devOption{};
-    const bool read = ReadPrinterDevOption(printer, devOption);
+    DevDMode devDMode{};
+    const bool read = ReadPrinterDevDMode(printer, devDMode);
+    const DevOption devOption = read ? devDMode.devOption : DevOption{};
     AuthSettingRecord stored{};
     stored.serverNumber = 1;
     Auth_ReadAuthenticationValues(printer, &stored);

@@ -574,16 +574,7 @@ void SelectInstalledModelOptions(const ModelVariant& model)
     if (!OpenPrinterW(name.data(), &printer, &defaults)) return;
     DevDMode record{};
     auto* bytes = reinterpret_cast<BYTE*>(&record);
-    bool read = true;
-    for (const DevDModeChunk& chunk : kDevDModeChunks) {
-        std::u16string value(chunk.name);
-        DWORD type = 0, size = 0;
-        read =
-            read &&
-            GetPrinterDataW(printer, value.data(), &type, bytes + chunk.offset, chunk.size, &size) == ERROR_SUCCESS &&
-            type == REG_BINARY && size == chunk.size;
-    }
-    if (read && SelectModelOptions(model, record.devOption))
+    if (ReadPrinterDevDMode(printer, record) && SelectModelOptions(model, record.devOption))
         for (const DevDModeChunk& chunk : kDevDModeChunks) {
             std::u16string value(chunk.name);
             SetPrinterDataW(printer, value.data(), REG_BINARY, bytes + chunk.offset, chunk.size);
@@ -592,6 +583,19 @@ void SelectInstalledModelOptions(const ModelVariant& model)
 }
 
 }  // namespace
+
+bool ReadPrinterDevDMode(HANDLE printer, DevDMode& record)
+{
+    auto* bytes = reinterpret_cast<BYTE*>(&record);
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        std::u16string value(chunk.name);
+        DWORD type = 0, size = 0;
+        if (GetPrinterDataW(printer, value.data(), &type, bytes + chunk.offset, chunk.size, &size) != ERROR_SUCCESS ||
+            type != REG_BINARY || size != chunk.size)
+            return false;
+    }
+    return true;
+}
 
 // Tells the printer interface library of a printer just added, as the spooler does: the library
 // sets the printer up (its default watermarks, Easy Set presets, password data and printer-wide

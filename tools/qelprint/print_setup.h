@@ -14,6 +14,8 @@
 #include "win/engine_harness.h"
 #include "win/types.h"
 
+struct DevDMode;
+
 namespace qelprint {
 
 // A printer model of the family: the engine selected in the device option "OpMachine", and for
@@ -86,6 +88,9 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
 // Tells the printer interface library of the model's printer that it was just added, as the
 // spooler does, so that the library sets the printer up.
 void InitializeNewPrinter(const JobOptions& options);
+// The printer-wide record stored beside an open printer; false when one of its parts cannot be
+// read whole.
+bool ReadPrinterDevDMode(HANDLE printer, DevDMode& record);
 
 // The libraries of the model's printer (its driver, its configuration library and the driver's own
 // libraries among its dependent files), as Windows paths; empty when the printer cannot be opened
