@@ -249,12 +249,15 @@ void MarkChangedSettingsUntitled(const JobOptions& options, OEMDEV& oem)
     constexpr BYTE kNoEasySet = 3;
     for (const auto& [name, value] : options.settings)
         if (Lower(name, "byeasysetkind") || Lower(name, "szeasysetname")) return;
+    if (HasDefaultDocumentSettings(options)) return;
+    // The factory settings are the record options that give nothing but the model make.
     JobOptions factory;
     factory.model = options.model;
-    std::vector<BYTE> defaults;
+    CheckedOptions checked;
     std::string ignored;
-    if (HasDefaultDocumentSettings(options) || !BuildDevMode(factory, defaults, ignored)) return;
-    const OEMDEV& usual = reinterpret_cast<const DModeBlock*>(defaults.data())->oem;
+    if (!CheckOptions(factory, checked, ignored)) return;
+    OEMDEV usual{};
+    ApplyOptions(factory, checked, usual);
     if (std::memcmp(&usual, &oem, offsetof(OEMDEV, dwChecksum)) == 0) return;
     oem.byEasySetKind = kNoEasySet;
     std::memset(oem.szEasySetName, 0, sizeof oem.szEasySetName);
