@@ -48,18 +48,25 @@ bool IsInteger(const OemSettingKey& key)
 // What the setting accepts beyond its type, for the model loaded.
 SettingDomain DomainOf(const OemSettingKey& key) { return Mdl_SettingDomain(key.name, g_modelRecord); }
 
-std::string TypeText(const OemSettingKey& key)
+// The ids of a setting's choices, separated by commas, each followed by its name when `named`.
+std::string ChoicesText(const SettingDomain& domain, bool named)
 {
-    const SettingDomain domain = DomainOf(key);
+    std::string ids;
+    for (const SettingChoice& choice : domain.choices) {
+        ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
+        if (named && !choice.name.empty()) ids += " (" + wstr::ToUtf8(choice.name) + ")";
+    }
+    return ids;
+}
+
+// The setting's type as the list shows it: its range (within `domain`, the setting's own), its
+// choices' ids, or its text's length.
+std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
+{
     if (domain.kind == SettingDomain::Kind::Record) return "the record's own bookkeeping, not settable";
     if (IsInteger(key)) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
-        if (domain.kind == SettingDomain::Kind::Choices) {
-            std::string ids;
-            for (const SettingChoice& choice : domain.choices)
-                ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
-            return sign + " one of " + ids;
-        }
+        if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain, false);
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
         if (domain.kind == SettingDomain::Kind::Range) {
@@ -76,16 +83,9 @@ std::string TypeText(const OemSettingKey& key)
 
 // What the refusal of a value says the setting takes: its type and range, and for a choice of an
 // option table each id with its name.
-std::string AcceptedText(const OemSettingKey& key)
+std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
 {
-    const SettingDomain domain = DomainOf(key);
-    if (domain.kind != SettingDomain::Kind::Choices) return TypeText(key);
-    std::string ids;
-    for (const SettingChoice& choice : domain.choices) {
-        ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
-        if (!choice.name.empty()) ids += " (" + wstr::ToUtf8(choice.name) + ")";
-    }
-    return "one of " + ids;
+    return domain.kind == SettingDomain::Kind::Choices ? "one of " + ChoicesText(domain, true) : TypeText(key, domain);
 }
 
 int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
@@ -129,8 +129,11 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
                 "size, checksum or printer handle), not a setting; it cannot be given";
         return false;
     }
-    const std::string refusal =
-        "setting " + std::string(key.name) + " takes " + AcceptedText(key) + "; '" + value + "' is refused";
+    const auto refuse = [&] {
+        error =
+            "setting " + std::string(key.name) + " takes " + AcceptedText(key, domain) + "; '" + value + "' is refused";
+        return false;
+    };
     if (IsInteger(key)) {
         errno = 0;
         char* end = nullptr;
@@ -138,29 +141,21 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
         if (value.empty() || end == value.c_str() || *end != '\0' || errno == ERANGE || number < low || number > high ||
-            !domain.Accepts(number)) {
-            error = refusal;
-            return false;
-        }
+            !domain.Accepts(number))
+            return refuse();
         const uint32_t raw = static_cast<uint32_t>(number);
         std::memcpy(at, &raw, key.size);
         return true;
     }
     if (key.kind == OemValueKind::AnsiText) {
-        if (value.size() > static_cast<size_t>(key.size - 1)) {
-            error = refusal;
-            return false;
-        }
+        if (value.size() > static_cast<size_t>(key.size - 1)) return refuse();
         std::memset(at, 0, key.size);
         std::memcpy(at, value.data(), value.size());
         return true;
     }
     if (key.kind == OemValueKind::WideText) {
         const std::u16string text = wstr::FromUtf8(value);
-        if (text.size() > static_cast<size_t>(key.size / 2 - 1)) {
-            error = refusal;
-            return false;
-        }
+        if (text.size() > static_cast<size_t>(key.size / 2 - 1)) return refuse();
         std::memset(at, 0, key.size);
         for (size_t i = 0; i < text.size(); ++i) {
             at[2 * i] = static_cast<BYTE>(text[i] & 0xFF);
@@ -168,8 +163,7 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
         }
         return true;
     }
-    error = refusal;
-    return false;
+    return refuse();
 }
 
 bool WideEquals(const WCHAR* wide, const std::string& text)
@@ -235,7 +229,7 @@ void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
 {
     const BYTE* base = reinterpret_cast<const BYTE*>(&oem);
     for (const OemSettingKey& key : Oem_SettingKeys())
-        std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key).c_str(),
+        std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key, DomainOf(key)).c_str(),
                      ValueText(key, base + key.offset).c_str());
 }
 
