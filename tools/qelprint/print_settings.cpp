@@ -180,11 +180,7 @@ constexpr SHORT kAutomaticTray = 7;
 // keeps the value given.
 void FollowTrayMedia(OEMDEV& oem, const std::vector<SettingAssignment>& assignments)
 {
-    auto given = [&](const std::string& name) {
-        for (const SettingAssignment& assignment : assignments)
-            if (strcasecmp(assignment.first.c_str(), name.c_str()) == 0) return true;
-        return false;
-    };
+    auto given = [&](const std::string& name) { return GivesSetting(assignments, name); };
     if (!given("nMediaType")) return;
     if (oem.nDefaultSource == kAutomaticTray) {
         if (!given("PTInfoAuto.nPaperType2")) oem.PTInfoAuto.nPaperType2 = oem.nMediaType;
@@ -209,6 +205,12 @@ bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std
     }
     out = {text.substr(0, equals), text.substr(equals + 1)};
     return true;
+}
+
+bool GivesSetting(const std::vector<SettingAssignment>& assignments, std::string_view key)
+{
+    return std::any_of(assignments.begin(), assignments.end(),
+                       [key](const SettingAssignment& assignment) { return wstr::EqualAsciiI(assignment.first, key); });
 }
 
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)

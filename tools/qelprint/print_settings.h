@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ using SettingAssignment = std::pair<std::string, std::string>;
 
 // Splits "NAME=VALUE"; false with a message when there is no name or no "=".
 bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error);
+// Whether one of `assignments` gives the setting `key` (letter case ignored).
+bool GivesSetting(const std::vector<SettingAssignment>& assignments, std::string_view key);
 
 // Writes each assignment into the record, typed by its field: a decimal number within the field's
 // range, or a text that fits the field. An unknown name, a value that is not a number of the

@@ -247,9 +247,9 @@ void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMD
 void MarkChangedSettingsUntitled(const JobOptions& options, OEMDEV& oem)
 {
     constexpr BYTE kNoEasySet = 3;
-    for (const auto& [name, value] : options.settings)
-        if (Lower(name, "byeasysetkind") || Lower(name, "szeasysetname")) return;
-    if (HasDefaultDocumentSettings(options)) return;
+    if (GivesSetting(options.settings, "byEasySetKind") || GivesSetting(options.settings, "szEasySetName") ||
+        HasDefaultDocumentSettings(options))
+        return;
     // The factory settings are the record options that give nothing but the model make.
     JobOptions factory;
     factory.model = options.model;

@@ -599,12 +599,6 @@ constexpr OutputSettingPlace kOutputSettingPlaces[] = {
     {"szBoxNumber", u"\\BoxNumber", u"BoxNumberValue"},
 };
 
-bool Gives(const JobOptions& options, const char* setting)
-{
-    return std::any_of(options.settings.begin(), options.settings.end(),
-                       [setting](const auto& assignment) { return wstr::EqualAsciiI(assignment.first, setting); });
-}
-
 // The user's key of an open printer ("Software\<vendor>\<driver>\<printer>"); empty when the
 // printer's names cannot be had.
 std::u16string UserPrinterKey(HANDLE printer)
@@ -845,8 +839,9 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
 {
     before = {};
-    const bool given = std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
-                                   [&](const OutputSettingPlace& place) { return Gives(options, place.setting); });
+    const bool given =
+        std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
+                    [&](const OutputSettingPlace& place) { return GivesSetting(options.settings, place.setting); });
     const ModelVariant* model = FindModel(options.model);
     if (!given || !model || devmode.size() != kDevModeWithExtraSize) return;
     std::u16string name = PrinterName(*model);
@@ -866,12 +861,12 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
     const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
     // A method the model does not list is left to the sheet, which puts the stored one in its place.
     const ModelRecord* modelData = g_modelRecord;
-    if (Gives(options, "nOutputMethod") && modelData &&
+    if (GivesSetting(options.settings, "nOutputMethod") && modelData &&
         Mdl_FindItemById(modelData->OutputMethodTable, static_cast<LONG>(oem.nOutputMethod)))
         record.outputMethod = oem.nOutputMethod;
-    if (Gives(options, "szBoxFileName"))
+    if (GivesSetting(options.settings, "szBoxFileName"))
         std::copy(std::begin(oem.szBoxFileName), std::end(oem.szBoxFileName), record.boxFileName);
-    if (Gives(options, "szBoxNumber"))
+    if (GivesSetting(options.settings, "szBoxNumber"))
         std::copy(std::begin(oem.szBoxNumber), std::end(oem.szBoxNumber), record.boxNumber);
     Auth_WriteBoxAndOutputValues(printer, &record);
     ClosePrinter(printer);
