@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/model_items.h"
+#include "model/option_lists.h"
 
 namespace {
 
@@ -168,31 +169,23 @@ T ModelValue(const ModelRecord* model, size_t offset)
     return value;
 }
 
-// The name at byte 48 of an option record of `size` bytes: as many units as the record holds
-// before its end, to the first zero.
-std::u16string RecordName(const BYTE* record, LONG size)
+// The name that follows the head of an option record: as many units as the record holds before
+// its end (at most those of a list item's name), to the first zero.
+std::u16string RecordName(const void* record)
 {
-    std::u16string name;
-    for (LONG at = 48; at + 1 < size; at += 2) {
-        const char16_t unit = static_cast<char16_t>(record[at] | record[at + 1] << 8);
-        if (unit == 0) break;
-        name += unit;
-    }
+    const size_t room = (static_cast<size_t>(Mdl_ListRecordSize(record)) - sizeof(OptionRecordHead)) / sizeof(WCHAR);
+    WCHAR name[kOptionNameChars] = {};
+    Mdl_GetWideField(static_cast<const BYTE*>(record) + sizeof(OptionRecordHead), std::min(room, kOptionNameChars),
+                     name);
     return name;
 }
 
-// The choices of an option table: every record up to the one with an empty key, each as long as
-// its size says.
-std::vector<SettingChoice> TableChoices(const BYTE* table)
+// The choices of an option table: every record up to the one with an empty key.
+std::vector<SettingChoice> TableChoices(void* table)
 {
     std::vector<SettingChoice> choices;
-    for (const BYTE* at = table; at != nullptr;) {
-        OptionRecordHead head;
-        std::memcpy(&head, at, sizeof head);
-        if (head.key[0] == 0 || head.size < static_cast<LONG>(sizeof head)) break;
-        choices.push_back({head.id, RecordName(at, head.size)});
-        at += head.size;
-    }
+    for (int i = 0; const void* record = Mdl_ListRecordAt(table, i); ++i)
+        choices.push_back({Mdl_ListRecordId(record), RecordName(record)});
     return choices;
 }
 
@@ -203,7 +196,7 @@ std::vector<SettingChoice> BindingChoices(const ModelRecord* model)
     std::vector<SettingChoice> choices;
     for (const OptionListItem* item = model->BindingEdge_MFPTable; item && item->key[0]; ++item)
         if (const OptionListItem* position = Mdl_FindItemByKey(Mdl_BindingPositionTable(), item->key))
-            choices.push_back({position->id, RecordName(reinterpret_cast<const BYTE*>(item), sizeof *item)});
+            choices.push_back({position->id, RecordName(item)});
     return choices;
 }
 
@@ -249,8 +242,7 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
         if (model) range(ModelValue<SHORT>(model, row->minimum), ModelValue<SHORT>(model, row->maximum));
         break;
     case Source::ModelTable:
-        if (const BYTE* table = model ? ModelValue<const BYTE*>(model, row->table) : nullptr)
-            domain.choices = TableChoices(table);
+        if (void* table = model ? ModelValue<void*>(model, row->table) : nullptr) domain.choices = TableChoices(table);
         break;
     case Source::BindingEdge:
         // A model that binds on the printer's own edges names them per sheet orientation.
