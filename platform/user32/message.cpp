@@ -28,19 +28,14 @@ struct Timer {
     TIMERPROC procedure;
 };
 
-// A posted message. Keyboard input is given out after the messages posted to windows, as the
-// system's input queue is; posted for no window in particular, it goes to the window the keys go
-// to when the queue gives it out.
-struct Posted {
-    MSG message;
-};
-
 struct QueueState {
     // The messages posted to windows and the keyboard input, each in its own queue: a message is
     // taken from the front of its queue without a walk past the other's (a long text typed at
-    // once is many thousand characters waiting).
-    std::deque<Posted> posted;
-    std::deque<Posted> input;
+    // once is many thousand characters waiting). Keyboard input is given out after the messages
+    // posted to windows, as the system's input queue is; posted for no window in particular, it
+    // goes to the window the keys go to when the queue gives it out.
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
     std::vector<Timer> timers;
     std::vector<Frame> frames;
     int deliveryDepth = 0;
@@ -72,7 +67,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool input)
 {
     MSG m{window, message, wParam, lParam, static_cast<DWORD>(GetTickCount64()), {}};
     GetCursorPos(&m.pt);
-    (input ? Queue().input : Queue().posted).push_back(Posted{m});
+    (input ? Queue().input : Queue().posted).push_back(m);
 }
 
 LRESULT InvokeEntry(HWND window, const ProcedureEntry& entry, UINT message, WPARAM wParam, LPARAM lParam)
@@ -164,11 +159,11 @@ LRESULT NotifyParent(HWND control, NMHDR& header)
 
 void ForgetWindowMessages(HWND window)
 {
-    for (std::deque<Posted>* queue : {&Queue().posted, &Queue().input}) {
-        const auto gone = std::stable_partition(
-            queue->begin(), queue->end(), [window](const Posted& p) { return !window || p.message.hwnd != window; });
+    for (std::deque<MSG>* queue : {&Queue().posted, &Queue().input}) {
+        const auto gone = std::stable_partition(queue->begin(), queue->end(),
+                                                [window](const MSG& m) { return !window || m.hwnd != window; });
         // The keys pressed for the window went down and up all the same.
-        for (auto it = gone; it != queue->end(); ++it) NoteKeyMessage(it->message);
+        for (auto it = gone; it != queue->end(); ++it) NoteKeyMessage(*it);
         queue->erase(gone, queue->end());
     }
 }
@@ -230,9 +225,9 @@ namespace {
 bool TakePosted(bool input, MSG* message, HWND window, UINT first, UINT last, UINT remove)
 {
     QueueState& q = Queue();
-    std::deque<Posted>& queue = input ? q.input : q.posted;
+    std::deque<MSG>& queue = input ? q.input : q.posted;
     for (auto it = queue.begin(); it != queue.end();) {
-        MSG m = it->message;
+        MSG m = *it;
         if (input && !m.hwnd) {
             m.hwnd = platform::KeyboardTarget();
             if (!m.hwnd) m.hwnd = GetActiveWindow();
@@ -318,7 +313,7 @@ WINBASEAPI BOOL TranslateMessage(const MSG* message)
         MSG character = *message;
         character.message = kind == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
         character.wParam = typed;
-        Queue().posted.push_front(platform::ui::Posted{character});
+        Queue().posted.push_front(character);
     }
     return TRUE;
 }
