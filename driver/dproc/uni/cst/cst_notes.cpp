@@ -13,11 +13,15 @@
 
 namespace {
 
-// The settings-key name of the field at `offset` of OEMDEV; empty when no key starts there.
-std::u16string SettingKeyAt(size_t offset)
+// The settings-key name of `field` of `record`; empty when the field lies outside the record or
+// no key starts there.
+std::u16string SettingKeyOf(const OEMDEV* record, const void* field)
 {
+    const BYTE* base = reinterpret_cast<const BYTE*>(record);
+    const BYTE* at = static_cast<const BYTE*>(field);
+    if (!base || !at || at < base || at >= base + sizeof(OEMDEV)) return {};
     for (const OemSettingKey& key : Oem_SettingKeys())
-        if (key.offset == offset) return wstr::FromAscii(key.name);
+        if (key.offset == static_cast<size_t>(at - base)) return wstr::FromAscii(key.name);
     return {};
 }
 
@@ -50,12 +54,9 @@ std::u16string ReasonOf(const ConstraintRule& rule)
 
 void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
 {
-    const BYTE* record = reinterpret_cast<const BYTE*>(Cst_State().oem);
-    const BYTE* field = static_cast<const BYTE*>(row.value);
-    if (!record || !field || field < record || field >= record + sizeof(OEMDEV) || rule < 0 || rule >= Cst_RuleCount())
-        return;
+    if (rule < 0 || rule >= Cst_RuleCount()) return;
     RulesNote note;
-    note.key = SettingKeyAt(static_cast<size_t>(field - record));
+    note.key = SettingKeyOf(Cst_State().oem, row.value);
     if (note.key.empty()) return;
     char feature[kFeatureChars] = {};
     for (int i = 0; i < kFeatureChars - 1 && row.feature[i]; ++i) feature[i] = static_cast<char>(row.feature[i]);
@@ -67,11 +68,8 @@ void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
 void Cst_NoteAdjustment(const OEMDEV* record, const void* field, LPCSTR labelKey, const std::u16string& reason,
                         const std::u16string& causes)
 {
-    const BYTE* base = reinterpret_cast<const BYTE*>(record);
-    const BYTE* at = static_cast<const BYTE*>(field);
-    if (!base || !at || at < base || at >= base + sizeof(OEMDEV)) return;
     RulesNote note;
-    note.key = SettingKeyAt(static_cast<size_t>(at - base));
+    note.key = SettingKeyOf(record, field);
     if (note.key.empty()) return;
     note.label = Ui_SettingLabel(labelKey);
     note.reason = reason;
