@@ -12,6 +12,7 @@
 #include "cst/cst_work_area.h"
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
+#include "model/option_lists.h"
 #include "proc/proc_state.h"
 #include "win/kernel32.h"
 
@@ -355,13 +356,12 @@ namespace {
 LONG PaperItemSize(const BYTE* item, bool output, bool width)
 {
     if (LONG size[2]; Prn_PaperListEntrySize(item, size)) return width ? size[0] : size[1];
-    LONG recordSize = 0;
-    std::memcpy(&recordSize, item, sizeof recordSize);
-    if (!output && recordSize >= static_cast<LONG>(sizeof(PaperSizeItem))) {
+    const int recordSize = Mdl_ListRecordSize(item);
+    if (!output && recordSize >= static_cast<int>(sizeof(PaperSizeItem))) {
         const auto* paper = reinterpret_cast<const PaperSizeItem*>(item);
         return width ? paper->width : paper->length;
     }
-    if (output && recordSize >= static_cast<LONG>(sizeof(OutPaperSizeItem))) {
+    if (output && recordSize >= static_cast<int>(sizeof(OutPaperSizeItem))) {
         const auto* paper = reinterpret_cast<const OutPaperSizeItem*>(item);
         return width ? paper->value1 : paper->value2;
     }

@@ -13,6 +13,7 @@
 #include "cst/cst_sheet_queries.h"
 #include "cst/cst_work_area.h"
 #include "model.h"
+#include "model/option_lists.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "win/advapi32.h"
@@ -180,9 +181,7 @@ void HookModelTables()
 
 BOOL Prn_PaperListEntrySize(const BYTE* item, LONG size[2])
 {
-    LONG recordSize = 0;
-    if (item) std::memcpy(&recordSize, item, sizeof recordSize);
-    if (recordSize != static_cast<LONG>(sizeof(PaperListEntry))) return FALSE;
+    if (Mdl_ListRecordSize(item) != static_cast<int>(sizeof(PaperListEntry))) return FALSE;
     PaperListEntry entry;
     std::memcpy(&entry, item, sizeof entry);
     size[0] = entry.width;
