@@ -267,7 +267,7 @@ LONG_PTR SetProcedure(Window& w, WNDPROC procedure)
             return reinterpret_cast<LONG_PTR>(removed);
         }
     }
-    w.procedures.push_back(ProcedureEntry{procedure, top, Windows().nextSerial++});
+    w.procedures.push_back(ProcedureEntry{procedure, top, NextProcedureSerial()});
     return reinterpret_cast<LONG_PTR>(top);
 }
 
@@ -308,7 +308,7 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
     w.handle = reinterpret_cast<HWND>(table.nextHandle);
     table.nextHandle += 4;
     w.windowClass = windowClass;
-    w.procedures.push_back(ProcedureEntry{windowClass->procedure, nullptr, table.nextSerial++});
+    w.procedures.push_back(ProcedureEntry{windowClass->procedure, nullptr, NextProcedureSerial()});
     w.style = style;
     w.exStyle = exStyle;
     w.parent = parent;
