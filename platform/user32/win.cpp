@@ -242,16 +242,17 @@ void FinishDestroy(HWND handle)
     Windows().windows.erase(reinterpret_cast<uintptr_t>(handle));
 }
 
-}  // namespace
-
-unsigned NextProcedureSerial() { return Windows().nextSerial++; }
-
+// The window procedure GWLP_WNDPROC reads: the topmost entry that is not a subclass entry.
 WNDPROC TopWindowProcedure(const Window& w)
 {
     for (size_t i = w.procedures.size(); i-- > 0;)
         if (w.procedures[i].procedure) return w.procedures[i].procedure;
     return nullptr;
 }
+
+}  // namespace
+
+unsigned NextProcedureSerial() { return Windows().nextSerial++; }
 
 // Subclassing: a procedure put back that an entry was told it replaced removes that entry,
 // wherever it stands; any other procedure goes on top. Subclass entries (SetWindowSubclass) are

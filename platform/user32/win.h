@@ -128,8 +128,6 @@ LRESULT NotifyParent(HWND control, NMHDR& header);
 // The procedure chain of `window` below the entry running for it in the innermost frame: the next
 // entry down, or DefWindowProcW when the running entry is the lowest or none runs.
 LRESULT CallNextProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The window procedure GWLP_WNDPROC reads: the topmost entry that is not a subclass entry.
-WNDPROC TopWindowProcedure(const Window& w);
 // The serial of a new chain entry: above every entry made before it.
 unsigned NextProcedureSerial();
 
