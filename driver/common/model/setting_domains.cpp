@@ -169,14 +169,11 @@ T ModelValue(const ModelRecord* model, size_t offset)
     return value;
 }
 
-// The name that follows the head of an option record: as many units as the record holds before
-// its end (at most those of a list item's name), to the first zero.
+// The display name of an option record (every model table's records carry one).
 std::u16string RecordName(const void* record)
 {
-    const size_t room = (static_cast<size_t>(Mdl_ListRecordSize(record)) - sizeof(OptionRecordHead)) / sizeof(WCHAR);
-    WCHAR name[kOptionNameChars] = {};
-    Mdl_GetWideField(static_cast<const BYTE*>(record) + sizeof(OptionRecordHead), std::min(room, kOptionNameChars),
-                     name);
+    WCHAR name[kOptionNameChars];
+    Mdl_GetListRecordName(record, name);
     return name;
 }
 
