@@ -301,10 +301,12 @@ private:
         if (code == kPushGS) pushed_.push_back(start);
         else if (code == kPopGS && pushed_.empty()) Fail("PopGS without a PushGS of the page before it", start);
         else if (code == kPopGS) pushed_.pop_back();
-        const auto named = std::find_if(downloaded_.begin(), downloaded_.end(),
-                                        [&](const auto& font) { return font.first == fontName_; });
-        if (code == kBeginFontHeader && named == downloaded_.end()) downloaded_.emplace_back(fontName_, start);
-        else if (code == kRemoveFont && named != downloaded_.end()) downloaded_.erase(named);
+        else if (code == kBeginFontHeader || code == kRemoveFont) {
+            const auto named = std::find_if(downloaded_.begin(), downloaded_.end(),
+                                            [&](const auto& font) { return font.first == fontName_; });
+            if (code == kBeginFontHeader && named == downloaded_.end()) downloaded_.emplace_back(fontName_, start);
+            else if (code == kRemoveFont && named != downloaded_.end()) downloaded_.erase(named);
+        }
         fontName_.clear();
     }
 
