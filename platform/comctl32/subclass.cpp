@@ -10,10 +10,12 @@
 namespace platform::ui {
 namespace {
 
+// The subclass entry of `procedure` and `id`; a window procedure's entry (no subclass procedure)
+// is never one, whatever is asked.
 std::vector<ProcedureEntry>::iterator FindSubclass(Window& w, SUBCLASSPROC procedure, UINT_PTR id)
 {
     return std::find_if(w.procedures.begin(), w.procedures.end(), [&](const ProcedureEntry& entry) {
-        return entry.subclass == procedure && entry.subclassId == id;
+        return entry.subclass && entry.subclass == procedure && entry.subclassId == id;
     });
 }
 

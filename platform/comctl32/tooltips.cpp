@@ -314,14 +314,7 @@ void ForgetToolsOf(HWND window)
         if (!s) continue;
         for (size_t i = s->tools.size(); i-- > 0;) {
             const Tool& t = s->tools[i];
-            if (t.window != window && ToolWindow(t) != window) continue;
-            if (static_cast<int>(i) == s->shown || static_cast<int>(i) == s->pending) Hide(tooltip, *s);
-            const Tool gone = s->tools[i];
-            s->tools.erase(s->tools.begin() + static_cast<std::ptrdiff_t>(i));
-            if (s->shown > static_cast<int>(i)) s->shown--;
-            if (s->pending > static_cast<int>(i)) s->pending--;
-            // A tool whose own window stays (its owner went) takes its subclass off that window.
-            if ((gone.flags & TTF_SUBCLASS) && ToolWindow(gone) != window) Unsubclass(tooltip, ToolWindow(gone), *s);
+            if (t.window == window || ToolWindow(t) == window) RemoveTool(tooltip, *s, static_cast<int>(i));
         }
     }
 }

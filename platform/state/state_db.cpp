@@ -419,13 +419,6 @@ DWORD WriteError()
     return ErrorOf(c.lastFailure, c.lastErrno, c.file);
 }
 
-void KeepNextJobIdBeside(int64_t next)
-{
-    std::lock_guard guard(Lock());
-    const Connection& c = Current();
-    if (c.db && !c.memory && !c.file.empty()) KeepNextJobId(c.file, next);
-}
-
 std::string DatabaseFile()
 {
     std::lock_guard guard(Lock());

@@ -96,10 +96,6 @@ uint64_t DataVersion();
 // from what kept the database from being opened for writing.
 DWORD WriteError();
 
-// Keeps `next`, the next job id the counter holds, beside the database file too (nothing while the
-// state is kept in memory): a database set aside unreadable does not take the last id with it.
-// Call it inside the writing transaction that takes the id.
-void KeepNextJobIdBeside(int64_t next);
 // The host path of the database file of the current sandbox (empty while the state is kept in
 // memory).
 std::string DatabaseFile();

@@ -215,8 +215,11 @@ DWORD TakeJobId(Job& job, const std::string& spool)
         .BindText(3, wstr::ToUtf8(job.document));
     list.BindText(4, wstr::ToUtf8(job.user)).Bind(5, static_cast<int64_t>(job.status));
     const bool stored = store.Run() && list.Run();
-    // Kept beside the database under the same write lock, in the order the ids are taken.
-    if (stored) state::KeepNextJobIdBeside(static_cast<int64_t>(next + 1));
+    // Kept beside the database file too (none while the state is in memory), under the same write
+    // lock, in the order the ids are taken: a database set aside unreadable does not take the last
+    // id with it.
+    if (const std::string file = state::DatabaseFile(); stored && !file.empty())
+        state::KeepNextJobId(file, static_cast<int64_t>(next + 1));
     if (!stored || !transaction.Commit()) {
         Job unlisted;
         unlisted.id = static_cast<DWORD>(next);

@@ -183,29 +183,31 @@ TEST_F(TooltipsTest, TabTipsShowAsATopmostPopup)
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
-int g_pageSubclassCalls = 0;
-WNDPROC g_pageReplaced = nullptr;
-LRESULT CALLBACK PageSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// A subclass of a tool window set with GWLP_WNDPROC, as a page or an application sets one: it
+// counts the clicks it sees and hands every message to the procedure it replaced.
+int g_subclassClicks = 0;
+WNDPROC g_subclassReplaced = nullptr;
+LRESULT CALLBACK ClickCountingSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == BM_CLICK) ++g_pageSubclassCalls;
-    return CallWindowProcW(g_pageReplaced, window, message, wParam, lParam);
+    if (message == BM_CLICK) ++g_subclassClicks;
+    return CallWindowProcW(g_subclassReplaced, window, message, wParam, lParam);
 }
 
 TEST_F(TooltipsTest, TooltipLeavingKeepsThePagesSubclass)
 {
     // The page subclasses the button after the tooltip did, then the tooltip goes first.
-    g_pageReplaced =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageSubclass)));
+    g_subclassReplaced = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClickCountingSubclass)));
     DestroyWindow(tip_);
-    g_pageSubclassCalls = 0;
+    g_subclassClicks = 0;
     ui_test::Recorder recorder;
     recorder.Watch(parent_);
     recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
     SendMessageW(button_, BM_CLICK, 0, 0);
-    EXPECT_EQ(g_pageSubclassCalls, 1);
+    EXPECT_EQ(g_subclassClicks, 1);
     ui_test::ExpectSequence(recorder, {ui_test::Command(parent_, 1227, BN_CLICKED)}, "the button still clicks");
     // And the page's own removal leaves the button's class procedure.
-    SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pageReplaced));
+    SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_subclassReplaced));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     GetClassInfoExW(nullptr, u"Button", &wc);
@@ -282,16 +284,6 @@ TEST_F(TooltipsTest, EveryTipStaysInsideItsWindow)
     }
 }
 
-// An application's subclass of a tool window, set with GWLP_WNDPROC: it counts the clicks it
-// sees and hands every message to the procedure it replaced.
-int g_appClicks = 0;
-WNDPROC g_appReplaced = nullptr;
-LRESULT CALLBACK AppSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == BM_CLICK) ++g_appClicks;
-    return CallWindowProcW(g_appReplaced, window, message, wParam, lParam);
-}
-
 TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
 {
     // "+T" adds a subclassing tool for the button and "-T" deletes it; "+A" sets the application's
@@ -309,7 +301,7 @@ TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
         {"+A", "<A", "+T", ">A", "-T", "+T", "-T", "+T", ">A"},
         {"+T", "+A", "<A", "-T", ">A", "+T", "<A", "-T", ">A", "-A"},
     };
-    const auto own = reinterpret_cast<LONG_PTR>(&AppSubclass);
+    const auto own = reinterpret_cast<LONG_PTR>(&ClickCountingSubclass);
     ULONGLONG now = 1000;
     for (const std::vector<std::string>& steps : cases) {
         std::string name;
@@ -330,11 +322,12 @@ TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
         for (const std::string& step : steps) {
             if (step == "+T") SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
             if (step == "-T") SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-            if (step == "+A") g_appReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button, GWLP_WNDPROC, own));
+            if (step == "+A")
+                g_subclassReplaced = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button, GWLP_WNDPROC, own));
             if (step == "-A" || (step == "<A" && GetWindowLongPtrW(button, GWLP_WNDPROC) == own))
-                SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_appReplaced));
+                SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_subclassReplaced));
             if (step == ">A" && GetWindowLongPtrW(button, GWLP_WNDPROC) != own) {
-                g_appReplaced = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_WNDPROC));
+                g_subclassReplaced = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_WNDPROC));
                 SetWindowLongPtrW(button, GWLP_WNDPROC, own);
             }
             if (step[1] == 'T') toolOn = step[0] == '+';
@@ -342,12 +335,12 @@ TEST_F(TooltipsTest, ATooltipsSubclassAndAnApplicationsNestInEveryOrder)
         }
         // A click reaches the application's procedure once while it is on, and the button's own
         // procedure once in any case.
-        g_appClicks = 0;
+        g_subclassClicks = 0;
         ui_test::Recorder recorder;
         recorder.Watch(parent_);
         recorder.Ignore({WM_SETFOCUS, WM_KILLFOCUS});
         SendMessageW(button, BM_CLICK, 0, 0);
-        EXPECT_EQ(g_appClicks, appOn ? 1 : 0) << name;
+        EXPECT_EQ(g_subclassClicks, appOn ? 1 : 0) << name;
         ui_test::ExpectSequence(recorder, {ui_test::Command(parent_, 1026, BN_CLICKED)}, name.c_str());
         // The mouse over the button shows the tip while the tool is there, and only then.
         platform::MoveMouse(button, 10, 5);

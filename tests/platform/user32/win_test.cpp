@@ -8,6 +8,7 @@
 
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
+#include "win/commctrl.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
@@ -87,6 +88,35 @@ TEST_F(WinTest, SubclassChainKeepsEveryProcedureWhateverTheOrder)
         EXPECT_EQ(g_calls, c.calls) << c.name;
         DestroyWindow(window);
     }
+}
+
+// A subclass entry (SetWindowSubclass) that writes its letter and hands the message on down the
+// window's chain.
+template <char Letter>
+LRESULT SubclassEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_USER) g_calls += Letter;
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Subclass entries are found by their procedure and id alone: another id, or no procedure at all,
+// removes nothing (the window's own procedure least of all), and GWLP_WNDPROC reads past them.
+TEST_F(WinTest, SubclassEntriesAreRemovedByTheirProcedureAndIdAlone)
+{
+    HWND window = MakeWindow();
+    ASSERT_TRUE(SetWindowSubclass(window, &SubclassEntry<'x'>, 1, 0));
+    ASSERT_TRUE(SetWindowSubclass(window, &SubclassEntry<'y'>, 1, 0));
+    EXPECT_FALSE(RemoveWindowSubclass(window, &SubclassEntry<'x'>, 2));
+    EXPECT_FALSE(RemoveWindowSubclass(window, nullptr, 0));
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&BaseProc));
+    g_calls.clear();
+    SendMessageW(window, WM_USER, 0, 0);
+    EXPECT_EQ(g_calls, "yx.");
+    EXPECT_TRUE(RemoveWindowSubclass(window, &SubclassEntry<'x'>, 1));
+    g_calls.clear();
+    SendMessageW(window, WM_USER, 0, 0);
+    EXPECT_EQ(g_calls, "y.");
+    DestroyWindow(window);
 }
 
 TEST_F(WinTest, DestroyedWindowTakesItsMessagesAndTimersWithIt)
