@@ -4,7 +4,6 @@
 // its place, and a copied radio button of My Tab clicked chooses its setting.
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +21,7 @@ using Act = std::function<void(HWND window)>;
 // window presented.
 Act ScriptAct(const std::string& text)
 {
-    return [text](HWND window) {
-        std::istringstream words(text);
-        qelprint::SheetStep step;
-        words >> step.verb;
-        for (std::string word; words >> word;) step.arguments.push_back(word);
-        qelprint::PlaySheetStep(window, step);
-    };
+    return [step = sheet_test::StepOf(text)](HWND window) { qelprint::PlaySheetStep(window, step); };
 }
 
 class SheetKeysTest : public sheet_test::SheetScriptTest {
@@ -225,8 +218,6 @@ TEST_F(SheetKeysTest, ACopiedRadioButtonOfMyTabClickedChoosesItsSetting)
     }
 }
 
-}  // namespace
-
 // Digits typed into a number field with an up-down control stay as typed, the caret after them,
 // in every dialog that has one: the up-down follows the typed number without writing its own text
 // over it. Each field is reached with the mouse, its text selected with Home and Shift+End, and a
@@ -409,3 +400,5 @@ TEST_F(SheetKeysTest, TheNinthCustomPaperAddedShowsTheStopIconAtOnce)
     EXPECT_GT(iconWidth, 0) << "the stop icon stands beside Add";
     EXPECT_TRUE(tipShown) << "the stop icon gives its tip";
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ protected:
         return std::to_string(middle.x) + " " + std::to_string(middle.y);
     }
 };
+
+// A line of the print command's script ("click 3051", "key escape", "page 2") as its step.
+inline qelprint::SheetStep StepOf(const std::string& line)
+{
+    qelprint::SheetStep step;
+    std::istringstream words(line);
+    words >> step.verb;
+    for (std::string word; words >> word;) step.arguments.push_back(word);
+    return step;
+}
 
 // A control of My Tab's panel by id, wherever it stands among the panel's windows.
 inline HWND PanelControl(HWND page, int id)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <set>
 
 #include "devmode/user_registry.h"
@@ -31,6 +30,7 @@ using qelprint::SheetOutcome;
 
 using sheet_test::PanelControl;
 using sheet_test::SheetScriptTest;
+using sheet_test::StepOf;
 
 // "select" on the Layout page's 2-sided combo, then OK: the page acted on the choice.
 TEST_F(SheetScriptTest, ASelectionIsAChoiceThePageActsOn)
@@ -812,13 +812,6 @@ qelprint::SheetStep CloseBoxClick(HWND window)
 TEST_F(SheetScriptTest, TheCloseBoxOfADialogAndOfTheSheetCancelsThem)
 {
     using qelprint::SheetStep;
-    const auto step = [](const std::string& line) {
-        SheetStep s;
-        std::istringstream words(line);
-        words >> s.verb;
-        for (std::string word; words >> word;) s.arguments.push_back(word);
-        return s;
-    };
     const std::vector<std::string> toTheDialog = {"page 3", "click 1779", "select 1025 1", "click 1124",
                                                   "select 1405 2"};
     const struct {
@@ -852,20 +845,20 @@ TEST_F(SheetScriptTest, TheCloseBoxOfADialogAndOfTheSheetCancelsThem)
                 else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             };
             if (c.closeTheSheet) {
-                if (next < 2) qelprint::PlaySheetStep(dialog, step(toTheDialog[next++]));
+                if (next < 2) qelprint::PlaySheetStep(dialog, StepOf(toTheDialog[next++]));
                 else if (next++ == 2) qelprint::PlaySheetStep(dialog, sheetClose = CloseBoxClick(dialog));
                 else cancel();
                 return;
             }
             if (next < toTheDialog.size()) {
-                qelprint::PlaySheetStep(dialog, step(toTheDialog[next++]));
+                qelprint::PlaySheetStep(dialog, StepOf(toTheDialog[next++]));
             } else if (next == toTheDialog.size()) {
                 ++next;
                 EXPECT_FALSE(sheet) << "the dialog is open";
-                qelprint::PlaySheetStep(dialog, c.finish.empty() ? CloseBoxClick(dialog) : step(c.finish));
+                qelprint::PlaySheetStep(dialog, c.finish.empty() ? CloseBoxClick(dialog) : StepOf(c.finish));
             } else if (next++ == toTheDialog.size() + 1) {
                 EXPECT_TRUE(sheet) << "the dialog closed";
-                qelprint::PlaySheetStep(dialog, step("ok"));
+                qelprint::PlaySheetStep(dialog, StepOf("ok"));
             } else {
                 cancel();
             }

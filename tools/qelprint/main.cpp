@@ -195,9 +195,10 @@ qelprint::JobOptions::Credential& CredentialOf(qelprint::JobOptions& options, co
 // and the typed characters are not shown. False at the end of the input.
 bool ReadPassword(const std::string& forWhat, std::string& password)
 {
-    const bool terminal = isatty(STDIN_FILENO) == 1;
+    // A terminal whose settings cannot be read is left as it is: only settings read are put back.
     termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+    const bool terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
         std::fprintf(stderr, "qelprint: password for %s: ", forWhat.c_str());
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);

@@ -19,6 +19,7 @@
 
 #include "auth/auth_modes.h"
 #include "auth/auth_settings.h"
+#include "cipher/secret.h"
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "model.h"
@@ -250,14 +251,11 @@ std::string MissingCredentialsText(const JobOptions& options)
     DevDMode devDMode{};
     const bool read = ReadPrinterDevDMode(printer, devDMode);
     const DevOption devOption = read ? devDMode.devOption : DevOption{};
-    AuthSettingRecord stored{};
-    stored.serverNumber = 1;
-    Auth_ReadAuthenticationValues(printer, &stored);
-    Auth_ReadAccountTrackValues(printer, &stored);
-    Auth_ReadSecurePrintValues(printer, &stored);
-    Auth_ReadBoxAndOutputValues(printer, &stored, model, read ? &devOption : nullptr, g_deviceOptionTable);
+    // What the job's start takes: the user's stored values, read as the driver reads them.
+    OEMDEV stored{};
+    Auth_LoadAuthSetting(printer, &stored, read ? &devOption : nullptr);
     ClosePrinter(printer);
-    const bool secure = stored.outputMethod == ValueOf(OutputMethodId::SecurePrint);
+    const bool secure = stored.nOutputMethod == ValueOf(OutputMethodId::SecurePrint);
     const bool hardSecurity = model->HardSecurityMode && devOption.HardSecurityMode;
     const bool secureAsked = model->PopupUserSettingDlg && devOption.PopupUserSettingDlg;
     const bool accountTrack =
@@ -266,20 +264,20 @@ std::string MissingCredentialsText(const JobOptions& options)
     const bool userAuthentication = Auth_IsUserAuthOn(model, &devOption, g_deviceOptionTable) != FALSE;
     const bool authenticationAsked = devOption.PopupAuthenticDlg && (accountTrack || userAuthentication);
     std::string missing;
-    if (secure && !secureAsked && (!stored.securePrintId[0] || (!hardSecurity && stored.securePrintPassLen <= 0)))
+    if (secure && !secureAsked && (!stored.szSecurePrintId[0] || (!hardSecurity && stored.nSecurePrintPassLen <= 0)))
         missing = "the printer holds this job for secure print and no secure-print ID and password are stored: give "
                   "--secure-print ID with the password on a line of standard input, or enter them in the printing "
                   "preferences' User Setting";
-    else if (accountTrack && !authenticationAsked && (!stored.departmentName[0] || stored.departmentPassLen <= 0))
+    else if (accountTrack && !authenticationAsked && (!stored.szDepartmentName[0] || stored.nDepartmentPassLen <= 0))
         missing = "the printer counts jobs by department (Account Track) and no department and password are "
                   "stored: give --department NAME with the password on a line of standard input, or enter them in "
                   "the printing preferences' Authentication/Department";
-    else if (userAuthentication && !authenticationAsked && stored.userType == 1 &&
-             (!stored.userName[0] || stored.userPassLen <= 0))
+    else if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1 &&
+             (!stored.szUserName[0] || stored.nUserPassLen <= 0))
         missing = "the printer authenticates users and the registered user's name and password are not stored: give "
                   "--user NAME with the password on a line of standard input, or enter them in the printing "
                   "preferences' Authentication/Department";
-    Auth_WipeRecord(&stored);
+    Auth_WipeSecret(&stored, sizeof stored);
     return missing;
 }
 
