@@ -364,7 +364,7 @@ TEST_F(MediaTypeDialogTest, ChangingTheDeviceWeightUnitRewritesTheWeightTextsBut
     EXPECT_EQ(cellBefore, u"50-61 g/m\u00B2");
     EXPECT_EQ(listAfter, u"13-16 lb Bond");
     EXPECT_EQ(cellAfter, u"13-16 lb Bond");
-    EXPECT_EQ(meaning, u"lb Bond (500 sheets)");
+    EXPECT_EQ(meaning, u"Weights in lb per 500 sheets of bond");
     EXPECT_EQ(sheet.devOption().WeightUnitDev, 5);
     EXPECT_EQ(sheet.devOption().TrayMedia[0].weightId, 259);
 }

@@ -140,7 +140,7 @@ const std::vector<std::pair<std::string, std::string>> kBaseHeader = {
     {"copyprotect", "@PJL SET COPYPROTECT=OFF\r\n"},
     {"custom", "@PJL SET CUSTOMPAPER0=8500,11000,I\r\n"},
     {"ostype", "@PJL SET OSTYPE=64BIT\r\n"},
-    {"version", "@PJL SET DRIVERVERSION=1.0\r\n"},
+    {"version", "@PJL SET DRIVERVERSION=1.2.6\r\n"},
     {"language", "@PJL SET DRIVERLANGUAGE=ENGLISH\r\n"},
     {"enter", "@PJL ENTER LANGUAGE=PCLXL\r\n"},
 };

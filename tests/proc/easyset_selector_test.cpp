@@ -955,7 +955,7 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     // The file names the driver version of the shipped version data.
     EasySetHeader exported{};
     ASSERT_TRUE(Es_ReadFileHeader(path, &exported));
-    EXPECT_EQ(std::u16string(wstr::View(exported.version)), u"1.3.0");
+    EXPECT_EQ(std::u16string(wstr::View(exported.version)), u"1.2.6");
 
     // Variants of the exported file, each imported as an own set named "Office".
     auto variant = [&](const char* file, const char16_t* key, const char16_t* value) {

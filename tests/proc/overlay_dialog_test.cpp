@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cst/cst_display.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "pagekit/page_services.h"
@@ -582,6 +583,14 @@ protected:
         GetDlgItemTextW(dialog, id, text, 300);
         return text;
     }
+    // Where control `id` stands in the dialog's client area (all 0 when put away).
+    static RECT Place(HWND dialog, int id)
+    {
+        RECT box{};
+        GetWindowRect(GetDlgItem(dialog, id), &box);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+        return box;
+    }
     // Opens 195 from the page, then 127 from its button; `act` works in 127, which ends with
     // `finish`; 195 ends with OK.
     bool RunManage(const std::function<void(HWND)>& act, int finish, const std::function<void()>& before = {})
@@ -644,6 +653,43 @@ TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackThe
     ASSERT_NE(list->first->next, nullptr);
     EXPECT_EQ(list->first->next->formNumber, 2);
     Ovl_CloseDeviceFormList(list);
+}
+
+// The hint area of the management dialog follows the new entry's file name: it asks for what the
+// name lacks while OK cannot be pressed, and goes away once the name is valid and OK can.
+TEST_F(ManageFormsTest, TheHintAreaGoesAwayOnceTheNewEntrysNameIsValid)
+{
+    const struct {
+        LONG naming;  // "PrinterOverlay_FileName": 2 asks for 8.3 names
+        const char16_t* name;
+        const char16_t* hint;  // empty: the hint area is put away
+    } steps[] = {
+        {1, u"", u"Enter a file name."}, {1, u"FORM1.ZLF", u""},
+        {1, u"", u"Enter a file name."}, {2, u"LONGFORMNAME.ZLF", u"The file name must be a short (8.3) name."},
+        {2, u"FORM1.ZLF", u""},          {1, u"LONGFORMNAME.ZLF", u""},
+    };
+    ASSERT_TRUE(RunManage(
+        [&](HWND dialog) {
+            Click(dialog, kNew);
+            const RECT placed = Place(dialog, kHintTextControl);
+            ASSERT_GT(placed.right - placed.left, 0);
+            for (const auto& step : steps) {
+                SCOPED_TRACE(wstr::ToUtf8(step.name) + " naming " + std::to_string(step.naming));
+                model_->PrinterOverlay_FileName = step.naming;
+                Type(dialog, kFile, step.name);
+                const bool hint = step.hint[0] != 0;
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE, !hint);
+                const RECT text = Place(dialog, kHintTextControl), icon = Place(dialog, kHintIconControl);
+                EXPECT_EQ(text.right > text.left, hint);
+                EXPECT_EQ(icon.right > icon.left, hint);
+                if (hint) {
+                    EXPECT_EQ(text.left, placed.left);
+                    EXPECT_EQ(text.top, placed.top);
+                    EXPECT_EQ(Field(dialog, kHintTextControl), step.hint);
+                }
+            }
+        },
+        IDCANCEL));
 }
 
 // The labels, buttons and group of both templates (127, and 194 of "PrinterOverlay_MgrType" TYPE2,

@@ -5,11 +5,14 @@
 // state kept per window.
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cst/cst_perpage.h"
 #include "cst/cst_tables.h"
 #include "devmode/user_registry.h"
+#include "dialog_helpers.h"
 #include "model.h"
 #include "page_fixture.h"
 #include "docpages/page_cover.h"
@@ -18,6 +21,7 @@
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/prsht.h"
+#include "win/user32_paint.h"
 
 namespace {
 
@@ -374,6 +378,75 @@ TEST_F(CoverTest, ThePageFreesTheSheetsPerPageListsWhenItGoes)
 // A per-page entry that became invalid while the Cover Page was not shown (a staple position the
 // finisher cannot reach for the binding edge) is checked again when the page is activated; the
 // work area asks for that check only while the activation runs.
+// The pixels of a combo row 200 x 16 drawn by `draw` on white.
+std::vector<COLORREF> RowPixels(const std::function<void(const DRAWITEMSTRUCT&)>& draw, DRAWITEMSTRUCT item)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 200, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    item.hDC = dc;
+    item.rcItem = all;
+    draw(item);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 200; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// A choice the rules marked is drawn with its list's icon: the per-page lists with the information
+// icon, the cover trays with the warning icon.
+TEST_F(CoverTest, MarkedChoicesAreDrawnWithTheIconOfTheirList)
+{
+    Sheet& sheet = NewSheet();
+    HWND page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        int combo;
+        int icon;
+    } cases[] = {{kPerPageList, 32516}, {kFrontTray, 32515}, {kBackTray, 32515}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.combo);
+        HWND combo = GetDlgItem(page, c.combo);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+        auto* choice = reinterpret_cast<OptionListItem*>(SendMessageW(combo, CB_GETITEMDATA, 0, 0));
+        ASSERT_NE(choice, nullptr);
+        const LONG mark = choice->flagged;
+        choice->flagged = 1;
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.CtlID = static_cast<UINT>(c.combo);
+        item.itemID = 0;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = combo;
+        item.itemData = reinterpret_cast<ULONG_PTR>(choice);
+        const auto drawn = RowPixels(
+            [&](const DRAWITEMSTRUCT& row) {
+                SendMessageW(page, WM_DRAWITEM, static_cast<WPARAM>(c.combo), reinterpret_cast<LPARAM>(&row));
+            },
+            item);
+        const auto with = [&](int icon) {
+            return RowPixels(
+                [&](const DRAWITEMSTRUCT& row) {
+                    Ui_FillItemBackground(&row);
+                    Mdl_DrawIconTextItem(&row, icon, choice->name);
+                },
+                item);
+        };
+        choice->flagged = mark;
+        EXPECT_NE(with(32515), with(32516)) << "the two icons look different";
+        EXPECT_TRUE(drawn == with(c.icon));
+    }
+}
+
 TEST_F(CoverTest, ActivationRechecksThePerPageLists)
 {
     Sheet& sheet = NewSheet();

@@ -235,6 +235,8 @@ TEST_F(OtherTest, TheVersionDialogShowsTheDriverAndTheLinesOfItsTable)
     Click(page, kVersion);
     const DriverVersionTexts* v = Mdl_VersionTexts();
     EXPECT_EQ(driverLine, u"Version " + std::u16string(v->driver));
+    // The shipped version data names the driver version the job header also carries.
+    EXPECT_EQ(driverLine, u"Version 1.2.6");
     const std::u16string xpd =
         std::u16string(v->basic) + u"." + v->uiSetup + u"." + v->localize + u"." + v->command + u"." + v->constraint;
     EXPECT_EQ(box, u"Core\t: 2.03.79-0.18b-0.02\r\nDescription Data\t: " + xpd) << "no empty line for the missing row";

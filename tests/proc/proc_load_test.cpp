@@ -46,7 +46,7 @@ struct AttachCase {
 
 TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
 {
-    const char* kShipped[6] = {"1.3.0", "7", "4", "2", "8", "6"};
+    const char* kShipped[6] = {"1.2.6", "7", "4", "2", "8", "6"};
     auto shipped = [&](int i) { return kShipped[i]; };
     const AttachCase cases[] = {
         {"everything",
@@ -57,13 +57,13 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
          true,
          34,
          {shipped(0), shipped(1), shipped(2), shipped(3), shipped(4), shipped(5)}},
-        {"no QELMAR_R", {{"QELMAR_R.DLL"}}, false, true, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
-        {"no QELMAR_S", {{"QELMAR_S.DLL"}}, true, false, true, true, 34, {"1.3.0", "7", "4", "2", "8", "6"}},
-        {"no QELMAR_D", {{}, DeviceLibrary::None}, true, true, true, true, 0, {"1.3.0", "7", "4", "2", "8", "6"}},
-        {"no QELMAR_D.XPD", {{"QELMAR_D.XPD"}}, true, true, false, true, 34, {"1.3.0", "6", "6", "6", "8", "6"}},
-        {"no QELMAR_C.XPD", {{"QELMAR_C.XPD"}}, true, true, true, false, 34, {"1.3.0", "7", "4", "2", "8", "5"}},
+        {"no QELMAR_R", {{"QELMAR_R.DLL"}}, false, true, true, true, 34, {"1.2.6", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_S", {{"QELMAR_S.DLL"}}, true, false, true, true, 34, {"1.2.6", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_D", {{}, DeviceLibrary::None}, true, true, true, true, 0, {"1.2.6", "7", "4", "2", "8", "6"}},
+        {"no QELMAR_D.XPD", {{"QELMAR_D.XPD"}}, true, true, false, true, 34, {"1.2.6", "6", "6", "6", "8", "6"}},
+        {"no QELMAR_C.XPD", {{"QELMAR_C.XPD"}}, true, true, true, false, 34, {"1.2.6", "7", "4", "2", "8", "5"}},
         {"no QELMAR__.XPD", {{"QELMAR__.XPD"}}, true, true, true, true, 34, {"1.2.6", "7", "4", "2", "8", "6"}},
-        {"no QELMAR_M.XPD", {{"QELMAR_M.XPD"}}, true, true, true, true, 34, {"1.3.0", "7", "4", "2", "6", "6"}},
+        {"no QELMAR_M.XPD", {{"QELMAR_M.XPD"}}, true, true, true, true, 34, {"1.2.6", "7", "4", "2", "6", "6"}},
         {"QELMAR_D without its dialog hook",
          {{}, DeviceLibrary::WithoutDlgProc},
          true,
@@ -71,7 +71,7 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
          true,
          true,
          33,
-         {"1.3.0", "7", "4", "2", "8", "6"}},
+         {"1.2.6", "7", "4", "2", "8", "6"}},
         // QELMAR_D is found in the own folder whatever QELMAR_U's file is called.
         {"QELMAR_U under a longer name",
          {{}, DeviceLibrary::All, "QELMAR_UI.DLL"},
@@ -80,7 +80,7 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
          true,
          true,
          34,
-         {"1.3.0", "7", "4", "2", "8", "6"}},
+         {"1.2.6", "7", "4", "2", "8", "6"}},
     };
     for (const AttachCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -691,6 +691,43 @@ TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
     }
 }
 
+// A tray of the paper feed units prints only with the unit that holds it installed: trays 3 and 4
+// with a feed unit (ZE-942), trays 5 and 6 with a second one; otherwise the rules take the tray
+// back and say why.
+TEST_F(SpoolCommandTest, FeedUnitTraysPrintOnlyWithTheirUnitInstalled)
+{
+    // The Configure page's device option 2 (Paper Feed Unit) and its values: 0 none, 1 the large
+    // capacity tray, 2 one feed unit, 3 one feed unit and the large capacity tray, 4 two feed units.
+    const struct {
+        int unit;
+        int tray;
+        const char* device;
+        bool kept;
+    } cases[] = {
+        {0, 259, "TRAY3", false}, {0, 261, "TRAY5", false}, {0, 262, "TRAY6", false},
+        {2, 259, "TRAY3", true},  {2, 261, "TRAY5", false}, {3, 262, "TRAY6", false},
+        {1, 261, "TRAY5", false}, {4, 261, "TRAY5", true},  {4, 262, "TRAY6", true},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "tray.prn";
+    ASSERT_EQ(Run("", output).first, 0);  // installs the printer
+    int unit = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " with feed unit value " + std::to_string(c.unit));
+        if (c.unit != unit) {
+            ChangePrinterProperties("page 1\nselect 1078 1\nselect 1081 " + std::to_string(c.unit) + "\n");
+            unit = c.unit;
+        }
+        const auto [status, text] = Run("-o nDefaultSource=" + std::to_string(c.tray), output);
+        ASSERT_EQ(status, 0) << text;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(job.find(std::string("@PJL SET MEDIASOURCE=") + c.device + "\r\n") != std::string::npos, c.kept);
+        EXPECT_EQ(text.find("This tray needs the paper feed unit, which is not installed.") != std::string::npos,
+                  !c.kept)
+            << text;
+    }
+}
+
 // The watermark text given is printed on every page, whatever watermark the sandbox's first print
 // gave: no text is refused for not being an item of the printer's watermark list.
 TEST_F(SpoolCommandTest, TheWatermarkTextGivenIsPrintedOnEveryPage)

@@ -8,8 +8,10 @@
 
 #include "win/types.h"
 
-// The system warning icon every listed choice carries (shown while `flagged` is non-zero).
+// The system warning icon the listed choices carry (shown while `flagged` is non-zero).
 constexpr SHORT kOptionIcon = 32515;
+// The system information icon, which the per-page list choices carry instead.
+constexpr SHORT kInformationIcon = 32516;
 
 constexpr size_t kOptionKeyChars = 32;   // ASCII keys, at most 31 characters
 constexpr size_t kOptionNameChars = 48;  // UTF-16 names of the list items, at most 47

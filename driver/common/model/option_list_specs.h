@@ -2,6 +2,8 @@
 // Internal to the model library.
 #pragma once
 
+#include "model/model_items.h"
+
 enum class RecordKind { Switch, DoubleSides, Item, ItemByte, ItemShort, Column, Profile };
 
 // "key=id;key=id" in list order; "Prefix{01..20}=1" stands for Prefix01 to Prefix20 with ids
@@ -10,6 +12,7 @@ struct ListSpec {
     const char* name;
     RecordKind kind;
     const char* values;
+    SHORT icon = kOptionIcon;  // the system icon a marked value is drawn with
 };
 
 namespace option_list_specs {

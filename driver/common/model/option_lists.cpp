@@ -112,13 +112,13 @@ void FillProfile(ProfileListItem& record, const std::string& key)
     Mdl_CopyText(record.graphicsKey, sizeof(record.graphicsKey), simulation ? base : "Graph_" + base);
 }
 
-void FillRecord(BYTE* at, RecordKind kind, const Value& value)
+void FillRecord(BYTE* at, RecordKind kind, const Value& value, SHORT icon)
 {
     OptionRecordHead head{};
     head.size = RecordSize(kind);
     Mdl_CopyText(head.key, sizeof(head.key), value.key);
     head.id = value.id;
-    head.icon = kOptionIcon;
+    head.icon = icon;
     std::memcpy(at, &head, sizeof(head));
     switch (kind) {
     case RecordKind::DoubleSides: {
@@ -151,14 +151,14 @@ void* g_built[kFeatureListCount + kOutsideRowCapacity];
 size_t g_builtCount = 0;
 
 // One list in its own zeroed block: the records and the end record (size set, key empty).
-void* BuildList(RecordKind kind, const char* text)
+void* BuildList(RecordKind kind, const char* text, SHORT icon = kOptionIcon)
 {
     std::vector<Value> values = ParseValues(text);
     int size = RecordSize(kind);
     BYTE* list = static_cast<BYTE*>(std::calloc(values.size() + 1, size));
     if (!list) return nullptr;
     if (g_builtCount < std::size(g_built)) g_built[g_builtCount++] = list;
-    for (size_t i = 0; i < values.size(); ++i) FillRecord(list + i * size, kind, values[i]);
+    for (size_t i = 0; i < values.size(); ++i) FillRecord(list + i * size, kind, values[i], icon);
     LONG endSize = size;
     std::memcpy(list + values.size() * size, &endSize, sizeof(endSize));
     return list;
@@ -216,7 +216,7 @@ void BuildLists()
     g_index[row] = {nullptr, nullptr};
     int outside = 0;
     for (int i = 0; i < kOutsideListCount && outside + 2 < kOutsideRowCapacity; ++i) {
-        void* list = BuildList(kOutsideLists[i].kind, kOutsideLists[i].values);
+        void* list = BuildList(kOutsideLists[i].kind, kOutsideLists[i].values, kOutsideLists[i].icon);
         g_outside[outside++] = {kOutsideLists[i].name, list};
         // The copy-protect strings are named by either entry.
         if (std::strcmp(kOutsideLists[i].name, "CPE_StringTYPE3_op") == 0) g_outside[outside++] = {"CPE_String", list};

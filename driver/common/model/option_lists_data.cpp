@@ -270,7 +270,7 @@ const ListSpec kOutsideLists[] = {
     {"BookletBinding_Land", RecordKind::Item, "BookletTop=3;BookletBottom=4"},
     {"FrontCover", RecordKind::Item, "Blank_FCover_PJL=4;Print_FCover_PJL=5"},
     {"BackCover", RecordKind::Item, "Blank_BCover_PJL=4;Print_BCover_PJL=5"},
-    {"PerPageSetting", RecordKind::Item, "PerPageList{1..10}=1"},
+    {"PerPageSetting", RecordKind::Item, "PerPageList{1..10}=1", kInformationIcon},
     {"TabPaperNumofTab", RecordKind::Item, "TabNumber{1..15}=1"},
     {"PerPageTabPosition", RecordKind::Item, "TabContinue=0"},
     {"TabTextOrientation", RecordKind::Item, "TabNormal=0;TabFlipped=1;Tabvertical=2"},

@@ -344,23 +344,26 @@ void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTa
     const LONG hintId = HintRowId(number);
     WCHAR text[kHintTextChars] = {};
     const BOOL pageText = Cst_GetPageHintText(dialog, context, static_cast<short>(hintId), text);
-    HintRow* row = FindHintRow(HintSearchId(hintId));
+    // The messages and the place of the hint area belong to the row of the dialog's template, which
+    // the hint keys of that dialog share (the overlay form manager's 2516 and 2517 use row 127).
+    const LONG rowId = HintSearchId(hintId);
+    HintRow* row = FindHintRow(rowId);
     if (row && row->active) {
         if (const auto* list = static_cast<const LONG*>(GlobalLock(row->messages))) {
             for (LONG i = 0; i < row->messageCount && list[i] != 0; ++i)
                 Cst_AppendHintLine(text, kHintTextChars, Message(MessageTable::Hint, list[i]).c_str());
             GlobalUnlock(row->messages);
         }
-        Cst_ShowHintArea(dialog, hintId);
+        Cst_ShowHintArea(dialog, rowId);
         Cst_SetHintText(dialog, kHintTextControl, text);
         return;
     }
     if (!pageText || text[0] == 0) {
-        Cst_HideHintArea(dialog, hintId);
+        Cst_HideHintArea(dialog, rowId);
         return;
     }
     if (hintId == 132) Cst_SetHintText(dialog, 2229, Message(MessageTable::Hint, 55).c_str());
-    Cst_ShowHintArea(dialog, hintId);
+    Cst_ShowHintArea(dialog, rowId);
     Cst_SetHintText(dialog, kHintTextControl, text);
 }
 
