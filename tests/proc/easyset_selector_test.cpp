@@ -970,7 +970,7 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
     };
     variant("same.xsf", nullptr, nullptr);
     variant("older.xsf", u"version", u"1.2.5");
-    variant("builtin.xsf", u"version", u"1.2.6");  // the version a driver without version data names
+    variant("newer.xsf", u"version", u"1.3.0");
     variant("model.xsf", u"model", u"Other Printer");
     variant("system.xsf", u"system", u"Windows NT x86");
     const struct {
@@ -982,7 +982,7 @@ TEST_F(EasySetEditTest, ExportedSetsImportAgainAndForeignFilesAreRefused)
         {u"same.xsf", IDYES, true, ""},
         {u"older.xsf", IDNO, false, "The settings file was made with driver version 1.2.5."},
         {u"older.xsf", IDYES, true, "The settings file was made with driver version 1.2.5."},
-        {u"builtin.xsf", IDYES, true, "The settings file was made with driver version 1.2.6."},
+        {u"newer.xsf", IDYES, true, "The settings file was made with driver version 1.3.0."},
         {u"model.xsf", IDYES, false, "The settings file was made for the Other Printer."},
         {u"system.xsf", IDYES, false, "The settings file was made for Windows NT x86."},
     };
