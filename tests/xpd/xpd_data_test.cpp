@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "win/wstr.h"
 #include "xpd_test_files.h"
 
 namespace {
@@ -262,9 +263,11 @@ TEST_F(XpdDataTest, RuleTemplateAndVersionFilesLoad)
     Xpd_Close(templates);
 
     Mdl_ResetVersionTexts();
+    // The shipped driver version is the built-in one: a mark in its place shows that it was read.
+    wstr::Copy(Mdl_VersionTexts()->driver, kVersionTextChars, u"unread");
     Mdl_LoadDriverVersionFrom(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QELMAR__.XPD");
     Mdl_LoadCommandVersionFrom(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QELMAR_M.XPD");
-    EXPECT_NE(std::u16string(Mdl_VersionTexts()->driver), u"1.2.6");
+    EXPECT_EQ(std::u16string(Mdl_VersionTexts()->driver), u"1.2.6");
     EXPECT_NE(std::u16string(Mdl_VersionTexts()->command), u"6");
 }
 
