@@ -356,8 +356,15 @@ TEST_F(CustomPaperTest, TheHintAsksForTheNameOfAPaperThatHasNone)
     HANDLE full = Install(u"Paper Printer K", nine, PRINTER_ALL_ACCESS);
     Sheet another(true);
     std::u16string atOpening = u"-";
-    RunDialog(another, full, [&](HWND dialog) { atOpening = shown(dialog); });
+    LONG openingWidth = -1;
+    RunDialog(another, full, [&](HWND dialog) {
+        atOpening = shown(dialog);
+        RECT place{};
+        GetWindowRect(GetDlgItem(dialog, 1016), &place);
+        openingWidth = place.right - place.left;
+    });
     EXPECT_EQ(atOpening, u"");
+    EXPECT_EQ(openingWidth, 0) << "the hint area is put away, not left standing empty";
 }
 
 // A rule on the size of a custom paper sees the paper selected in the list: leaving a paper
