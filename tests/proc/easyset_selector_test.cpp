@@ -1083,10 +1083,10 @@ TEST_F(EasySetEditTest, OkKeepsEverySetWhenOneCannotBeCopied)
     EXPECT_NE(Es_FindSet(list, u"Mine", 1), nullptr);
 }
 
-// A file imported by typing its path (the file dialog never told of a selection, so its name and
-// comment fields stayed empty) gives the set the name and comment stored in it; a name typed into
-// the field is the set's name. Neither asks for a name.
-TEST_F(EasySetEditTest, AnImportedSetTakesTheNameStoredInItsFileUnlessOneIsTyped)
+// The open dialog of Import: a file picked in its list, by the mouse or by the keys, shows the
+// name and comment stored in it before OK, and the set is imported under them; a path typed
+// without a name is refused with the message that asks for one, and a name typed with it is taken.
+TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
 {
     std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "sets");
     StoreSets(u"Office", 1, false, 3, u"Three copies", false);
@@ -1109,18 +1109,73 @@ TEST_F(EasySetEditTest, AnImportedSetTakesTheNameStoredInItsFileUnlessOneIsTyped
             }
         },
         false));
+    ASSERT_TRUE(boxes.empty());
+    // The hook's child dialog, which holds the name and comment fields.
+    const auto fields = [](HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, 1901)) return child;
+        return HWND{};
+    };
+    const auto text = [](HWND window, int id) {
+        WCHAR buffer[256] = {};
+        GetDlgItemTextW(window, id, buffer, 256);
+        return std::u16string(buffer);
+    };
+    // Opens the folder of the sets, as typing it and pressing OK does.
+    const auto openSets = [](HWND dialog) {
+        SetDlgItemTextW(dialog, edt1, u"C:\\sets");
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    };
+    const auto pressOk = [](HWND dialog) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    };
     const struct {
-        const char16_t* typedName;  // null: the field left empty
-        std::u16string name, comment;
+        const char* how;
+        std::function<void(HWND dialog)> choose;
+        std::u16string shownName, shownComment;  // the fields before OK
+        const char16_t* box;                     // the message OK raises; null for none
+        std::u16string name, comment;            // the imported set; empty name: none imported
     } cases[] = {
-        {nullptr, u"Office", u"Three copies"},
-        {u"Copied", u"Copied", u""},
+        {"clicked in the list",
+         [&](HWND dialog) {
+             openSets(dialog);
+             HWND list = GetDlgItem(dialog, lst1);
+             const LRESULT index = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(u"office.XSF"));
+             ASSERT_GE(index, 0);
+             RECT item{};
+             SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+             platform::ClickWindow(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+         },
+         u"Office", u"Three copies", nullptr, u"Office", u"Three copies"},
+        {"picked with the keys",
+         [&](HWND dialog) {
+             openSets(dialog);
+             // From the name box back to the list, then to its last entry.
+             SetFocus(GetDlgItem(dialog, edt1));
+             platform::SetKeyDown(VK_SHIFT, true);
+             platform::PressKey(nullptr, VK_TAB);
+             platform::SetKeyDown(VK_SHIFT, false);
+             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, lst1));
+             platform::PressKey(nullptr, VK_END);
+         },
+         u"Office", u"Three copies", nullptr, u"Office", u"Three copies"},
+        {"path typed, no name", [&](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"C:\\sets\\office.XSF"); }, u"", u"",
+         u"Enter a name for the Easy Set.", u"", u""},
+        {"path and name typed",
+         [&](HWND dialog) {
+             SetDlgItemTextW(dialog, edt1, u"C:\\sets\\office.XSF");
+             SetDlgItemTextW(fields(dialog), 1901, u"Copied");
+         },
+         u"Copied", u"", nullptr, u"Copied", u""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(wstr::ToUtf8(c.name));
+        SCOPED_TRACE(c.how);
         boxes.clear();
         std::vector<std::u16string> names;
-        std::u16string comment;
+        std::u16string shownName, shownComment, comment;
         int fileVisits = 0;
         ASSERT_TRUE(RunEdit(
             page,
@@ -1132,17 +1187,30 @@ TEST_F(EasySetEditTest, AnImportedSetTakesTheNameStoredInItsFileUnlessOneIsTyped
                         SendDlgItemMessageW(dialog, 1907, LB_GETITEMDATA, names.size() - 1, 0));
                     if (item && item->record) comment = wstr::View(item->record->header.comment);
                 } else if (fileVisits++ == 0) {
-                    AnswerFile(dialog, u"C:\\sets\\office.XSF", c.typedName);
+                    c.choose(dialog);
+                    shownName = text(fields(dialog), 1901);
+                    shownComment = text(fields(dialog), 1906);
+                    pressOk(dialog);
                 } else {
+                    // Still open after a refusal.
                     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 }
             },
             false));
-        EXPECT_TRUE(boxes.empty()) << wstr::ToUtf8(boxes.empty() ? u"" : boxes[0]);
-        EXPECT_EQ(fileVisits, 1) << "the file dialog took the file at once";
-        ASSERT_EQ(names.size(), 3u) << "the set was imported";
-        EXPECT_EQ(names.back(), c.name);
-        EXPECT_EQ(comment, c.comment);
+        EXPECT_EQ(shownName, c.shownName);
+        EXPECT_EQ(shownComment, c.shownComment);
+        if (c.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.box);
+            EXPECT_EQ(fileVisits, 2) << "the file dialog stayed open";
+            EXPECT_EQ(names.size(), 2u) << "nothing imported";
+        } else {
+            EXPECT_TRUE(boxes.empty()) << wstr::ToUtf8(boxes.empty() ? u"" : boxes[0]);
+            EXPECT_EQ(fileVisits, 1) << "the file dialog took the file at once";
+            ASSERT_EQ(names.size(), 3u) << "the set was imported";
+            EXPECT_EQ(names.back(), c.name);
+            EXPECT_EQ(comment, c.comment);
+        }
     }
     platform::SetMessageBoxScript({});
 }

@@ -148,6 +148,8 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
     WCHAR name[32] = {}, comment[256] = {};
     GetDlgItemTextW(hook, kName, name, 32);
     GetDlgItemTextW(hook, kComment, comment, 256);
+    wstr::Copy(request->name, 32, wstr::View(name));
+    wstr::Copy(request->comment, 256, wstr::View(comment));
     WCHAR path[260] = {};
     if (ofn->lpstrFile && ofn->lpstrFile[0]) wstr::Copy(path, 260, wstr::View(ofn->lpstrFile));
     else Es_GetSelectedFilePath(hook, ofn, path);
@@ -156,16 +158,6 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
         Warn(hook, 89, nullptr, nullptr, MB_OK | MB_ICONWARNING);
         return 1;
     }
-    // A file named by typing its path was never selected, so its name and comment were not shown:
-    // the set takes the ones stored in the file where the fields are empty.
-    if (!name[0] && !comment[0]) {
-        wstr::Copy(name, 32, wstr::View(header.name));
-        wstr::Copy(comment, 256, wstr::View(header.comment));
-        SetDlgItemTextW(hook, kName, name);
-        SetDlgItemTextW(hook, kComment, comment);
-    }
-    wstr::Copy(request->name, 32, wstr::View(name));
-    wstr::Copy(request->comment, 256, wstr::View(comment));
     if (!name[0]) {
         Warn(hook, 30, nullptr, nullptr, MB_OK | MB_ICONWARNING);
         return 1;

@@ -24,6 +24,7 @@
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
+#include "ui/ui_combo_tips.h"
 #include "ui/ui_common.h"
 #include "ui/ui_modal.h"
 #include "win/commctrl.h"
@@ -510,6 +511,10 @@ void Es_DrawSetItem(const DRAWITEMSTRUCT* item)
 
 void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The common combo handling hears the group's messages first: a set chosen from the dropped
+    // list ends the list's kept selection before the page refills the combo and its own fields,
+    // whose notices would otherwise put back the index the list opened with.
+    Ui_DlgCommonProc(page, message, wParam, lParam);
     if (message == WM_INITDIALOG) {
         if (const auto* context = reinterpret_cast<const PageContext*>(lParam); Mdl_GetPageWorkArea(context))
             InitGroup(page, context);
