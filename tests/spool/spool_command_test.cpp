@@ -778,6 +778,102 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
     }
 }
 
+// A print starts from the settings last accepted in the printing preferences, and every option
+// given changes that job alone, also to the option's default value: a paper in any letter case,
+// one page a sheet, one copy, portrait, one-sided. What no option gives stays as accepted (the
+// staple, the covers), the per-page list reaches the job, and a later print without options has
+// the accepted settings again.
+TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlone)
+{
+    struct Step {
+        const char* sheet;                 // the options of the preferences accepted first (null: none)
+        const char* script;                // the steps played on them before OK
+        std::string options;               // the print
+        std::vector<std::string> lines;    // lines of the job's header
+        std::vector<std::string> missing;  // beginnings of lines the header lacks
+        double copies;                     // the copies each sheet is printed
+        size_t tabSheets;                  // sheets on tab paper
+    };
+    const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "pages.txt";
+    std::ofstream(pageList) << "2 tab=1 text=\"Chapter 1\" sheet=before\n";
+    const std::string ok = "ok\n";
+    const Step steps[] = {
+        // A3 chosen on the sheet's paper page.
+        {"", "page 2\nselect 1000 0\nok\n", "", {"@PJL SET PAPER=A3"}, {}, 1, 0},
+        {nullptr, nullptr, "--paper A4", {"@PJL SET PAPER=A4"}, {}, 1, 0},
+        {nullptr, nullptr, "--paper a4", {"@PJL SET PAPER=A4"}, {}, 1, 0},
+        {nullptr, nullptr, "", {"@PJL SET PAPER=A3"}, {"@PJL SET PERPAGESET"}, 1, 0},
+        {nullptr,
+         nullptr,
+         "--page-settings " + pageList.string(),
+         {"@PJL SET PAPER=A3", "@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,"},
+         {},
+         1,
+         1},
+        {"--paper Letter --orientation landscape --copies 16 --nup 4 -o bStaple=1 -o bFrontCover=1 -o bBackCover=1",
+         ok.c_str(),
+         "",
+         {"@PJL SET PAPER=LETTER", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4", "@PJL SET FRONTCOVER=BLANK",
+          "@PJL SET BACKCOVER=BLANK"},
+         {"@PJL SET STAPLE=OFF"},
+         16,
+         0},
+        {nullptr,
+         nullptr,
+         "--paper A4 --orientation portrait --copies 1 --nup 1 --duplex off",
+         {"@PJL SET PAPER=A4", "@PJL SET ORIENTATION=PORTRAIT", "@PJL SET DUPLEX=OFF", "@PJL SET FRONTCOVER=BLANK",
+          "@PJL SET BACKCOVER=BLANK"},
+         {"@PJL SET NUP=", "@PJL SET STAPLE=OFF"},
+         1,
+         0},
+        {nullptr,
+         nullptr,
+         "",
+         {"@PJL SET PAPER=LETTER", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4"},
+         {"@PJL SET STAPLE=OFF"},
+         16,
+         0},
+        // One option keeps every other setting accepted.
+        {"--orientation landscape --nup 4 --duplex long --copies 1 -o bStaple=1",
+         ok.c_str(),
+         "--copies 5",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4", "@PJL SET DUPLEX=ON"},
+         {"@PJL SET STAPLE=OFF"},
+         5,
+         0},
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "layered.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "layered.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/layered",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        EXPECT_NE(told.find("with the settings accepted in the printing preferences"), std::string::npos) << told;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string header = job.substr(0, job.find("@PJL ENTER"));
+        for (const std::string& line : step.lines) EXPECT_NE(header.find(line), std::string::npos) << line;
+        for (const std::string& line : step.missing) EXPECT_EQ(header.find(line), std::string::npos) << line;
+        const pclxl::Stream stream = Read(output);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        size_t tabSheets = 0;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "BeginPage" && op.Find("CustomMediaSize")) ++tabSheets;
+            if (op.Name() == "EndPage") EXPECT_EQ(op.Number("PageCopies"), step.copies);
+        }
+        EXPECT_EQ(tabSheets, step.tabSheets);
+    }
+}
+
 // The printer is installed with the model's factory settings, whatever the sandbox's first print
 // asks for: the preferences open on them and their Easy Set Factory Defaults gives them, so a
 // one-off N-up, two-sided or booklet job reaches no later job through the preferences' OK.

@@ -289,7 +289,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
 {
     const ModelVariant* model = FindModel(options.model);
     std::vector<BYTE> devmode;
-    if (model == nullptr || !BuildDevMode(options, devmode, error)) {
+    bool fromPreferences = false;
+    if (model == nullptr || !BuildJobDevMode(options, devmode, fromPreferences, error)) {
         if (model == nullptr) error = "unknown model '" + options.model + "'";
         return false;
     }
@@ -311,9 +312,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         ~OutputSettingsPutBack() { Now(); }
     } outputSettings;
-    if (options.useSheetSettings) {
-        LoadSheetSettings(options, devmode);
-    } else {
+    // Settings no option changed are the printer's own or those the preferences' OK passed through
+    // the rules: they print as they are.
+    if (!HasDefaultDocumentSettings(options)) {
         StoreGivenOutputSettings(options, devmode, outputSettings.before);
         if (!ApplyPrinterRules(options, devmode, error)) return false;
     }
@@ -462,6 +463,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
+    summary.fromPreferences = fromPreferences;
     return true;
 }
 
