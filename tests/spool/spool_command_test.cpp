@@ -112,9 +112,10 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("--model 8840", output).first, 0);  // installs the printer and its sandbox
     std::filesystem::create_directories(sandbox_ + "/command/drive_c/Forms");
+    const uintmax_t printed = std::filesystem::file_size(output);
     auto [status, text] = Run("--create-form C:\\\\Forms\\\\logo.zlf", output);
     ASSERT_EQ(status, 0) << text;
-    EXPECT_EQ(std::filesystem::file_size(output), 0u);
+    EXPECT_EQ(std::filesystem::file_size(output), printed);  // a recording prints nothing
     EXPECT_GT(std::filesystem::file_size(sandbox_ + "/command/drive_c/Forms/logo.zlf"), 224u);
     std::tie(status, text) = Run("--form 1", output);
     ASSERT_EQ(status, 0) << text;
@@ -227,7 +228,6 @@ TEST_F(SpoolCommandTest, PrintingOverAFormThatIsNotThereIsAnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         c.damage();
-        std::filesystem::remove(output);  // the form job's empty job file
         const auto [status, text] = Run(c.options, output);
         EXPECT_EQ(status, 1) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
@@ -458,6 +458,85 @@ std::string TwoPageDocument(const std::string& folder)
                         << "  stroke #000000 2\nend\npage 612 792\n  move 72 300\n  line 300 72\n"
                         << "  stroke #000000 2\nend\n";
     return path;
+}
+
+// The bytes of a file; empty when there is none.
+std::string FileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A recording prints nothing, so it leaves the output file alone, whether it records the form or is
+// refused: it neither creates, empties nor deletes it.
+TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
+{
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\Public\\logo3.zlf", 0}, {"C:\\Forms\\y.zlf", 1},  // a folder the sandbox does not have
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "keep.prn";
+    const std::filesystem::path absent = std::filesystem::path(sandbox_) / "absent.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    const std::string printed = FileBytes(output);
+    ASSERT_FALSE(printed.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const std::filesystem::path& file : {output, absent}) {
+            const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", file, document);
+            EXPECT_EQ(status, c.status) << text;
+        }
+        EXPECT_EQ(FileBytes(output), printed);
+        EXPECT_FALSE(std::filesystem::exists(absent));
+    }
+}
+
+// A print that fails leaves no output file, also when it is refused before its job starts (a form,
+// the credentials, the per-page list, a setting, the document): a script that goes on regardless
+// finds no earlier job to send. The document given as its own output is never removed.
+TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
+{
+    const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "no-pages.txt";
+    std::ofstream(pageList) << "0 duplex=on\n";
+    const std::filesystem::path broken = std::filesystem::path(sandbox_) / "broken.qdoc";
+    std::ofstream(broken) << "not a document\n";
+    const std::filesystem::path password = std::filesystem::path(sandbox_) / "refused-password.txt";
+    std::ofstream(password) << "9753\n";
+    struct Case {
+        std::string options;
+        std::string document;
+        int status;
+        std::string told;
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const Case cases[] = {
+        {"--form 7", document, 1, "no form 7 is registered"},
+        {"--user bob < " + password.string(), document, 1, "the printer takes no registered user"},
+        {"--secure-print 1234 < /dev/null", document, 2, "--secure-print needs its password"},
+        {"--page-settings " + pageList.string(), document, 1, "expected a page list"},
+        {"-o nDuplex=5", document, 1, "setting nDuplex takes"},
+        {"--paper B9x", document, 1, "unknown paper 'B9x'"},
+        {"", broken.string(), 1, "broken.qdoc:1: expected"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    const std::string earlier = FileBytes(output);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::ofstream(output, std::ios::binary) << earlier;
+        const auto [status, text] = Run(c.options, output, c.document);
+        EXPECT_EQ(status, c.status) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        // Given as the output, the document stays.
+        const std::string before = FileBytes(c.document);
+        EXPECT_NE(Run(c.options, c.document, c.document).first, 0);
+        EXPECT_EQ(FileBytes(c.document), before);
+    }
 }
 
 // A form job that is refused, by the file dialog, by the folder or by a fault in the document after

@@ -392,16 +392,28 @@ int main(int argc, char** argv)
     }
     // A secure-print job is printed with the output method "Secure Print".
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
+    // A print that fails leaves no output file, also when it is refused before its job starts, so
+    // that a script going on regardless finds no earlier job in its place. A recording prints
+    // nothing and leaves the output alone, as the sheets and the lists do; so is the document
+    // itself, given as the output.
+    const bool printsToOutput =
+        !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
+    const auto refused = [&](int status) {
+        std::error_code ec;
+        if (printsToOutput && !std::filesystem::equivalent(documentPath, output, ec))
+            qelprint::RemoveFailedOutput(output);
+        return status;
+    };
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!ReadPassword(option + " " + credential.name, credential.password)) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
-            return 2;
+            return refused(2);
         }
     }
     if (!sandbox.empty() && !platform::SetSandboxRoot(sandbox)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s\n", sandbox.c_str());
-        return 1;
+        return refused(1);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
@@ -429,11 +441,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 1;
+        return refused(1);
     }
     // The job is written into the output as the pages are read: a document that is its own output
     // would be emptied under the reader.
-    if (std::error_code ec; std::filesystem::equivalent(documentPath, output, ec)) {
+    if (std::error_code ec; printsToOutput && std::filesystem::equivalent(documentPath, output, ec)) {
         std::fprintf(stderr, "qelprint: %s is the document being printed; give another --output\n", output.c_str());
         return 1;
     }
@@ -450,7 +462,7 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 1;
+        return refused(1);
     }
     if (options.overlay == "create")
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",

@@ -3,6 +3,9 @@
 #include "print_settings.h"
 #include "print_sheets.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +108,13 @@ std::string ErrorText(DWORD error)
 }
 
 std::u16string PrinterName(const ModelVariant& model) { return u"norvik " + wstr::FromAscii(model.name); }
+
+void RemoveFailedOutput(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), W_OK) == 0)
+        unlink(path.c_str());
+}
 
 bool LoadModelData(std::string& error)
 {
