@@ -126,6 +126,13 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
+// The bytes of a file; empty when there is none.
+std::string FileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Every file below the sandbox's drive, by its path.
 std::vector<std::string> DriveFiles(const std::filesystem::path& drive)
 {
@@ -184,6 +191,7 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
+    const std::string printed = FileBytes(output);
     const std::filesystem::path drive = sandbox_ + "/command/drive_c";
     std::filesystem::create_directories(drive / "Forms");
     const std::filesystem::path outside = std::filesystem::path(sandbox_) / "outside";
@@ -197,10 +205,10 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
         EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path), std::string::npos) << text;
         EXPECT_NE(text.find(c.why), std::string::npos) << text;
         EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
-        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(FileBytes(output), printed);  // a recording leaves the output alone
         EXPECT_EQ(DriveFiles(drive), before);
         EXPECT_TRUE(std::filesystem::is_empty(outside));
-        const auto [formStatus, formText] = Run("--form 1", output);
+        const auto [formStatus, formText] = Run("--form 1", std::filesystem::path(sandbox_) / "over-form.prn");
         EXPECT_EQ(formStatus, 1) << formText;
         EXPECT_NE(formText.find("no form 1 is registered"), std::string::npos) << formText;
     }
@@ -458,13 +466,6 @@ std::string TwoPageDocument(const std::string& folder)
                         << "  stroke #000000 2\nend\npage 612 792\n  move 72 300\n  line 300 72\n"
                         << "  stroke #000000 2\nend\n";
     return path;
-}
-
-// The bytes of a file; empty when there is none.
-std::string FileBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A recording prints nothing, so it leaves the output file alone, whether it records the form or is
