@@ -890,6 +890,8 @@ TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlon
          {},
          1,
          1},
+        // The preferences opened with an option at its default value start from it.
+        {"--paper A4", ok.c_str(), "", {"@PJL SET PAPER=A4"}, {}, 1, 0},
         {"--paper Letter --orientation landscape --copies 16 --nup 4 -o bStaple=1 -o bFrontCover=1 -o bBackCover=1",
          ok.c_str(),
          "",
