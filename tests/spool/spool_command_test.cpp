@@ -112,9 +112,10 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("--model 8840", output).first, 0);  // installs the printer and its sandbox
     std::filesystem::create_directories(sandbox_ + "/command/drive_c/Forms");
+    const uintmax_t printed = std::filesystem::file_size(output);
     auto [status, text] = Run("--create-form C:\\\\Forms\\\\logo.zlf", output);
     ASSERT_EQ(status, 0) << text;
-    EXPECT_EQ(std::filesystem::file_size(output), 0u);
+    EXPECT_EQ(std::filesystem::file_size(output), printed);  // a recording prints nothing
     EXPECT_GT(std::filesystem::file_size(sandbox_ + "/command/drive_c/Forms/logo.zlf"), 224u);
     std::tie(status, text) = Run("--form 1", output);
     ASSERT_EQ(status, 0) << text;
@@ -123,6 +124,13 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
     EXPECT_EQ(Count(stream, "BeginStream"), 1u);
     EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
+}
+
+// The bytes of a file; empty when there is none.
+std::string FileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Every file below the sandbox's drive, by its path.
@@ -183,6 +191,7 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
+    const std::string printed = FileBytes(output);
     const std::filesystem::path drive = sandbox_ + "/command/drive_c";
     std::filesystem::create_directories(drive / "Forms");
     const std::filesystem::path outside = std::filesystem::path(sandbox_) / "outside";
@@ -196,10 +205,10 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
         EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path), std::string::npos) << text;
         EXPECT_NE(text.find(c.why), std::string::npos) << text;
         EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
-        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_EQ(FileBytes(output), printed);  // a recording leaves the output alone
         EXPECT_EQ(DriveFiles(drive), before);
         EXPECT_TRUE(std::filesystem::is_empty(outside));
-        const auto [formStatus, formText] = Run("--form 1", output);
+        const auto [formStatus, formText] = Run("--form 1", std::filesystem::path(sandbox_) / "over-form.prn");
         EXPECT_EQ(formStatus, 1) << formText;
         EXPECT_NE(formText.find("no form 1 is registered"), std::string::npos) << formText;
     }
@@ -227,7 +236,6 @@ TEST_F(SpoolCommandTest, PrintingOverAFormThatIsNotThereIsAnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         c.damage();
-        std::filesystem::remove(output);  // the form job's empty job file
         const auto [status, text] = Run(c.options, output);
         EXPECT_EQ(status, 1) << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
@@ -458,6 +466,78 @@ std::string TwoPageDocument(const std::string& folder)
                         << "  stroke #000000 2\nend\npage 612 792\n  move 72 300\n  line 300 72\n"
                         << "  stroke #000000 2\nend\n";
     return path;
+}
+
+// A recording prints nothing, so it leaves the output file alone, whether it records the form or is
+// refused: it neither creates, empties nor deletes it.
+TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
+{
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\Public\\logo3.zlf", 0}, {"C:\\Forms\\y.zlf", 1},  // a folder the sandbox does not have
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "keep.prn";
+    const std::filesystem::path absent = std::filesystem::path(sandbox_) / "absent.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    const std::string printed = FileBytes(output);
+    ASSERT_FALSE(printed.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const std::filesystem::path& file : {output, absent}) {
+            const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", file, document);
+            EXPECT_EQ(status, c.status) << text;
+        }
+        EXPECT_EQ(FileBytes(output), printed);
+        EXPECT_FALSE(std::filesystem::exists(absent));
+    }
+}
+
+// A print that fails leaves no output file, also when it is refused before its job starts (a form,
+// the credentials, the per-page list, a setting, the document): a script that goes on regardless
+// finds no earlier job to send. The document given as its own output is never removed.
+TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
+{
+    const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "no-pages.txt";
+    std::ofstream(pageList) << "0 duplex=on\n";
+    const std::filesystem::path broken = std::filesystem::path(sandbox_) / "broken.qdoc";
+    std::ofstream(broken) << "not a document\n";
+    const std::filesystem::path password = std::filesystem::path(sandbox_) / "refused-password.txt";
+    std::ofstream(password) << "9753\n";
+    struct Case {
+        std::string options;
+        std::string document;
+        int status;
+        std::string told;
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const Case cases[] = {
+        {"--form 7", document, 1, "no form 7 is registered"},
+        {"--user bob < " + password.string(), document, 1, "the printer takes no registered user"},
+        {"--secure-print 1234 < /dev/null", document, 2, "--secure-print needs its password"},
+        {"--page-settings " + pageList.string(), document, 1, "expected a page list"},
+        {"-o nDuplex=5", document, 1, "setting nDuplex takes"},
+        {"--paper B9x", document, 1, "unknown paper 'B9x'"},
+        {"", broken.string(), 1, "broken.qdoc:1: expected"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    const std::string earlier = FileBytes(output);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::ofstream(output, std::ios::binary) << earlier;
+        const auto [status, text] = Run(c.options, output, c.document);
+        EXPECT_EQ(status, c.status) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        // Given as the output, the document stays.
+        const std::string before = FileBytes(c.document);
+        EXPECT_NE(Run(c.options, c.document, c.document).first, 0);
+        EXPECT_EQ(FileBytes(c.document), before);
+    }
 }
 
 // A form job that is refused, by the file dialog, by the folder or by a fault in the document after
@@ -812,6 +892,104 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
             if (line.rfind("@PJL SET HOLD=", 0) == 0 || line.rfind("@PJL SET HOLDTYPE=", 0) == 0)
                 hold.push_back(line.substr(0, line.size() - 1));
         EXPECT_EQ(hold, step.hold);
+    }
+}
+
+// A print starts from the settings last accepted in the printing preferences, and every option
+// given changes that job alone, also to the option's default value: a paper in any letter case,
+// one page a sheet, one copy, portrait, one-sided. What no option gives stays as accepted (the
+// staple, the covers), the per-page list reaches the job, and a later print without options has
+// the accepted settings again.
+TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlone)
+{
+    struct Step {
+        const char* sheet;                 // the options of the preferences accepted first (null: none)
+        const char* script;                // the steps played on them before OK
+        std::string options;               // the print
+        std::vector<std::string> lines;    // lines of the job's header
+        std::vector<std::string> missing;  // beginnings of lines the header lacks
+        double copies;                     // the copies each sheet is printed
+        size_t tabSheets;                  // sheets on tab paper
+    };
+    const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "pages.txt";
+    std::ofstream(pageList) << "2 tab=1 text=\"Chapter 1\" sheet=before\n";
+    const std::string ok = "ok\n";
+    const Step steps[] = {
+        // A3 chosen on the sheet's paper page.
+        {"", "page 2\nselect 1000 0\nok\n", "", {"@PJL SET PAPER=A3"}, {}, 1, 0},
+        {nullptr, nullptr, "--paper A4", {"@PJL SET PAPER=A4"}, {}, 1, 0},
+        {nullptr, nullptr, "--paper a4", {"@PJL SET PAPER=A4"}, {}, 1, 0},
+        {nullptr, nullptr, "", {"@PJL SET PAPER=A3"}, {"@PJL SET PERPAGESET"}, 1, 0},
+        {nullptr,
+         nullptr,
+         "--page-settings " + pageList.string(),
+         {"@PJL SET PAPER=A3", "@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,"},
+         {},
+         1,
+         1},
+        // The preferences opened with an option at its default value start from it.
+        {"--paper A4", ok.c_str(), "", {"@PJL SET PAPER=A4"}, {}, 1, 0},
+        {"--paper Letter --orientation landscape --copies 16 --nup 4 -o bStaple=1 -o bFrontCover=1 -o bBackCover=1",
+         ok.c_str(),
+         "",
+         {"@PJL SET PAPER=LETTER", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4", "@PJL SET FRONTCOVER=BLANK",
+          "@PJL SET BACKCOVER=BLANK"},
+         {"@PJL SET STAPLE=OFF"},
+         16,
+         0},
+        {nullptr,
+         nullptr,
+         "--paper A4 --orientation portrait --copies 1 --nup 1 --duplex off",
+         {"@PJL SET PAPER=A4", "@PJL SET ORIENTATION=PORTRAIT", "@PJL SET DUPLEX=OFF", "@PJL SET FRONTCOVER=BLANK",
+          "@PJL SET BACKCOVER=BLANK"},
+         {"@PJL SET NUP=", "@PJL SET STAPLE=OFF"},
+         1,
+         0},
+        {nullptr,
+         nullptr,
+         "",
+         {"@PJL SET PAPER=LETTER", "@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4"},
+         {"@PJL SET STAPLE=OFF"},
+         16,
+         0},
+        // One option keeps every other setting accepted.
+        {"--orientation landscape --nup 4 --duplex long --copies 1 -o bStaple=1",
+         ok.c_str(),
+         "--copies 5",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET NUP=4", "@PJL SET DUPLEX=ON"},
+         {"@PJL SET STAPLE=OFF"},
+         5,
+         0},
+    };
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "layered.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "layered.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/layered",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        EXPECT_NE(told.find("with the settings accepted in the printing preferences"), std::string::npos) << told;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string header = job.substr(0, job.find("@PJL ENTER"));
+        for (const std::string& line : step.lines) EXPECT_NE(header.find(line), std::string::npos) << line;
+        for (const std::string& line : step.missing) EXPECT_EQ(header.find(line), std::string::npos) << line;
+        const pclxl::Stream stream = Read(output);
+        ASSERT_TRUE(stream.ok()) << stream.errors.front();
+        size_t tabSheets = 0;
+        for (const pclxl::Operation& op : stream.operations) {
+            if (op.Name() == "BeginPage" && op.Find("CustomMediaSize")) ++tabSheets;
+            if (op.Name() == "EndPage") EXPECT_EQ(op.Number("PageCopies"), step.copies);
+        }
+        EXPECT_EQ(tabSheets, step.tabSheets);
     }
 }
 

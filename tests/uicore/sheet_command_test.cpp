@@ -200,7 +200,8 @@ TEST_F(SheetCommandTest, EveryMessageBoxIsDrawnAndToldOnStandardError)
 namespace {
 
 // Settings accepted in the printing preferences come back to the print command as an
-// application receives them, and the next print without setting options prints with them.
+// application receives them, and the next print prints with them, with the options it gives over
+// them.
 TEST_F(SheetCommandTest, AcceptedPreferencesAreUsedByTheNextPrint)
 {
     const fs::path job = fs::path(sandbox_) / "job.prn";
@@ -219,7 +220,8 @@ TEST_F(SheetCommandTest, AcceptedPreferencesAreUsedByTheNextPrint)
         {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
         {"--duplex long --preferences --script " + Script("page 3\nok\n", "ok.txt"), "accepted; the next print", false},
         {"--output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "with the settings accepted", true},
-        {"--copies 2 --output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "printed", false},
+        // An option given changes its own setting; the others stay as accepted.
+        {"--copies 2 --output " + job.string() + " " + QELMAR_SAMPLE_DOCUMENT, "with the settings accepted", true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.arguments);

@@ -111,8 +111,8 @@ void Usage()
                  "                      from a line of standard input (one line per option, in their order)\n"
                  "  --stats             print pages per second, job bytes and peak memory at the end\n"
                  "  --preferences       open the printer's printing preferences (with the settings the options\n"
-                 "                      give); settings accepted with OK are used by the next print given\n"
-                 "                      no setting options\n"
+                 "                      give); later prints start from the settings accepted with OK, and the\n"
+                 "                      options they give change them for that job alone\n"
                  "  --printer-properties  open the printer's properties\n"
                  "  --script FILE       play the sheet headless: clicks, right clicks, keys, selections, file\n"
                  "                      dialog answers (file PATH, cancel), message box answers (answer\n"
@@ -317,11 +317,19 @@ int main(int argc, char** argv)
         else if (arg == "--list-libraries") list = true;
         else if (arg == "--output" && hasValue) output = argv[++i];
         else if (arg == "--model" && hasValue) options.model = argv[++i];
-        else if (arg == "--paper" && hasValue) options.paper = argv[++i];
-        else if (arg == "--duplex" && hasValue) options.duplex = argv[++i];
-        else if (arg == "--orientation" && hasValue) options.orientation = argv[++i];
-        else if (arg == "--color" && hasValue) options.color = argv[++i];
-        else if (arg == "--collate") options.collate = true;
+        else if (arg == "--paper" && hasValue) {
+            options.paper = argv[++i];
+            options.given.paper = true;
+        } else if (arg == "--duplex" && hasValue) {
+            options.duplex = argv[++i];
+            options.given.duplex = true;
+        } else if (arg == "--orientation" && hasValue) {
+            options.orientation = argv[++i];
+            options.given.orientation = true;
+        } else if (arg == "--color" && hasValue) {
+            options.color = argv[++i];
+            options.given.color = true;
+        } else if (arg == "--collate") options.collate = options.given.collate = true;
         else if (arg == "--list-settings") listSettings = true;
         else if (arg == "--list-papers") listPapers = true;
         else if (arg == "--page-settings" && hasValue) options.pageSettingsFile = argv[++i];
@@ -340,7 +348,7 @@ int main(int argc, char** argv)
         else if (arg == "--printer-properties") printerProperties = true;
         else if (arg == "--script" && hasValue) scriptPath = argv[++i];
         else if (arg == "--png-dir" && hasValue) pngDirectory = argv[++i];
-        else if (arg == "--booklet") options.booklet = true;
+        else if (arg == "--booklet") options.booklet = options.given.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
             options.formPath = argv[++i];
@@ -357,11 +365,13 @@ int main(int argc, char** argv)
             credentialOrder.push_back(arg);
         } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
+            (arg == "--nup" ? options.given.pagesPerSheet : options.given.poster) = true;
             if (!ParseCount(argv[++i], value)) {
                 std::fprintf(stderr, "qelprint: %s needs a number\n", arg.c_str());
                 return 2;
             }
         } else if (arg == "--copies" && hasValue) {
+            options.given.copies = true;
             if (!ParseCount(argv[++i], options.copies)) {
                 std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
                 return 2;
@@ -372,6 +382,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A job starts from the settings last accepted in the printing preferences, and the options
+    // given change them for that job alone.
+    options.overPreferences = true;
     if (!watermark.empty()) {
         // The watermark's settings come before the -o assignments, which may change them.
         watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
@@ -379,16 +392,28 @@ int main(int argc, char** argv)
     }
     // A secure-print job is printed with the output method "Secure Print".
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
+    // A print that fails leaves no output file, also when it is refused before its job starts, so
+    // that a script going on regardless finds no earlier job in its place. A recording prints
+    // nothing and leaves the output alone, as the sheets and the lists do; so is the document
+    // itself, given as the output.
+    const bool printsToOutput =
+        !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
+    const auto refused = [&](int status) {
+        std::error_code ec;
+        if (printsToOutput && !std::filesystem::equivalent(documentPath, output, ec))
+            qelprint::RemoveFailedOutput(output);
+        return status;
+    };
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!ReadPassword(option + " " + credential.name, credential.password)) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
-            return 2;
+            return refused(2);
         }
     }
     if (!sandbox.empty() && !platform::SetSandboxRoot(sandbox)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s\n", sandbox.c_str());
-        return 1;
+        return refused(1);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
@@ -410,22 +435,17 @@ int main(int argc, char** argv)
         }
         return RunSheetCommand(options, driverDir, printerProperties, scriptPath, pngDirectory);
     }
-    // With no setting given, the settings accepted in the printing preferences are used.
-    options.useSheetSettings = qelprint::HasDefaultDocumentSettings(options);
-    std::vector<BYTE> sheetSettings;
-    const bool usesSheetSettings = options.useSheetSettings && qelprint::LoadSheetSettings(options, sheetSettings);
-
     // The document's header first; its pages are read as they print. A malformed document is
     // reported with its line and no job file is written.
     platform::engine::DocumentReader document;
     std::string error;
     if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 1;
+        return refused(1);
     }
     // The job is written into the output as the pages are read: a document that is its own output
     // would be emptied under the reader.
-    if (std::error_code ec; std::filesystem::equivalent(documentPath, output, ec)) {
+    if (std::error_code ec; printsToOutput && std::filesystem::equivalent(documentPath, output, ec)) {
         std::fprintf(stderr, "qelprint: %s is the document being printed; give another --output\n", output.c_str());
         return 1;
     }
@@ -442,7 +462,7 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 1;
+        return refused(1);
     }
     if (options.overlay == "create")
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
@@ -452,7 +472,7 @@ int main(int argc, char** argv)
         std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
                     options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                     static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
-    if (usesSheetSettings) std::printf("with the settings accepted in the printing preferences\n");
+    if (summary.fromPreferences) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
                     seconds.count() > 0 ? summary.pages / seconds.count() : 0.0, summary.pages, seconds.count(),

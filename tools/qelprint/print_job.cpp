@@ -282,14 +282,25 @@ std::string MissingCredentialsText(const JobOptions& options)
 }
 
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
-// leaves no output file (a file that was there before is gone as well).
+// leaves no output file (a file that was there before is gone as well), also when it is refused
+// before its job starts. A job that records a form prints nothing: `outputPath` is left alone.
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
                     const PageFeed& feed, const platform::engine::PageProgress& progress, PrintSummary& summary,
                     std::string& error)
 {
+    const bool recording = options.overlay == "create";
+    struct FailedOutput {
+        const std::string& path;
+        bool remove;
+        ~FailedOutput()
+        {
+            if (remove) RemoveFailedOutput(path);
+        }
+    } failedOutput{outputPath, !recording};
     const ModelVariant* model = FindModel(options.model);
     std::vector<BYTE> devmode;
-    if (model == nullptr || !BuildDevMode(options, devmode, error)) {
+    bool fromPreferences = false;
+    if (model == nullptr || !BuildJobDevMode(options, devmode, fromPreferences, error)) {
         if (model == nullptr) error = "unknown model '" + options.model + "'";
         return false;
     }
@@ -311,9 +322,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         ~OutputSettingsPutBack() { Now(); }
     } outputSettings;
-    if (options.useSheetSettings) {
-        LoadSheetSettings(options, devmode);
-    } else {
+    // Settings no option changed are the printer's own or those the preferences' OK passed through
+    // the rules: they print as they are.
+    if (!HasDefaultDocumentSettings(options)) {
         StoreGivenOutputSettings(options, devmode, outputSettings.before);
         if (!ApplyPrinterRules(options, devmode, error)) return false;
     }
@@ -415,17 +426,21 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         };
     }
     // The spooler writes the job straight into the output and lists the job with that file, so
-    // that its bytes are written once.
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (output < 0) {
-        error = "cannot write " + outputPath + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat outputStatus {};
-    const bool regularFile = fstat(output, &outputStatus) == 0 && S_ISREG(outputStatus.st_mode);
+    // that its bytes are written once. A recording's job, which prints nothing, stays with the
+    // spooler.
+    bool regularFile = false;
     std::error_code ec;
-    const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
-    platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
+    if (!recording) {
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (output < 0) {
+            error = "cannot write " + outputPath + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat outputStatus {};
+        regularFile = fstat(output, &outputStatus) == 0 && S_ISREG(outputStatus.st_mode);
+        const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
+        platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
+    }
     // The job's start has taken the user's output settings into the job.
     auto started = [&](HDC dc, DcReport& report) {
         outputSettings.Now();
@@ -435,8 +450,6 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // A document that never started leaves the file with the command.
     if (const int untaken = platform::SetNextJobOutput(-1, {}); untaken >= 0) close(untaken);
     if (!report.ok) {
-        // What a failed job wrote is no job a printer should be sent; a device or pipe is left as it is.
-        if (regularFile) unlink(outputPath.c_str());
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
@@ -462,6 +475,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
+    summary.fromPreferences = fromPreferences;
+    failedOutput.remove = false;
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "print_settings.h"
 #include "print_sheets.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +109,13 @@ std::string ErrorText(DWORD error)
 
 std::u16string PrinterName(const ModelVariant& model) { return u"norvik " + wstr::FromAscii(model.name); }
 
+void RemoveFailedOutput(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), W_OK) == 0)
+        unlink(path.c_str());
+}
+
 bool LoadModelData(std::string& error)
 {
     if (g_modelRecord != nullptr) return true;
@@ -196,40 +206,73 @@ bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::strin
     return true;
 }
 
-// The model's defaults, then the checked options over them.
-void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMDEV& oem)
+// Every option, as when the settings are built over the model's defaults.
+constexpr JobOptions::Given kEveryOption{true, true, true, true, true, true, true, true, true};
+
+// The options `options` give: those the person gave, and those set to another value than the
+// default.
+JobOptions::Given GivenOptions(const JobOptions& options)
 {
-    Dm_ResetDocDMode(nullptr, &oem, nullptr, nullptr);
-    oem.nOrientation = checked.landscape ? 2 : 1;
-    const PaperSizeItem& paper = *checked.paper;
-    oem.nPaperSize = static_cast<SHORT>(paper.id);
-    oem.sizPaper.cx = static_cast<SHORT>(paper.width);
-    oem.sizPaper.cy = static_cast<SHORT>(paper.length);
-    if (paper.marginsPresent) {
-        oem.rcMargin.left = static_cast<SHORT>(paper.margins[0]);
-        oem.rcMargin.top = static_cast<SHORT>(paper.margins[1]);
-        oem.rcMargin.right = static_cast<SHORT>(paper.margins[2]);
-        oem.rcMargin.bottom = static_cast<SHORT>(paper.margins[3]);
+    const JobOptions usual;
+    JobOptions::Given given = options.given;
+    given.paper |= options.paper != usual.paper;
+    given.copies |= options.copies != usual.copies;
+    given.collate |= options.collate != usual.collate;
+    given.duplex |= options.duplex != usual.duplex;
+    given.orientation |= options.orientation != usual.orientation;
+    given.color |= options.color != usual.color;
+    given.pagesPerSheet |= options.pagesPerSheet != usual.pagesPerSheet;
+    given.poster |= options.poster != usual.poster;
+    given.booklet |= options.booklet != usual.booklet;
+    return given;
+}
+
+// The checked options that `given` names over the settings of `oem`; the others are kept.
+void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, const JobOptions::Given& given, OEMDEV& oem)
+{
+    OEMDEV usual{};
+    Dm_ResetDocDMode(nullptr, &usual, nullptr, nullptr);
+    if (given.orientation) oem.nOrientation = checked.landscape ? 2 : 1;
+    if (given.paper) {
+        const PaperSizeItem& paper = *checked.paper;
+        oem.nPaperSize = static_cast<SHORT>(paper.id);
+        oem.sizPaper.cx = static_cast<SHORT>(paper.width);
+        oem.sizPaper.cy = static_cast<SHORT>(paper.length);
+        if (paper.marginsPresent) {
+            oem.rcMargin.left = static_cast<SHORT>(paper.margins[0]);
+            oem.rcMargin.top = static_cast<SHORT>(paper.margins[1]);
+            oem.rcMargin.right = static_cast<SHORT>(paper.margins[2]);
+            oem.rcMargin.bottom = static_cast<SHORT>(paper.margins[3]);
+        }
+        // An output paper "same as the document paper" has the document paper's size.
+        if (oem.nOutPaperSize == kOutputSameAsPaper || oem.nOutPaperSize == kOutputSameAsPaper2)
+            oem.sizOutPaper = oem.sizPaper;
     }
-    // An output paper "same as the document paper" has the document paper's size.
-    if (oem.nOutPaperSize == kOutputSameAsPaper || oem.nOutPaperSize == kOutputSameAsPaper2)
-        oem.sizOutPaper = oem.sizPaper;
-    oem.nCopies = static_cast<WORD>(options.copies);
-    oem.bCollate = options.collate ? 1 : 0;
-    const bool twoSided = checked.longEdge || checked.shortEdge;
-    oem.nDuplex = twoSided ? 2 : 1;
-    // Two-sided pages turn on the bound edge: the left edge is the long edge of a portrait
-    // sheet, the top edge that of a landscape one.
-    if (twoSided) oem.nBinding = checked.longEdge == checked.landscape ? kBindingTop : kBindingLeft;
-    oem.nColorMode = checked.mono ? 1 : 0;
+    if (given.copies) oem.nCopies = static_cast<WORD>(options.copies);
+    if (given.collate) oem.bCollate = options.collate ? 1 : 0;
+    if (given.duplex) {
+        const bool twoSided = checked.longEdge || checked.shortEdge;
+        oem.nDuplex = twoSided ? 2 : 1;
+        // Two-sided pages turn on the bound edge: the left edge is the long edge of a portrait
+        // sheet, the top edge that of a landscape one.
+        if (twoSided) oem.nBinding = checked.longEdge == (oem.nOrientation == 2) ? kBindingTop : kBindingLeft;
+    }
+    if (given.color) oem.nColorMode = checked.mono ? 1 : 0;
+    // N-up (1 to 5) and posters (7 to 9) share the record's layout: one page a sheet ends an N-up
+    // layout, a poster of one sheet ends a poster.
+    const bool nupLayout = oem.bNup && oem.nNup >= 1 && oem.nNup <= 5;
+    const bool posterLayout = oem.bNup && oem.nNup >= 7 && oem.nNup <= 9;
     if (checked.nupValue > 0) {
         oem.bNup = 1;
         oem.nNup = static_cast<BYTE>(checked.nupValue);
     } else if (options.poster > 1) {
         oem.bNup = 1;
         oem.nNup = static_cast<BYTE>(options.poster + 5);
+    } else if ((given.pagesPerSheet && nupLayout) || (given.poster && posterLayout)) {
+        oem.bNup = usual.bNup;
+        oem.nNup = usual.nNup;
     }
-    if (options.booklet) oem.nDuplex = 3;
+    if (given.booklet && options.booklet) oem.nDuplex = 3;
     if (checked.createForm) oem.nOverlay_Switch_op = 1;
     if (checked.printForm) {
         oem.nOverlay_Switch_op = 2;
@@ -240,27 +283,39 @@ void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, OEMD
     if (!options.pageSettingsFile.empty()) oem.CoverMFP.bUsePerPageSet = 1;
 }
 
-// Settings the options changed from the model's factory settings are no longer its Factory
-// Defaults set: they belong to no Easy Set ("Untitled"), as the sheet marks the settings a person
-// changes, so that a sheet opened on them offers to save them and applies no set over them. A set
-// the "-o" assignments name themselves is kept.
-void MarkChangedSettingsUntitled(const JobOptions& options, OEMDEV& oem)
+// Settings the options changed from those they were given over (the model's factory settings, or
+// the settings kept) are no longer the Easy Set those came from: they belong to no Easy Set
+// ("Untitled"), as the sheet marks the settings a person changes, so that a sheet opened on them
+// offers to save them and applies no set over them. A set the "-o" assignments name themselves
+// is kept.
+void MarkChangedSettingsUntitled(const JobOptions& options, const OEMDEV& base, OEMDEV& oem)
 {
     constexpr BYTE kNoEasySet = 3;
-    if (GivesSetting(options.settings, "byEasySetKind") || GivesSetting(options.settings, "szEasySetName") ||
-        HasDefaultDocumentSettings(options))
-        return;
-    // The factory settings are the record options that give nothing but the model make.
-    JobOptions factory;
-    factory.model = options.model;
-    CheckedOptions checked;
-    std::string ignored;
-    if (!CheckOptions(factory, checked, ignored)) return;
-    OEMDEV usual{};
-    ApplyOptions(factory, checked, usual);
-    if (std::memcmp(&usual, &oem, offsetof(OEMDEV, dwChecksum)) == 0) return;
+    if (GivesSetting(options.settings, "byEasySetKind") || GivesSetting(options.settings, "szEasySetName")) return;
+    if (std::memcmp(&base, &oem, offsetof(OEMDEV, dwChecksum)) == 0) return;
     oem.byEasySetKind = kNoEasySet;
     std::memset(oem.szEasySetName, 0, sizeof oem.szEasySetName);
+}
+
+// The options `given` names and the named settings over the settings `block` holds, then its
+// checksum and public fields written from its record.
+bool ApplyOptionsToBlock(const JobOptions& options, const JobOptions::Given& given, const OEMDEV& base,
+                         DModeBlock& block, std::string& error)
+{
+    CheckedOptions checked;
+    if (!CheckOptions(options, checked, error)) return false;
+    OEMDEV& oem = block.oem;
+    ApplyOptions(options, checked, given, oem);
+    if (!ApplySettingAssignments(oem, options.settings, error)) return false;
+    MarkChangedSettingsUntitled(options, base, oem);
+    Oem_StoreChecksum(oem);
+
+    DEVMODEW& dm = block.devmode;
+    const std::u16string name = PrinterName(*FindModel(options.model));
+    Dm_UpdateCmnDModeArea(&dm, &oem, nullptr, nullptr, name.c_str());
+    dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
+    dm.dmCollate = oem.bCollate ? 1 : 0;
+    return true;
 }
 
 }  // namespace
@@ -279,20 +334,45 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     dm.dmSize = kDevModePublicSize;
     dm.dmDriverExtra = kDevModeDriverExtra;
     block.stamp = kDevModeBlockStamp;
-    OEMDEV& oem = block.oem;
-    ApplyOptions(options, checked, oem);
-    if (!ApplySettingAssignments(oem, options.settings, error)) return false;
-    MarkChangedSettingsUntitled(options, oem);
-    Oem_StoreChecksum(oem);
-
-    const std::u16string name = PrinterName(*FindModel(options.model));
-    Dm_UpdateCmnDModeArea(&dm, &oem, nullptr, nullptr, name.c_str());
-    dm.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
-    dm.dmCollate = options.collate ? 1 : 0;
+    Dm_ResetDocDMode(nullptr, &block.oem, nullptr, nullptr);
+    // The factory settings are the record that options giving nothing but the model make.
+    JobOptions factory;
+    factory.model = options.model;
+    CheckedOptions factoryChecked;
+    OEMDEV usual = block.oem;
+    if (CheckOptions(factory, factoryChecked, error)) ApplyOptions(factory, factoryChecked, kEveryOption, usual);
+    if (!ApplyOptionsToBlock(options, kEveryOption, usual, block, error)) return false;
 
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     devmode.assign(bytes, bytes + kDevModeWithExtraSize);
     return true;
+}
+
+bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+{
+    if (devmode.size() != kDevModeWithExtraSize) {
+        error = "the settings to change are no settings of this driver";
+        return false;
+    }
+    DModeBlock block{};
+    std::memcpy(&block, devmode.data(), kDevModeWithExtraSize);
+    const OEMDEV base = block.oem;
+    if (!ApplyOptionsToBlock(options, GivenOptions(options), base, block, error)) return false;
+    std::memcpy(devmode.data(), &block, kDevModeWithExtraSize);
+    return true;
+}
+
+bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error)
+{
+    fromPreferences = false;
+    std::vector<BYTE> kept;
+    if (options.overPreferences && FindModel(options.model) && LoadSheetSettings(options, kept)) {
+        if (!ApplyGivenOptions(options, kept, error)) return false;
+        devmode = std::move(kept);
+        fromPreferences = true;
+        return true;
+    }
+    return BuildDevMode(options, devmode, error);
 }
 
 namespace {

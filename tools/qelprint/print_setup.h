@@ -57,9 +57,19 @@ struct JobOptions {
         std::string password;
     };
     Credential securePrint, department, user;
-    // The settings last accepted in the printing preferences replace those built from the options
-    // (when the sandbox holds them).
-    bool useSheetSettings = false;
+    // The options above that the person gave, whatever their value: over settings that are kept
+    // (those last accepted in the printing preferences) each one given changes its setting, also
+    // to its default value. An option not marked here counts as given when its value is not the
+    // default.
+    struct Given {
+        bool paper = false, copies = false, collate = false, duplex = false, orientation = false, color = false,
+             pagesPerSheet = false, poster = false, booklet = false;
+    };
+    Given given;
+    // The job starts from the settings last accepted in the printing preferences (when the sandbox
+    // holds them) and the options given change them for this job alone; otherwise it starts from
+    // the model's defaults.
+    bool overPreferences = false;
 };
 
 // The driver's name as the spooler knows it.
@@ -79,6 +89,15 @@ void FreeModelData();
 // The DEVMODE with its private part (9,216 bytes) for the options; false with a message naming
 // the option that is not valid.
 bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
+// Changes the settings of `devmode` (a DEVMODE with its private part, such as the one the printing
+// preferences accepted) by the options given, each also when its value is the default, and the
+// named settings after them; what no option gives is kept. False with a message naming the option
+// that is not valid (`devmode` is then unchanged).
+bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
+// The settings a job of `options` starts with: with `overPreferences`, those last accepted in the
+// printing preferences changed by the options given (`fromPreferences` true), else (or when none
+// were accepted) those BuildDevMode builds. False with a message naming the option not valid.
+bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error);
 // Installs the model's printer (driver directory, data files, its DEVMODE and printer-wide
 // settings, from the model's factory settings whatever else `options` ask for) unless the
 // sandbox has it already. `driverHostDirectory` holds the built driver.
@@ -130,9 +149,18 @@ struct PrintSummary {
     std::string formPath;
     DWORD formNumber = 0;
     uint64_t formBytes = 0;
+    // The job started from the settings last accepted in the printing preferences.
+    bool fromPreferences = false;
 };
+// Removes the output file of a print that failed, so that no file an earlier print left there is
+// taken for this one's job: a plain file the command may write; a device, a pipe or a file it may
+// not write is left as it is.
+void RemoveFailedOutput(const std::string& path);
+
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
-// host file `outputPath`. On failure no output file is written and `error` says why.
+// host file `outputPath`. On failure, also a refusal before the job starts, no output file is
+// left and `error` says why; a job that records a form (overlay "create") leaves `outputPath`
+// alone.
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
                  PrintSummary& summary, std::string& error);
 // As above, printing each page as `reader` reads it; a fault in the document cancels the job (no

@@ -829,6 +829,10 @@ bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode)
 bool HasDefaultDocumentSettings(const JobOptions& options)
 {
     const JobOptions d;
+    const JobOptions::Given& g = options.given;
+    if (g.paper || g.copies || g.collate || g.duplex || g.orientation || g.color || g.pagesPerSheet || g.poster ||
+        g.booklet || !options.pageSettingsFile.empty())
+        return false;
     return options.paper == d.paper && options.copies == d.copies && options.collate == d.collate &&
            options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
            options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&

@@ -94,8 +94,8 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
 // sandbox holds none that this driver still takes.
 bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);
 
-// True when `options` change none of the document settings (every option at its default): the
-// print then uses the settings kept from the printing preferences.
+// True when `options` give none of the document settings (no option given, every value at its
+// default): the print then uses the settings kept from the printing preferences as they are.
 bool HasDefaultDocumentSettings(const JobOptions& options);
 
 // The driver keeps the output method, box file name and box number for the user of a printer,
