@@ -85,9 +85,11 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
 bool IsCredentialDialog(HWND dialog);
 // Types the credentials `options` give (secure-print ID, department, registered user, each with
 // its password) into the fields a credential dialog offers, choosing the registered user first,
-// and presses its OK. `asked`: the printer's own dialog asking at print time, where a password
-// field that no option fills is missing. False, with `why`, when a credential given finds its
-// field greyed or a password asked for is missing; nothing is pressed then.
+// and presses its OK; a credential whose field the dialog does not have is left to the dialog
+// that has it. `asked`: the printer's own dialog asking at print time, where a password field that
+// no option fills is missing. False, with `why` (for a greyed field: where the printer is set to
+// take it), when a credential given finds its field greyed or a password asked for is missing;
+// nothing is pressed then.
 bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why);
 
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
