@@ -1098,7 +1098,7 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          {}},
         {"",
          "--secure-print 1234",
-         "123456789012\n",
+         "987654321098\n",
          1,
          {"the password for --secure-print 1234 cannot be entered: The password is too long or too short.",
           "The secure-print password field takes 4 to 8", digits},
@@ -1156,7 +1156,7 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
         EXPECT_EQ(status, step.status) << text;
         for (const char* part : step.told) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
         if (*step.notTold) EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
-        for (const char* password : {"9753", "8642", "123456789012", "abcd"})
+        for (const char* password : {"9753", "8642", "987654321098", "abcd"})
             EXPECT_EQ(text.find(password), std::string::npos) << text;
         EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
         if (step.status != 0) continue;

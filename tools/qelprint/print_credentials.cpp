@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
-#include <tuple>
 
 #include "auth/auth_settings.h"
 #include "win/advapi32.h"
@@ -250,11 +249,16 @@ std::string CredentialFault(const JobOptions& options)
     if (!any) return "";
     // The printer takes no job counted under a department or a registered user without a
     // password, whatever the password's field would take.
-    for (const auto& [credential, option, what] :
-         {std::tuple{&options.department, "--department", "department"}, {&options.user, "--user", "registered user"}})
-        if (credential->given && credential->password.empty())
-            return std::string("the password line for ") + option + " " + credential->name +
-                   " is empty: the printer takes no " + what + " without its password";
+    struct Needed {
+        const JobOptions::Credential& credential;
+        const char* option;
+        const char* what;
+    };
+    for (const Needed& needed :
+         {Needed{options.department, "--department", "department"}, Needed{options.user, "--user", "registered user"}})
+        if (needed.credential.given && needed.credential.password.empty())
+            return std::string("the password line for ") + needed.option + " " + needed.credential.name +
+                   " is empty: the printer takes no " + needed.what + " without its password";
     XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
     std::string fault;
     for (const CredentialField& field : kCredentialFields) {

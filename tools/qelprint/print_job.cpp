@@ -309,8 +309,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     UserSettingsLock userSettingsLock;
     // An output method or box the options give is this job's alone: it is stored where the sheet
     // of the rules pass and the job's start take the user's output settings from, and what the
-    // user had stored is put back as soon as the job has started with them (or when the command
-    // ends before that).
+    // user had stored (which the rules pass's OK may change as well) is put back as soon as the
+    // job has started with them (or when the command ends before that).
     struct OutputSettingsPutBack {
         StoredOutputSettings before;
         void Now()
@@ -330,8 +330,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             if (!kept) PutBackStoredCredentials(before);
         }
     } credentials;
-    if (options.securePrint.given || options.department.given || options.user.given)
-        ReadStoredCredentials(options, credentials.before);
+    ReadStoredCredentials(options, credentials.before);
     if (options.useSheetSettings) {
         LoadSheetSettings(options, devmode);
     } else {

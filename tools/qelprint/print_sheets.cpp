@@ -859,7 +859,7 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
         std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
                     [&](const OutputSettingPlace& place) { return GivesSetting(options.settings, place.setting); });
     const ModelVariant* model = FindModel(options.model);
-    if (!given || !model || devmode.size() != kDevModeWithExtraSize) return;
+    if (!model || devmode.size() != kDevModeWithExtraSize) return;
     std::u16string name = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -869,8 +869,14 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
         ClosePrinter(printer);
         return;
     }
+    // What was stored is kept also when nothing is given: the sheet's OK stores the output
+    // settings it shows (secure print where the printer forces it), which are put back as well.
     for (const OutputSettingPlace& place : kOutputSettingPlaces)
         before.values.push_back(ReadUserValue(before.printerKey + place.subKey, place.name));
+    if (!given) {
+        ClosePrinter(printer);
+        return;
+    }
     // The values not given are written as they were read: the sheet's OK writes all three.
     AuthSettingRecord record{};
     Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr);

@@ -104,9 +104,9 @@ bool HasDefaultDocumentSettings(const JobOptions& options);
 // beside the document settings: a sheet opens showing the stored ones and stores its own at OK,
 // and a job's start takes the stored ones. Those that the "-o" assignments of `options` give are
 // stored from `devmode` (the settings the options built), so that the sheet and the job of these
-// options take them; the values stored before are kept in `before`, which PutBackOutputSettings
-// puts back once the job has started with them or the sheet is cancelled. Nothing is stored when
-// none is given.
+// options take them; the values stored before are kept in `before` (also when none is given, and
+// nothing is stored), which PutBackOutputSettings puts back once the job has started with them or
+// the sheet is cancelled.
 struct StoredOutputSettings {
     std::u16string printerKey;        // the user's key of the printer, which the values are below
     std::vector<StoredValue> values;  // one per output setting, in that order; empty: nothing was stored
