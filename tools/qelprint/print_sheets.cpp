@@ -955,7 +955,7 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
             pass->buttons.erase(pass->buttons.begin());
             pass->answered = false;
             if (!OpenFromPage(dialog, pass->opened))
-                pass->refusal = "the printing preferences offer no " + CredentialsOf(options);
+                pass->refusal = "the printing preferences offer no dialog for " + CredentialsOf(options);
             else if (!pass->answered && pass->refusal.empty())
                 pass->refusal = "the printing preferences did not open the dialog for " + CredentialsOf(options);
             pass->opened = 0;
