@@ -224,12 +224,11 @@ LRESULT Edit_NcCreate(HWND window, Window& w, const EditState& state, WPARAM wPa
     return made;
 }
 
-// The control's own text change: no user modification, but the parent hears of it.
+// The control's own text change: no user modification, but the parent hears of it. The limit
+// binds what is typed, not the text set here, which the control takes whole.
 LRESULT Edit_SetText(HWND window, Window& w, EditState& state, LPARAM lParam)
 {
-    std::u16string text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
-    if (text.size() > state.limit) text.resize(state.limit);
-    w.text = text;
+    w.text = lParam ? std::u16string(wstr::View(reinterpret_cast<LPCWSTR>(lParam))) : std::u16string();
     state.selStart = state.selEnd = 0;
     state.modified = false;
     Edit_Changed(window);

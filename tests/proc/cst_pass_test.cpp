@@ -222,7 +222,8 @@ rule availability {
         const char16_t* note;  // "" none
     } cases[] = {
         {"an unavailable choice takes the default", collateOff, 0, "", 0, 1, 1,
-         u"bCollate\tCollate\tBooklet printing needs the saddle stitcher, which is not installed.\n"},
+         u"bCollate\tCollate\tBooklet printing needs the saddle stitcher, which is not installed: install it in "
+         u"the printer properties (Configure page, Device Options, Saddle Stitcher).\n"},
         {"an available choice stays", collateOff, 1, "", 0, 1, 1, u""},
         {"no available option is left", both, 0, "", 0, 0, 1, u""},
         {"the administrator's choice stays", collateOff, 0, "CollateOFF", 0, 0, 1, u""},

@@ -263,6 +263,34 @@ TEST_F(UserSettingTest, WithoutBoxSaveTheDialogClosesUpOverTheBoxGroup)
     EXPECT_EQ((ok[1].top - frame[1].top) - (ok[0].top - frame[0].top), height);
 }
 
+// Each range label says the most its field takes, as the field's rule in the description data
+// limits it: the secure-print ID 1 to 8 digits, its password 4 to 8, the box number up to 5.
+TEST_F(UserSettingTest, RangeLabelsSayWhatTheFieldsTake)
+{
+    struct Case {
+        int edit, label;
+        LRESULT limit;
+        const char16_t* shown;
+    } cases[] = {
+        {kSecureId, 1395, 8, u"(up to 8)"},
+        {kSecurePassword, 1422, 8, u"(4 to 8)"},
+        {kBoxNumber, 1397, 5, u"(up to 5)"},
+    };
+    g_modelRecord->BoxSave = 1;
+    Sheet& sheet = NewSheet();
+    HWND page = OpenBasics(sheet);
+    ASSERT_NE(page, nullptr);
+    Run([&] { Command(page, kUserSettingButton, BN_CLICKED); },
+        [&](HWND d) {
+            for (const Case& c : cases) {
+                EXPECT_EQ(SendDlgItemMessageW(d, c.edit, EM_GETLIMITTEXT, 0, 0), c.limit) << c.edit;
+                EXPECT_EQ(Text(d, c.label), c.shown) << c.edit;
+            }
+        },
+        IDCANCEL);
+    Close();
+}
+
 TEST_F(UserSettingTest, PasswordsThatCannotBeStoredKeepTheDialogOpen)
 {
     // A cleared password is stored as no password, with no cipher bytes left behind; a typed one

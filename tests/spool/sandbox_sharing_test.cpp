@@ -16,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -63,10 +64,11 @@ struct Command {
     }
 };
 
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const fs::path& input = {})
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<char*> argv;
@@ -107,7 +109,7 @@ protected:
     }
 
     Command Start(const std::string& name, const std::string& model, std::vector<std::string> extra,
-                  const std::string& driverDir = testing_support::DriverDirectory())
+                  const std::string& driverDir = testing_support::DriverDirectory(), const fs::path& input = {})
     {
         Command command;
         command.document = name;
@@ -119,7 +121,7 @@ protected:
                                          command.output.string(), "--model",   model};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(WriteDocument(name).string());
-        command.pid = Spawn(args, command.log);
+        command.pid = Spawn(args, command.log, input);
         return command;
     }
 
@@ -207,6 +209,78 @@ TEST_F(SandboxSharingTest, EightCommandsAtOnceEachGetTheirOwnJob)
     }
     EXPECT_EQ(ids.size(), 32u);
     ExpectSoundDatabase(ids);
+}
+
+// The output method and the credentials a command gives are its own job's, whatever the other
+// commands printing into the sandbox at the same time give: a plain print beside a held one or a
+// secure one is neither held nor given their ID, and two secure prints each go out under their
+// own ID and password. Every round's jobs are read, not their timing.
+TEST_F(SandboxSharingTest, EachJobCarriesItsOwnOutputMethodAndCredentials)
+{
+    // The job header's lines of the output method and the secure print (CR LF ended).
+    auto holdLines = [](const std::string& job) {
+        std::string lines;
+        std::istringstream header(job);
+        for (std::string line; std::getline(header, line) && line.rfind("@PJL ENTER", 0) != 0;)
+            if (line.rfind("@PJL SET HOLD", 0) == 0) lines += line.substr(0, line.size() - 1) + "\n";
+        return lines;
+    };
+    struct Kind {
+        const char* name;
+        std::vector<std::string> options;
+        const char* password;            // the line on standard input (null: none)
+        std::vector<std::string> lines;  // the HOLD lines the job carries
+    };
+    const Kind kinds[] = {
+        {"held", {"-o", "nOutputMethod=13"}, nullptr, {"@PJL SET HOLD=ON"}},
+        {"plain", {}, nullptr, {"@PJL SET HOLD=OFF"}},
+        {"secureA",
+         {"--secure-print", "1111"},
+         "4444",
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1111\""}},
+        {"secureB",
+         {"--secure-print", "2222"},
+         "5555",
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"2222\""}},
+    };
+    // The printer is installed before the rounds.
+    std::vector<Command> first = {Start("Install", "8840", {})};
+    Finish(first);
+    ASSERT_EQ(first[0].status, 0) << ReadAll(first[0].log);
+    std::map<std::string, std::set<std::string>> passwords;  // each kind's HOLDPASSWORD lines
+    for (int round = 0; round < 12; ++round) {
+        std::vector<Command> commands;
+        for (const Kind& kind : kinds) {
+            fs::path input;
+            if (kind.password) {
+                input = fs::path(sandbox_) / (std::string(kind.name) + ".password");
+                std::ofstream(input) << kind.password << "\n";
+            }
+            commands.push_back(Start(std::string(kind.name) + "-" + std::to_string(round), "8840", kind.options,
+                                     testing_support::DriverDirectory(), input));
+        }
+        Finish(commands);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(commands[i].document);
+            ASSERT_EQ(commands[i].status, 0) << ReadAll(commands[i].log);
+            const std::string job = ReadAll(commands[i].output);
+            std::string held;
+            for (const std::string& line : kinds[i].lines) held += line + "\n";
+            const std::string lines = holdLines(job);
+            std::string withoutPassword;
+            std::istringstream each(lines);
+            for (std::string line; std::getline(each, line);) {
+                if (line.rfind("@PJL SET HOLDPASSWORD=", 0) == 0) passwords[kinds[i].name].insert(line);
+                else withoutPassword += line + "\n";
+            }
+            EXPECT_EQ(withoutPassword, held);
+        }
+    }
+    // Each secure print's password is its own in every round, and no other job carries one.
+    EXPECT_EQ(passwords.count("held") + passwords.count("plain"), 0u);
+    ASSERT_EQ(passwords["secureA"].size(), 1u);
+    ASSERT_EQ(passwords["secureB"].size(), 1u);
+    EXPECT_NE(*passwords["secureA"].begin(), *passwords["secureB"].begin());
 }
 
 // The first round installs the four models' printers at once; forms are recorded and other

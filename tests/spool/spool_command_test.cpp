@@ -676,13 +676,15 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
          "@PJL SET LAYOUT=NORMAL\r\n",
          pages,
          {"changed Print Type (-o nDuplex) from \"Booklet\" to \"1-Sided\": Booklet printing needs the saddle "
-          "stitcher, which is not installed.\n"}},
+          "stitcher, which is not installed: install it in the printer properties (Configure page, Device Options, "
+          "Saddle Stitcher).\n"}},
         {"-o nDuplex=4",
          false,
          "@PJL SET LAYOUT=NORMAL\r\n",
          pages,
          {"changed Print Type (-o nDuplex) from \"Booklet (Without Reduction)\" to \"1-Sided\": Booklet printing "
-          "needs the saddle stitcher, which is not installed.\n"}},
+          "needs the saddle stitcher, which is not installed: install it in the printer properties (Configure page, "
+          "Device Options, Saddle Stitcher).\n"}},
         // A staple position the binding edge does not take moves to the one it takes: the automatic
         // binding edge of a portrait A4 sheet is the left one, which takes no staple at the top right.
         {"-o bStaple=1 -o nStapleMode=4",
@@ -1247,6 +1249,135 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_FALSE(contains(bytes, "9753")) << entry.path();
+    }
+}
+
+// A credential is entered whole or not at all. A value its field's rule does not take (the
+// secure-print ID 1 to 8 digits, its password 4 to 8 digits, a department 1 to 12 letters, digits,
+// '-' and '_') is refused before anything is stored or printed, saying what the field takes, as
+// is a department given with an empty password, also where the printer asks for it at print time.
+// A command refused after the preferences took its credentials leaves the stored ones as they
+// were. The secure-print ID and the department are each entered in their own dialog, so both go
+// together. A field greyed for a function the printer has off says where to turn it on.
+TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsTake)
+{
+    struct Step {
+        const char* properties;  // printer properties changed first ("" none)
+        const char* options;
+        const char* input;  // standard input
+        int status;
+        std::vector<const char*> told;   // parts of standard error
+        const char* notTold;             // what standard error never says ("" nothing checked)
+        std::vector<const char*> lines;  // lines of the job's header
+    };
+    const char* const accountTrack = "page 1\nselect 1078 12\nselect 1081 1\n";
+    const char* const secureOnly = "page 1\nselect 1078 10\nselect 1081 1\n";
+    const char* const secureOnlyOff = "page 1\nselect 1078 10\nselect 1081 0\n";
+    const char* const digits = " characters, digits 0-9 only";
+    const Step steps[] = {
+        {accountTrack, "--department 777", "9753\n", 0, {}, "", {"@PJL SET ACCOUNTCODE=\"777\""}},
+        // Refused after the preferences took the department: nothing stays stored.
+        {secureOnly, "--department 778", "9753\n", 1, {"no secure-print ID and password are stored"}, "", {}},
+        {secureOnlyOff, "--department 778", "\n", 1, {"the password line for --department 778 is empty"}, "", {}},
+        {"",
+         "--department SALES-DEPARTMENT-EUROPE",
+         "9753\n",
+         1,
+         {"the department 'SALES-DEPARTMENT-EUROPE' of --department cannot be entered",
+          "The department field takes 1 to 12 characters, only letters A-Z and a-z, digits 0-9 and the symbols '-', "
+          "'_'; nothing was printed"},
+         "",
+         {}},
+        {"",
+         "--secure-print 12345678901234567890",
+         "9753\n",
+         1,
+         {"the secure-print ID '12345678901234567890' of --secure-print cannot be entered: The ID is too long or too "
+          "short.",
+          "The secure-print ID field takes 1 to 8", digits},
+         "",
+         {}},
+        {"",
+         "--secure-print 12ab",
+         "9753\n",
+         1,
+         {"cannot be entered: it has characters its field does not take ('a', 'b').", "takes 1 to 8", digits},
+         "too long or too short",
+         {}},
+        {"",
+         "--secure-print abc",
+         "9753\n",
+         1,
+         {"it has characters its field does not take ('a', 'b', 'c').", "takes 1 to 8", digits},
+         "too long or too short",
+         {}},
+        {"",
+         "--secure-print 1234",
+         "987654321098\n",
+         1,
+         {"the password for --secure-print 1234 cannot be entered: The password is too long or too short.",
+          "The secure-print password field takes 4 to 8", digits},
+         "",
+         {}},
+        {"",
+         "--secure-print 1234",
+         "abcd\n",
+         1,
+         {"it has characters its field does not take.", "takes 4 to 8", digits},
+         "too long or too short",
+         {}},
+        // None of the refused commands changed what is stored.
+        {"", "", "", 0, {}, "", {"@PJL SET HOLD=OFF", "@PJL SET ACCOUNTCODE=\"777\""}},
+        {"",
+         "--secure-print 1234 --department 555",
+         "9753\n8642\n",
+         0,
+         {},
+         "",
+         {"@PJL SET HOLDKEY=\"1234\"", "@PJL SET ACCOUNTCODE=\"555\""}},
+        // The printer asks for the department at print time: an empty password is refused as well.
+        {"page 2\nclick 2190\n",
+         "--department 556",
+         "\n",
+         1,
+         {"the password line for --department 556 is empty"},
+         "",
+         {}},
+        {"",
+         "--user erin",
+         "9753\n",
+         1,
+         {"the printer takes no registered user (its field is greyed), so --user cannot be used: turn User "
+          "Authentication on in the printer properties (Configure page, Device Options, User Authentication)"},
+         "",
+         {}},
+        {"page 1\nselect 1078 12\nselect 1081 0\n",
+         "--department 777",
+         "9753\n",
+         1,
+         {"the printer takes no department (its field is greyed), so --department cannot be used: turn Account "
+          "Track on in the printer properties (Configure page, Device Options, Account Track)"},
+         "",
+         {}},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "credentials.prn";
+    const std::filesystem::path input = std::filesystem::path(sandbox_) / "credentials.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.properties) + step.options);
+        if (*step.properties) ChangePrinterProperties(step.properties);
+        std::filesystem::remove(output);
+        std::ofstream(input) << step.input;
+        const auto [status, text] = Run(std::string(step.options) + " < " + input.string(), output);
+        EXPECT_EQ(status, step.status) << text;
+        for (const char* part : step.told) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        if (*step.notTold) EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
+        for (const char* password : {"9753", "8642", "987654321098", "abcd"})
+            EXPECT_EQ(text.find(password), std::string::npos) << text;
+        EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
+        if (step.status != 0) continue;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const char* line : step.lines) EXPECT_NE(job.find(std::string(line) + "\r\n"), std::string::npos) << line;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "devmode_block.h"
 #include "model.h"
 #include "oemdev_values.h"
+#include "print_credentials.h"
 #include "print_form.h"
 #include "print_sheets.h"
 #include "print_settings.h"
@@ -309,10 +310,18 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     const HeldDriverLibraries held(options);
     if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
     if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
+    // A credential its field cannot take is refused before anything is stored or printed.
+    if (const std::string fault = CredentialFault(options); !fault.empty()) {
+        error = fault + "; nothing was printed";
+        return false;
+    }
+    // The user's stored settings are this command's alone from here until its job has started
+    // with them: no other command in the sandbox stores its own or reads these meanwhile.
+    UserSettingsLock userSettingsLock;
     // An output method or box the options give is this job's alone: it is stored where the sheet
     // of the rules pass and the job's start take the user's output settings from, and what the
-    // user had stored is put back as soon as the job has started with them (or when the command
-    // ends before that), so that other commands printing into the sandbox meanwhile see it.
+    // user had stored (which the rules pass's OK may change as well) is put back as soon as the
+    // job has started with them (or when the command ends before that).
     struct OutputSettingsPutBack {
         StoredOutputSettings before;
         void Now()
@@ -322,6 +331,17 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         ~OutputSettingsPutBack() { Now(); }
     } outputSettings;
+    // The credentials the rules pass stores stay stored once the job has started with them; a
+    // command refused before that puts back what the user had stored.
+    struct CredentialsPutBack {
+        StoredCredentials before;
+        bool kept = false;
+        ~CredentialsPutBack()
+        {
+            if (!kept) PutBackStoredCredentials(before);
+        }
+    } credentials;
+    ReadStoredCredentials(options, credentials.before);
     // Settings no option changed are the printer's own or those the preferences' OK passed through
     // the rules: they print as they are.
     if (!HasDefaultDocumentSettings(options)) {
@@ -444,6 +464,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // The job's start has taken the user's output settings into the job.
     auto started = [&](HDC dc, DcReport& report) {
         outputSettings.Now();
+        credentials.kept = true;
+        userSettingsLock.Release();
         return !afterStart || afterStart(dc, report);
     };
     const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, started);

@@ -16,6 +16,7 @@
 
 #include "auth/auth_settings.h"
 #include "dialog_picture.h"
+#include "print_credentials.h"
 #include "print_settings.h"
 #include "devmode_block.h"
 #include "rules_note.h"
@@ -630,6 +631,9 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     } else {
         hasInput = LoadSheetSettings(options, in);
     }
+    // The user's stored settings are the sheet's while it is open: no print in the sandbox reads
+    // the output settings stored for it, nor stores its own for the sheet to show and keep.
+    UserSettingsLock userSettingsLock;
     // The output settings the options give are what the sheet shows; they stay stored only when
     // the sheet is accepted.
     StoredOutputSettings before;
@@ -733,14 +737,24 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         bool password;
         const char* option;
         const char* what;
+        const char* turnOn;  // where the printer is set to take it
     };
+    constexpr char kSecurePrintSettings[] =
+        "the User Setting dialog greys the secure-print fields for a box output method, and the password where "
+        "Hardened Security Mode or Show the User Settings Dialog when Printing is on in the printer properties "
+        "(Settings page)";
+    constexpr char kAccountTrack[] =
+        "turn Account Track on in the printer properties (Configure page, Device Options, Account Track)";
+    constexpr char kUserAuthentication[] =
+        "turn User Authentication on in the printer properties (Configure page, Device Options, User "
+        "Authentication)";
     const Field fields[] = {
-        {kSecurePrintIdField, options.securePrint, false, "--secure-print", "secure-print ID"},
-        {2027, options.securePrint, true, "--secure-print", "secure-print ID"},
-        {kDepartmentField, options.department, false, "--department", "department"},
-        {2029, options.department, true, "--department", "department"},
-        {kUserNameField, options.user, false, "--user", "registered user"},
-        {2028, options.user, true, "--user", "registered user"},
+        {kSecurePrintIdField, options.securePrint, false, "--secure-print", "secure-print ID", kSecurePrintSettings},
+        {2027, options.securePrint, true, "--secure-print", "secure-print ID", kSecurePrintSettings},
+        {kDepartmentField, options.department, false, "--department", "department", kAccountTrack},
+        {2029, options.department, true, "--department", "department", kAccountTrack},
+        {kUserNameField, options.user, false, "--user", "registered user", kUserAuthentication},
+        {2028, options.user, true, "--user", "registered user", kUserAuthentication},
     };
     // A registered user is chosen before the user's fields, which only the registered user has.
     constexpr int kRegisteredUser = 1872;
@@ -748,11 +762,13 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         if (HWND radio = GetDlgItem(dialog, kRegisteredUser); radio && IsWindowEnabled(radio))
             SendMessageW(radio, BM_CLICK, 0, 0);
     for (const Field& field : fields) {
+        // Each credential is entered in the dialog that has its field; another dialog takes it.
         HWND control = GetDlgItem(dialog, field.control);
-        const bool offered = control && IsWindowVisible(control) && IsWindowEnabled(control);
+        if (!control) continue;
+        const bool offered = IsWindowVisible(control) && IsWindowEnabled(control);
         if (field.credential.given && !offered) {
-            why = std::string("the printer takes no ") + field.what + " (its field is greyed in the printer's " +
-                  "settings), so " + field.option + " cannot be used";
+            why = std::string("the printer takes no ") + (field.password ? "password for the " : "") + field.what +
+                  " (its field is greyed), so " + field.option + " cannot be used: " + field.turnOn;
             return false;
         }
         if (!offered) continue;
@@ -847,7 +863,7 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
         std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
                     [&](const OutputSettingPlace& place) { return GivesSetting(options.settings, place.setting); });
     const ModelVariant* model = FindModel(options.model);
-    if (!given || !model || devmode.size() != kDevModeWithExtraSize) return;
+    if (!model || devmode.size() != kDevModeWithExtraSize) return;
     std::u16string name = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
@@ -857,8 +873,14 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
         ClosePrinter(printer);
         return;
     }
+    // What was stored is kept also when nothing is given: the sheet's OK stores the output
+    // settings it shows (secure print where the printer forces it), which are put back as well.
     for (const OutputSettingPlace& place : kOutputSettingPlaces)
         before.values.push_back(ReadUserValue(before.printerKey + place.subKey, place.name));
+    if (!given) {
+        ClosePrinter(printer);
+        return;
+    }
     // The values not given are written as they were read: the sheet's OK writes all three.
     AuthSettingRecord record{};
     Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr);
@@ -937,7 +959,7 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
             pass->buttons.erase(pass->buttons.begin());
             pass->answered = false;
             if (!OpenFromPage(dialog, pass->opened))
-                pass->refusal = "the printing preferences offer no " + CredentialsOf(options);
+                pass->refusal = "the printing preferences offer no dialog for " + CredentialsOf(options);
             else if (!pass->answered && pass->refusal.empty())
                 pass->refusal = "the printing preferences did not open the dialog for " + CredentialsOf(options);
             pass->opened = 0;

@@ -85,9 +85,11 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
 bool IsCredentialDialog(HWND dialog);
 // Types the credentials `options` give (secure-print ID, department, registered user, each with
 // its password) into the fields a credential dialog offers, choosing the registered user first,
-// and presses its OK. `asked`: the printer's own dialog asking at print time, where a password
-// field that no option fills is missing. False, with `why`, when a credential given finds its
-// field greyed or a password asked for is missing; nothing is pressed then.
+// and presses its OK; a credential whose field the dialog does not have is left to the dialog
+// that has it. `asked`: the printer's own dialog asking at print time, where a password field that
+// no option fills is missing. False, with `why` (for a greyed field: where the printer is set to
+// take it), when a credential given finds its field greyed or a password asked for is missing;
+// nothing is pressed then.
 bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::string& why);
 
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
@@ -102,9 +104,9 @@ bool HasDefaultDocumentSettings(const JobOptions& options);
 // beside the document settings: a sheet opens showing the stored ones and stores its own at OK,
 // and a job's start takes the stored ones. Those that the "-o" assignments of `options` give are
 // stored from `devmode` (the settings the options built), so that the sheet and the job of these
-// options take them; the values stored before are kept in `before`, which PutBackOutputSettings
-// puts back once the job has started with them or the sheet is cancelled. Nothing is stored when
-// none is given.
+// options take them; the values stored before are kept in `before` (also when none is given, and
+// nothing is stored), which PutBackOutputSettings puts back once the job has started with them or
+// the sheet is cancelled.
 struct StoredOutputSettings {
     std::u16string printerKey;        // the user's key of the printer, which the values are below
     std::vector<StoredValue> values;  // one per output setting, in that order; empty: nothing was stored

@@ -54,6 +54,13 @@ TEST_F(EditTest, OwnTextChangeAndTypingReportUpdateThenChange)
          u"12",
          {EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE, EN_MAXTEXT}},
         {"backspace on an empty field", 0, 0, [](HWND e) { platform::PressKey(e, VK_BACK); }, u"", {}},
+        // The limit binds typing only: the control's own text is taken whole.
+        {"SetWindowText past the limit",
+         0,
+         2,
+         [](HWND e) { SetWindowTextW(e, u"12345"); },
+         u"12345",
+         {EN_UPDATE, EN_CHANGE}},
     };
     for (const Case& c : cases) {
         HWND parent = ui_test::MakeParent();
