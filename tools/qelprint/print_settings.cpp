@@ -275,8 +275,7 @@ void PrintPaperList(std::FILE* out)
                      wstr::ToUtf8(std::u16string(table[i].name)).c_str());
     }
     if (customSize)
-        std::fprintf(out, "a custom size is set in the printing preferences (--preferences); the next print given no "
-                          "setting options prints on it\n");
+        std::fprintf(out, "Custom Size: chosen in the printing preferences (--preferences), not with --paper\n");
 }
 
 bool ListSettings(const JobOptions& options, std::FILE* out, std::string& error)
