@@ -169,10 +169,13 @@ TEST_F(SpoolCommandTest, SettingsThatRecordAFormAskForCreateForm)
         const char* sheet;    // the preferences' script played first; null: none
         const char* options;  // of the print
         const char* cause;
+        const char* otherWay;  // besides --create-form
     };
     const Case cases[] = {
-        {"page 6\nselect 3104 1\nok\n", "", "the settings accepted in the printing preferences record an overlay form"},
-        {nullptr, "-o nOverlay_Switch_op=1", "-o nOverlay_Switch_op=1 records an overlay form"},
+        {"page 6\nselect 3104 1\nok\n", "", "the settings accepted in the printing preferences record an overlay form",
+         "set Form Overlay back to \"Off\" in the printing preferences (--preferences)"},
+        {nullptr, "-o nOverlay_Switch_op=1", "-o nOverlay_Switch_op=1 records an overlay form",
+         "leave that setting out"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "plain.prn";
     const std::filesystem::path script = std::filesystem::path(sandbox_) / "overlay.txt";
@@ -191,7 +194,7 @@ TEST_F(SpoolCommandTest, SettingsThatRecordAFormAskForCreateForm)
         EXPECT_EQ(status, 1) << text;
         EXPECT_NE(text.find(c.cause), std::string::npos) << text;
         EXPECT_NE(text.find("--create-form PATH"), std::string::npos) << text;
-        EXPECT_NE(text.find("set Form Overlay back to \"Off\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.otherWay), std::string::npos) << text;
         for (const char* platform : {"winplat", "the script", "StartDocW"})
             EXPECT_EQ(text.find(platform), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));

@@ -315,6 +315,22 @@ bool GivesFormRecording(const std::vector<qelprint::SettingAssignment>& settings
     return false;
 }
 
+// Why a print without --create-form cannot go on with settings that record a form (the sheet's
+// accepted settings when they are used, else the "-o" assignments); "" when they record none.
+std::string FormRecordingProblem(const qelprint::JobOptions& options, const std::vector<BYTE>* sheetSettings)
+{
+    if (options.overlay == "create") return "";
+    const std::string recording = "an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks for "
+                                  "the form's file; give --create-form PATH to record the document's first page as a "
+                                  "form, or ";
+    if (sheetSettings && RecordsForm(*sheetSettings))
+        return "the settings accepted in the printing preferences record " + recording +
+               "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
+    if (GivesFormRecording(options.settings))
+        return "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out";
+    return "";
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -499,19 +515,10 @@ int main(int argc, char** argv)
     const bool usesSheetSettings = options.useSheetSettings && qelprint::LoadSheetSettings(options, sheetSettings);
     // Settings that record a form make the job ask for the form's file as it starts, which only
     // --create-form answers.
-    if (options.overlay != "create") {
-        const char* where = usesSheetSettings && RecordsForm(sheetSettings) ? "the settings accepted in the printing "
-                                                                              "preferences record"
-                            : GivesFormRecording(options.settings)          ? "-o nOverlay_Switch_op=1 records"
-                                                                            : nullptr;
-        if (where) {
-            std::fprintf(stderr,
-                         "qelprint: %s an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks "
-                         "for the form's file; give --create-form PATH to record the document's first page as a "
-                         "form, or set Form Overlay back to \"Off\" in the printing preferences (--preferences)\n",
-                         where);
-            return 1;
-        }
+    if (const std::string problem = FormRecordingProblem(options, usesSheetSettings ? &sheetSettings : nullptr);
+        !problem.empty()) {
+        std::fprintf(stderr, "qelprint: %s\n", problem.c_str());
+        return 1;
     }
 
     // The document's header first; its pages are read as they print. A malformed document is
