@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <utility>
 #include <cstdlib>
 #include <filesystem>
@@ -151,9 +152,30 @@ void EnsureRootLocked(SandboxState& s)
     std::filesystem::create_directories(s.root + "/drive_c", ec);
 }
 
+// Why the folders of a sandbox at `hostDir` could not be made (`ec` the failure): a file where a
+// folder must be, or the system's reason (a read-only file system, a name too long, no permission).
+std::string SandboxFolderProblem(const std::string& hostDir, const std::error_code& ec)
+{
+    namespace fs = std::filesystem;
+    if (ec == std::errc::not_a_directory || ec == std::errc::file_exists) {
+        // The nearest existing part of the path that is not a folder.
+        std::error_code ignored;
+        for (fs::path part = fs::path(hostDir) / "drive_c"; !part.empty(); part = part.parent_path()) {
+            const fs::file_status status = fs::symlink_status(part, ignored);
+            if (fs::exists(status) && !fs::is_directory(status) &&
+                !(fs::is_symlink(status) && fs::is_directory(fs::status(part, ignored))))
+                return part.string() + " is a file, not a folder";
+            if (part == part.parent_path()) break;
+        }
+    }
+    std::string reason = ec.message();
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return "its folder " + hostDir + "/drive_c cannot be made: " + reason;
+}
+
 }  // namespace
 
-bool SetSandboxRoot(const std::string& hostDir)
+bool SetSandboxRoot(const std::string& hostDir, std::string* why)
 {
     std::vector<std::function<void()>> listeners;
     {
@@ -161,7 +183,10 @@ bool SetSandboxRoot(const std::string& hostDir)
         std::lock_guard guard(s.lock);
         std::error_code ec;
         std::filesystem::create_directories(hostDir + "/drive_c", ec);
-        if (ec) return false;
+        if (ec) {
+            if (why) *why = SandboxFolderProblem(hostDir, ec);
+            return false;
+        }
         s.root = std::filesystem::absolute(hostDir).lexically_normal().string();
         if (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
         s.mounts.clear();

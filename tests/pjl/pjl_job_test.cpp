@@ -1,11 +1,14 @@
 // Whole jobs of the four models through the engine harness and QELMAR_X with the installed
 // QELMAR_M.XPD: the exact PJL job header for a table of settings, the trailer, and a hostile
 // document name that stays inside its one line.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 
+#include "devmode_block.h"
+#include "oemdev_checksum.h"
 #include "pjl_fixture.h"
 #include "print_settings.h"
 
@@ -399,9 +402,17 @@ TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("output method ") + c.method);
-        qelprint::JobOptions options = Options("8840");
-        options.settings = {{"nOutputMethod", c.method}};
-        const pclxl::Stream stream = PrintJob(options);
+        // The renderer gives every method a meaning, also those the model's list does not offer
+        // (which the print command refuses): the application's DEVMODE carries each one.
+        const qelprint::JobOptions options = Options("8840");
+        Install(options);
+        platform::engine::PrintJob job = Job(options);
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(job.devmode.data())->oem;
+        oem.nOutputMethod = static_cast<BYTE>(std::atoi(c.method));
+        Oem_StoreChecksum(oem);
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
+        ASSERT_TRUE(report.ok) << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         const std::string& header = stream.pjlHeader;
         if (c.retention)

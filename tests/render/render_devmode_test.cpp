@@ -238,3 +238,40 @@ TEST_F(RenderTest, PrintCommandDevModeStartsFromTheModelDefaults)
 }
 
 }  // namespace
+
+namespace {
+
+// Page geometry, scales and fonts are figured in dots at the settings' resolutions: a PDEV is made
+// only for resolutions of the model's own (600 and 1200 dots per inch), never for one whose page
+// scale would wrap round (32767) or that no font can be made at (1, 0).
+TEST_F(RenderDevModeTest, OnlyTheModelsResolutionsMakeAPdev)
+{
+    const struct {
+        SHORT horizontal, vertical;
+        bool made;
+    } cases[] = {
+        {600, 600, true},    {1200, 1200, true}, {600, 32767, false},
+        {32767, 600, false}, {1, 600, false},    {0, 600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.horizontal) + " x " + std::to_string(c.vertical));
+        std::vector<BYTE> devmode = DevMode(Options());
+        OEMDEV& oem = BlockOf(devmode).oem;
+        oem.nResoH = c.horizontal;
+        oem.nResoV = c.vertical;
+        Oem_StoreChecksum(oem);
+        platform::engine::DriverSession session;
+        ASSERT_TRUE(session.Load(DriverPath())) << session.Error();
+        SetLastError(0);
+        const bool made = session.EnablePdev(reinterpret_cast<const DEVMODEW*>(devmode.data()), printerName_, printer_);
+        EXPECT_EQ(made, c.made) << session.Error();
+        if (made) {
+            EXPECT_EQ(Pdev(session)->resolutionH, c.horizontal);
+            EXPECT_EQ(Pdev(session)->resolutionV, c.vertical);
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
+    }
+}
+
+}  // namespace

@@ -1051,6 +1051,44 @@ TEST_F(SandboxFaultTest, ReadOnlyOrFullSandboxIsNamedWithTheStepThatMetIt)
     }
 }
 
+// A sandbox folder that cannot be made is refused with its cause: a file where a folder must be,
+// a name longer than the system takes, a folder the user may not write in.
+TEST_F(SandboxFaultTest, SandboxFolderThatCannotBeMadeIsNamedWithItsCause)
+{
+    const fs::path file = fs::path(sandbox_) / "a-file";
+    std::ofstream(file) << "not a folder";
+    const fs::path closed = fs::path(sandbox_) / "closed";
+    fs::create_directories(closed);
+    const std::string longName(300, 'x');
+    struct Case {
+        fs::path root;
+        bool unprivileged;
+        std::string cause;
+    } cases[] = {
+        {file, false, file.string() + " is a file, not a folder"},
+        {file / "sandbox", false, file.string() + " is a file, not a folder"},
+        {fs::path(sandbox_) / longName, false, "file name too long"},
+        {closed / "sandbox", true, "permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        RunLimits limits;
+        limits.unprivileged = c.unprivileged;
+        if (c.unprivileged) {
+            fs::permissions(sandbox_, fs::perms::all);
+            fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        }
+        const fs::path output = fs::path(sandbox_) / "unmade.prn";
+        const Outcome outcome = Run(c.root, {"--output", output.string()}, limits);
+        EXPECT_EQ(outcome.status, 1) << outcome.text;
+        EXPECT_NE(outcome.text.find("qelprint: cannot use sandbox " + c.root.string() + ": "), std::string::npos)
+            << outcome.text;
+        EXPECT_NE(outcome.text.find(c.cause), std::string::npos) << outcome.text;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
 // A form recorded, or printing preferences accepted, where there is no room for the state's change:
 // the command names the file-size limit or the full disk and the step that met it, as a print
 // does, and stores nothing.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -164,6 +165,75 @@ TEST_F(SpoolCommandTest, TheHelpExampleRecordsAFormInAFreshSandbox)
     ASSERT_GT(std::filesystem::file_size(file), 224u);
     EXPECT_NE(text.find(std::to_string(std::filesystem::file_size(file)) + " bytes"), std::string::npos) << text;
     EXPECT_EQ(FormNameIn(file), "logo");
+}
+
+// Settings that record a form ("Create Overlay Form" accepted in the preferences, or given with
+// -o) make a print ask for the form's file, which only --create-form answers: a print without it
+// is refused before it starts, in the command's words, naming both ways on; --create-form then
+// records the form.
+TEST_F(SpoolCommandTest, SettingsThatRecordAFormAskForCreateForm)
+{
+    struct Case {
+        const char* sheet;    // the preferences' script played first; null: none
+        const char* options;  // of the print
+        const char* cause;
+        const char* otherWay;  // besides --create-form
+    };
+    const Case cases[] = {
+        {"page 6\nselect 3104 1\nok\n", "", "the settings accepted in the printing preferences record an overlay form",
+         "set Form Overlay back to \"Off\" in the printing preferences (--preferences)"},
+        {nullptr, "-o nOverlay_Switch_op=1", "-o nOverlay_Switch_op=1 records an overlay form",
+         "leave that setting out"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "plain.prn";
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "overlay.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        std::filesystem::remove_all(std::filesystem::path(sandbox_) / "command");
+        std::filesystem::remove(output);
+        if (c.sheet) {
+            std::ofstream(script) << c.sheet;
+            const auto [status, told] =
+                Run("--preferences --script " + script.string() + " --png-dir " + sandbox_ + "/overlay", output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, text] = Run(c.options, output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        EXPECT_NE(text.find("--create-form PATH"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.otherWay), std::string::npos) << text;
+        for (const char* platform : {"winplat", "the script", "StartDocW"})
+            EXPECT_EQ(text.find(platform), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(output));
+        const auto [recorded, told] = Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output);
+        EXPECT_EQ(recorded, 0) << told;
+        EXPECT_NE(told.find("recorded form 1 of norvik 8840"), std::string::npos) << told;
+    }
+}
+
+// Every paper --list-papers lists is one --paper takes; the custom size, which --paper does not
+// take, is not listed as a paper but named with where it is chosen.
+TEST_F(SpoolCommandTest, EveryListedPaperIsOneThePaperOptionTakes)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "unused.prn";
+    const auto [status, list] = Run("--list-papers", output);
+    ASSERT_EQ(status, 0) << list;
+    EXPECT_NE(list.find("Custom Size: chosen in the printing preferences (--preferences), not with --paper"),
+              std::string::npos)
+        << list;
+    std::istringstream lines(list);
+    size_t papers = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Custom Size:", 0) == 0) continue;
+        const std::string key = line.substr(0, line.find(' '));
+        SCOPED_TRACE(key);
+        EXPECT_NE(key, "UserPaper");
+        const auto [taken, text] = Run("--paper " + key + " --list-settings", output);
+        EXPECT_EQ(taken, 0) << text;
+        ++papers;
+    }
+    EXPECT_GT(papers, 30u);
 }
 
 // A form path the file dialog or the driver refuses ends the command with an error that names the
@@ -1047,6 +1117,12 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
 // anything is printed, with what the setting takes; --list-settings gives the same.
 TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
 {
+    static constexpr const char* kStaples =
+        "unsigned one of 3 (1 Staple (Top Left)), 4 (1 Staple (Top Right)), 5 (2 Staples (Left)), 6 (2 Staples "
+        "(Right)), 7 (2 Staples (Top)), 8 (Center Staple)";
+    static constexpr const char* kOutputMethods =
+        "unsigned one of 0 (Print), 3 (Secure Print), 7 (Save in User Box), 8 (Save in User Box and Print), 10 (Proof "
+        "and Print), 13 (Hold)";
     struct Case {
         const char* options;
         const char* key;
@@ -1054,14 +1130,28 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         const char* refusal;
     };
     const Case cases[] = {
-        {"-o bStaple=1 -o nStapleMode=1", "nStapleMode", "unsigned one of 3, 4, 5, 6, 7, 8",
+        {"-o bStaple=1 -o nStapleMode=1", "nStapleMode", kStaples,
          "setting nStapleMode takes one of 3 (1 Staple (Top Left)), 4 (1 Staple (Top Right)), 5 (2 Staples (Left)), 6 "
          "(2 Staples (Right)), 7 (2 Staples (Top)), 8 (Center Staple); '1' is refused"},
-        {"-o bStaple=1 -o nStapleMode=9", "nStapleMode", "unsigned one of 3, 4, 5, 6, 7, 8", "; '9' is refused"},
+        {"-o bStaple=1 -o nStapleMode=9", "nStapleMode", kStaples, "; '9' is refused"},
         {"-o bStaple=7", "bStaple", "unsigned 0..1", "setting bStaple takes unsigned 0..1; '7' is refused"},
-        {"-o nDuplex=5", "nDuplex", "unsigned one of 1, 2, 3, 4",
+        {"-o nDuplex=5", "nDuplex",
+         "unsigned one of 1 (1-Sided), 2 (2-Sided), 3 (Booklet), 4 (Booklet (Without Reduction))",
          "setting nDuplex takes one of 1 (1-Sided), 2 (2-Sided), 3 (Booklet), 4 (Booklet (Without Reduction)); '5' is "
          "refused"},
+        // The output method, the paper and the resolutions take the choices of the model's tables
+        // alone: a value outside them is refused before anything prints.
+        {"-o nOutputMethod=2", "nOutputMethod", kOutputMethods,
+         "setting nOutputMethod takes one of 0 (Print), 3 (Secure Print), 7 (Save in User Box), 8 (Save in User Box "
+         "and Print), 10 (Proof and Print), 13 (Hold); '2' is refused"},
+        {"-o nOutputMethod=99", "nOutputMethod", kOutputMethods, "; '99' is refused"},
+        {"-o nPaperSize=12345", "nPaperSize", "integer one of 8 (A3 (297 x 420 mm)), 9 (A4 (210 x 297 mm)),",
+         "setting nPaperSize takes one of 8 (A3 (297 x 420 mm)), 9 (A4 (210 x 297 mm)), "},
+        {"-o nResoV=32767", "nResoV", "integer one of 600 (600 dpi), 1200 (1200 dpi)",
+         "setting nResoV takes one of 600 (600 dpi), 1200 (1200 dpi); '32767' is refused"},
+        {"-o nResoH=1", "nResoH", "integer one of 600 (600 dpi), 1200 (1200 dpi)",
+         "setting nResoH takes one of 600 (600 dpi), 1200 (1200 dpi); '1' is refused"},
+        {"-o nResoH=0", "nResoH", "integer one of 600 (600 dpi), 1200 (1200 dpi)", "; '0' is refused"},
         {"-o WmkInfo.nAngle=400", "WmkInfo.nAngle", "integer -180..180",
          "setting WmkInfo.nAngle takes integer -180..180; '400' is refused"},
         {"-o nScale=401", "nScale", "integer 25..400", "setting nScale takes integer 25..400; '401' is refused"},
@@ -1081,7 +1171,7 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         const size_t line = list.find(std::string(c.key) + " ");
         ASSERT_NE(line, std::string::npos) << list;
         const std::string row = list.substr(line, list.find('\n', line) - line);
-        if (*c.takes) EXPECT_NE(row.find(std::string(" ") + c.takes + " "), std::string::npos) << row;
+        if (*c.takes) EXPECT_NE(row.find(std::string(" ") + c.takes), std::string::npos) << row;
         else EXPECT_NE(row.find("not settable"), std::string::npos) << row;
     }
     // The ends of a range are taken.
@@ -1108,8 +1198,11 @@ TEST_F(SpoolCommandTest, EveryModelsSettingsLieWithinWhatTheyTake)
             for (std::string word; words >> word;) rest.push_back(word);
             const long long value = std::stoll(rest.back());
             if (first == "one") {
+                // "one of 3 (Name), 4 (Name) VALUE": each id opens the list or follows ", ".
                 std::set<long long> ids;
-                for (size_t i = 2; i + 1 < rest.size(); ++i) ids.insert(std::stoll(rest[i]));
+                const std::regex id(R"((?:one of |, )(-?[0-9]+)\b)");
+                for (auto m = std::sregex_iterator(line.begin(), line.end(), id); m != std::sregex_iterator(); ++m)
+                    ids.insert(std::stoll((*m)[1]));
                 EXPECT_EQ(ids.count(value), 1u) << line;
             } else {
                 const size_t dots = first.find("..");

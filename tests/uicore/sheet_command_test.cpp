@@ -159,6 +159,98 @@ TEST_F(SheetCommandTest, ACancelAfterMyTabsMenuSaysTheGroupsWereStored)
     }
 }
 
+// Easy Sets are stored as their Save dialog closes: a sheet cancelled after a set was saved says
+// that it was stored; one cancelled with nothing saved says that nothing changed.
+TEST_F(SheetCommandTest, ACancelAfterAnEasySetWasSavedSaysItWasStored)
+{
+    const struct {
+        std::string arguments;
+        const char* said;
+    } steps[] = {
+        {"--copies 3 --preferences --script " + Script("page 1\nclick 1133\nclick 1901\ntype Mine\nok\ncancel\n"),
+         "printing preferences of norvik 8840: cancelled, the settings are as they were; the Easy Sets saved or edited "
+         "were stored"},
+        {"--preferences --script " + Script("page 1\ncancel\n", "cancel.txt"),
+         "printing preferences of norvik 8840: cancelled, nothing changed"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.arguments);
+        const auto [status, output, errors] = RunApart(step.arguments + " --png-dir " + sandbox_ + "/p");
+        ASSERT_EQ(status, 0) << output << errors;
+        EXPECT_NE(output.find(step.said), std::string::npos) << output;
+    }
+}
+
+// The My Tab Settings dialog's lists lie in frames that hold controls of their own: a script
+// reaches them by id, as a person reaches them with the mouse and Tab.
+TEST_F(SheetCommandTest, AScriptReachesControlsInFramesOfADialogsPanel)
+{
+    const std::string script = Script("page 1\nclick 811\nselect 822 1\nselect 824 0\nselect 826 0\ncancel\ncancel\n");
+    const auto [status, output, errors] = RunApart("--preferences --script " + script + " --png-dir " + sandbox_);
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_EQ(errors.find("hits nothing"), std::string::npos) << errors;
+    EXPECT_NE(output.find("cancelled, nothing changed"), std::string::npos) << output;
+}
+
+// A page that refuses to be left (an encryption key of the wrong length on the Configure page)
+// keeps the sheet on it: the script's page turn is told so, and the page it asked for is never drawn.
+TEST_F(SheetCommandTest, APageTurnThePageRefusesIsTold)
+{
+    const fs::path pictures = fs::path(sandbox_) / "pictures";
+    const std::string script = Script("page 1\nclick 2187\nclick 2188\ntype ab\nanswer ok\npage 2\ncancel\n");
+    const auto [status, output, errors] =
+        RunApart("--printer-properties --script " + script + " --png-dir " + pictures.string());
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(errors.find("Enter 8 to 20 characters."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("qelprint: script line 6: 'page 2': page 1 refused to be left and kept the sheet on it"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(pictures / "page-2.png"));
+}
+
+// The command line as the command takes it: help asked for is printed and the command ends well;
+// an unknown option, an option without its value and sheet options that do not go together are
+// refused with what is wrong before the usage; watermark options that would print no watermark are
+// refused with why. None of it speaks of the platform or of a script that was not given.
+TEST_F(SheetCommandTest, CommandLinesSayWhatIsWrongWithThem)
+{
+    const std::string script = Script("ok\n");
+    const std::string pictures = sandbox_ + "/p";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string said;  // on standard output for status 0, else on standard error
+        bool usage;        // the usage follows on standard error
+    } cases[] = {
+        {"--help", 0, "usage: qelprint [options] [DOCUMENT]", false},
+        {"-h", 0, "usage: qelprint [options] [DOCUMENT]", false},
+        {"--bogus", 2, "qelprint: unknown option '--bogus'", true},
+        {"--output", 2, "qelprint: --output needs a value after it", true},
+        {"--preferences --script " + script, 2, "qelprint: --script FILE needs --png-dir DIR", true},
+        {"--preferences --png-dir " + pictures, 2, "qelprint: --png-dir DIR draws the pages of a sheet played headless",
+         true},
+        {"--script " + script + " --png-dir " + pictures, 2,
+         "qelprint: --script plays a sheet: give --preferences or --printer-properties with it", true},
+        {"--preferences --printer-properties --script " + script + " --png-dir " + pictures, 2,
+         "qelprint: give --preferences or --printer-properties, not both", true},
+        {"--watermark-tiled", 2, "qelprint: --watermark-tiled repeats the watermark that --watermark TEXT gives",
+         false},
+        {"--watermark ''", 2, "qelprint: --watermark needs a text to print", false},
+        {"--watermark '   ' --watermark-tiled", 2, "qelprint: --watermark needs a text to print", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto [status, output, errors] = RunApart(c.arguments);
+        EXPECT_EQ(status, c.status) << output << errors;
+        EXPECT_NE((c.status == 0 ? output : errors).find(c.said), std::string::npos) << output << errors;
+        EXPECT_EQ(errors.find("usage:") != std::string::npos, c.usage) << errors;
+        EXPECT_EQ(output.find("printed"), std::string::npos) << output;
+        EXPECT_EQ((output + errors).find("winplat:"), std::string::npos) << output << errors;
+        if (c.arguments.find("--script") == std::string::npos)
+            EXPECT_EQ((output + errors).find("the script"), std::string::npos) << output << errors;
+    }
+}
+
 // The Layout page's warning about an empty chapter list, answered by the script's queued answer:
 // drawn over the sheet beside the page pictures and told on standard error, as is the question a
 // form job asks while printing; the command ends as it always does.

@@ -2,12 +2,14 @@
 // printer for one of the four models (once), builds the DEVMODE from the description data with
 // the options given, prints a document of the platform's drawing format through the graphics
 // driver entry QELMAR_G and writes the job file, with a short summary of what was printed.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "print_settings.h"
@@ -17,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "devmode_block.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
@@ -75,9 +78,9 @@ const char16_t* const kDeliverables[] = {
     u"QELMAR_J.DLL", u"QELMAR_F.DLL", u"QELMAR_R.DLL", u"QELMAR_S.DLL", u"QELMAR_W.DLL",
 };
 
-void Usage()
+void Usage(std::FILE* out)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: qelprint [options] [DOCUMENT]\n"
                  "       qelprint [--model NAME] (--preferences | --printer-properties) [--script FILE --png-dir DIR]\n"
                  "       qelprint [--sandbox DIR] [--driver-dir DIR] --list-libraries\n"
@@ -123,9 +126,44 @@ void Usage()
                  "  --png-dir DIR       headless: draw every page visited as DIR/page-N.png and every message\n"
                  "                      box over its window as DIR/message-box-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
-                 "  --driver-dir DIR    folder holding the driver libraries and data files\n",
+                 "  --driver-dir DIR    folder holding the driver libraries and data files\n"
+                 "  -h, --help          print this help and exit\n",
                  QELMAR_SAMPLE_DOCUMENT);
 }
+
+// The options that take a value after them.
+constexpr const char* kValueOptions[] = {
+    "--sandbox", "--driver-dir",    "--output",     "--model",     "--paper",  "--duplex",  "--orientation",
+    "--color",   "--page-settings", "-o",           "--watermark", "--script", "--png-dir", "--create-form",
+    "--form",    "--secure-print",  "--department", "--user",      "--nup",    "--poster",  "--copies",
+};
+
+// Says what is wrong with the command line and how the command is used; the exit status.
+int RefuseCommandLine(const std::string& why)
+{
+    std::fprintf(stderr, "qelprint: %s\n", why.c_str());
+    Usage(stderr);
+    return 2;
+}
+
+// What is wrong with the sheet options given, or "" when nothing is: a sheet is one of the two,
+// and a script is played with the folder its pages are drawn into.
+std::string SheetOptionsProblem(bool preferences, bool printerProperties, const std::string& scriptPath,
+                                const std::string& pngDirectory)
+{
+    if (preferences && printerProperties) return "give --preferences or --printer-properties, not both";
+    if (!preferences && !printerProperties && (!scriptPath.empty() || !pngDirectory.empty()))
+        return std::string(scriptPath.empty() ? "--png-dir" : "--script") +
+               " plays a sheet: give --preferences or --printer-properties with it";
+    if (!scriptPath.empty() && pngDirectory.empty())
+        return "--script FILE needs --png-dir DIR, the folder the pages the script visits are drawn into";
+    if (scriptPath.empty() && !pngDirectory.empty())
+        return "--png-dir DIR draws the pages of a sheet played headless: give --script FILE with it";
+    return "";
+}
+
+// A watermark text a page would show: one with a character that is not blank.
+bool IsVisibleText(const std::string& text) { return text.find_first_not_of(" \t\r\n") != std::string::npos; }
 
 int ListLibraries()
 {
@@ -247,6 +285,53 @@ bool EnsureSetUpPrinter(const qelprint::JobOptions& options, const std::string& 
     return true;
 }
 
+// What a cancelled sheet stored all the same: My Tab's groups and the Easy Sets are stored as their
+// dialogs close.
+std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
+{
+    std::string text;
+    if (outcome.myTabStored) text = "the groups chosen for My Tab were stored";
+    if (outcome.easySetsStored)
+        text += std::string(text.empty() ? "" : "; ") + "the Easy Sets saved or edited were stored";
+    return text;
+}
+
+// The Form Overlay choice that records the job's first page as a form ("Create Overlay Form").
+constexpr BYTE kCreateOverlayForm = 1;
+
+// Whether settings of the printing preferences record a form.
+bool RecordsForm(const std::vector<BYTE>& devmode)
+{
+    return devmode.size() >= offsetof(DModeBlock, oem) + sizeof(OEMDEV) &&
+           reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOverlay_Switch_op == kCreateOverlayForm;
+}
+
+// The value the last "-o nOverlay_Switch_op" of `settings` gives; none when no assignment names it.
+std::optional<long> GivenOverlaySwitch(const std::vector<qelprint::SettingAssignment>& settings)
+{
+    for (auto it = settings.rbegin(); it != settings.rend(); ++it)
+        if (wstr::EqualAsciiI(it->first, "nOverlay_Switch_op")) return std::atol(it->second.c_str());
+    return std::nullopt;
+}
+
+// Why a print without --create-form cannot go on with settings that record a form (an "-o"
+// assignment of the form switch, else the settings accepted in the printing preferences, which
+// the job starts from); "" when they record none.
+std::string FormRecordingProblem(const qelprint::JobOptions& options, const std::vector<BYTE>* sheetSettings)
+{
+    if (options.overlay == "create") return "";
+    const std::string recording = "an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks for "
+                                  "the form's file; give --create-form PATH to record the document's first page as a "
+                                  "form, or ";
+    if (const std::optional<long> given = GivenOverlaySwitch(options.settings))
+        return *given == kCreateOverlayForm ? "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out"
+                                            : "";
+    if (sheetSettings && RecordsForm(*sheetSettings))
+        return "the settings accepted in the printing preferences record " + recording +
+               "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
+    return "";
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -281,10 +366,9 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     if (outcome.accepted)
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
-    else if (outcome.myTabStored)
-        std::printf("%s of norvik %s: cancelled, the settings are as they were; the groups chosen for My Tab were "
-                    "stored\n",
-                    sheet, options.model.c_str());
+    else if (outcome.myTabStored || outcome.easySetsStored)
+        std::printf("%s of norvik %s: cancelled, the settings are as they were; %s\n", sheet, options.model.c_str(),
+                    StoredDuringSheetText(outcome).c_str());
     else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
     return 0;
 }
@@ -308,6 +392,8 @@ int main(int argc, char** argv)
     bool preferences = false, printerProperties = false;
     std::string scriptPath, pngDirectory;
     std::vector<qelprint::SettingAssignment> watermark;
+    std::optional<std::string> watermarkText;  // the last --watermark given
+    bool tiled = false;
     std::vector<std::string> credentialOrder;  // the options that take a password, as given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -341,9 +427,13 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.settings.push_back(assignment);
-        } else if (arg == "--watermark" && hasValue) watermark.push_back({"WmkInfo.szWmkStr", argv[++i]});
-        else if (arg == "--watermark-tiled") watermark.push_back({"WmkInfo.bMultiStamp", "1"});
-        else if (arg == "--stats") stats = true;
+        } else if (arg == "--watermark" && hasValue) {
+            watermarkText = argv[++i];
+            watermark.push_back({"WmkInfo.szWmkStr", *watermarkText});
+        } else if (arg == "--watermark-tiled") {
+            tiled = true;
+            watermark.push_back({"WmkInfo.bMultiStamp", "1"});
+        } else if (arg == "--stats") stats = true;
         else if (arg == "--preferences") preferences = true;
         else if (arg == "--printer-properties") printerProperties = true;
         else if (arg == "--script" && hasValue) scriptPath = argv[++i];
@@ -376,11 +466,26 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
                 return 2;
             }
+        } else if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
         } else if (!arg.empty() && arg[0] != '-') documentPath = arg;
-        else {
-            Usage();
-            return 2;
-        }
+        else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) != std::end(kValueOptions))
+            return RefuseCommandLine(arg + " needs a value after it");
+        else return RefuseCommandLine("unknown option '" + arg + "'");
+    }
+    if (const std::string problem = SheetOptionsProblem(preferences, printerProperties, scriptPath, pngDirectory);
+        !problem.empty())
+        return RefuseCommandLine(problem);
+    if (tiled && !watermarkText) {
+        std::fprintf(stderr, "qelprint: --watermark-tiled repeats the watermark that --watermark TEXT gives; give "
+                             "--watermark TEXT with it\n");
+        return 2;
+    }
+    if (watermarkText && !IsVisibleText(*watermarkText)) {
+        std::fprintf(stderr, "qelprint: --watermark needs a text to print; '%s' would show no watermark\n",
+                     watermarkText->c_str());
+        return 2;
     }
     // A job starts from the settings last accepted in the printing preferences, and the options
     // given change them for that job alone.
@@ -411,8 +516,8 @@ int main(int argc, char** argv)
             return refused(2);
         }
     }
-    if (!sandbox.empty() && !platform::SetSandboxRoot(sandbox)) {
-        std::fprintf(stderr, "qelprint: cannot use sandbox %s\n", sandbox.c_str());
+    if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
+        std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
         return refused(1);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
@@ -428,13 +533,18 @@ int main(int argc, char** argv)
         return listed ? 0 : 1;
     }
 
-    if (preferences || printerProperties) {
-        if (preferences == printerProperties || scriptPath.empty() != pngDirectory.empty()) {
-            Usage();
-            return 2;
-        }
+    if (preferences || printerProperties)
         return RunSheetCommand(options, driverDir, printerProperties, scriptPath, pngDirectory);
+    // Settings that record a form make the job ask for the form's file as it starts, which only
+    // --create-form answers.
+    std::vector<BYTE> sheetSettings;
+    const bool hasSheetSettings = qelprint::LoadSheetSettings(options, sheetSettings);
+    if (const std::string problem = FormRecordingProblem(options, hasSheetSettings ? &sheetSettings : nullptr);
+        !problem.empty()) {
+        std::fprintf(stderr, "qelprint: %s\n", problem.c_str());
+        return refused(1);
     }
+
     // The document's header first; its pages are read as they print. A malformed document is
     // reported with its line and no job file is written.
     platform::engine::DocumentReader document;

@@ -48,25 +48,25 @@ bool IsInteger(const OemSettingKey& key)
 // What the setting accepts beyond its type, for the model loaded.
 SettingDomain DomainOf(const OemSettingKey& key) { return Mdl_SettingDomain(key.name, g_modelRecord); }
 
-// The ids of a setting's choices, separated by commas, each followed by its name when `named`.
-std::string ChoicesText(const SettingDomain& domain, bool named)
+// The ids of a setting's choices, separated by commas, each followed by its name when it has one.
+std::string ChoicesText(const SettingDomain& domain)
 {
     std::string ids;
     for (const SettingChoice& choice : domain.choices) {
         ids += (ids.empty() ? "" : ", ") + std::to_string(choice.id);
-        if (named && !choice.name.empty()) ids += " (" + wstr::ToUtf8(choice.name) + ")";
+        if (!choice.name.empty()) ids += " (" + wstr::ToUtf8(choice.name) + ")";
     }
     return ids;
 }
 
 // The setting's type as the list shows it: its range (within `domain`, the setting's own), its
-// choices' ids, or its text's length.
+// choices' ids with their names, or its text's length.
 std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
 {
     if (domain.kind == SettingDomain::Kind::Record) return "the record's own bookkeeping, not settable";
     if (IsInteger(key)) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
-        if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain, false);
+        if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain);
         int64_t low = 0, high = 0;
         IntegerRange(key, low, high);
         if (domain.kind == SettingDomain::Kind::Range) {
@@ -85,7 +85,7 @@ std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
 // option table each id with its name.
 std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
 {
-    return domain.kind == SettingDomain::Kind::Choices ? "one of " + ChoicesText(domain, true) : TypeText(key, domain);
+    return domain.kind == SettingDomain::Kind::Choices ? "one of " + ChoicesText(domain) : TypeText(key, domain);
 }
 
 int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
@@ -264,9 +264,18 @@ const PaperSizeItem* FindPaper(const std::string& text)
 void PrintPaperList(std::FILE* out)
 {
     const PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;
-    for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i)
+    bool customSize = false;
+    for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i) {
+        // The custom size is no paper --paper takes: its size is the one the preferences store.
+        if (table[i].id == kCustomPaperId) {
+            customSize = true;
+            continue;
+        }
         std::fprintf(out, "%-20s %-24s %s\n", table[i].key, wstr::ToUtf8(std::u16string(table[i].altName)).c_str(),
                      wstr::ToUtf8(std::u16string(table[i].name)).c_str());
+    }
+    if (customSize)
+        std::fprintf(out, "Custom Size: chosen in the printing preferences (--preferences), not with --paper\n");
 }
 
 bool ListSettings(const JobOptions& options, std::FILE* out, std::string& error)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -191,13 +193,18 @@ std::u16string ClassOf(HWND window)
     return text;
 }
 
-// Control `id` of a shown child dialog of `window`: a page of a dialog that hosts pages of its own
-// (a tab control over child dialogs), My Tab's panel of copied controls.
+// Control `id` of a shown child dialog of `window`, at any depth: a page of a dialog that hosts
+// pages of its own (a tab control over child dialogs), My Tab's panel of copied controls and the
+// frames inside it that hold controls of their own, as the dialog manager's Tab reaches them.
 HWND ControlOfChildDialog(HWND window, int id)
 {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & DS_CONTROL))
-            if (HWND control = GetDlgItem(child, id)) return control;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const bool holdsControls = (GetWindowLongW(child, GWL_STYLE) & DS_CONTROL) ||
+                                   (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+        if (!IsWindowVisible(child) || !holdsControls) continue;
+        if (HWND control = GetDlgItem(child, id)) return control;
+        if (HWND control = ControlOfChildDialog(child, id)) return control;
+    }
     return nullptr;
 }
 
@@ -390,7 +397,13 @@ void TurnToPage(HWND dialog, const SheetStep& step, int number)
         Miss(step, "the sheet has " + std::to_string(pages) + " pages");
         return;
     }
-    SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(number - 1), 0);
+    // A page that refuses to be left (a value on it not valid) keeps the sheet on it.
+    if (!SendMessageW(dialog, PSM_SETCURSEL, static_cast<WPARAM>(number - 1), 0)) {
+        const auto tabs = reinterpret_cast<HWND>(SendMessageW(dialog, PSM_GETTABCONTROL, 0, 0));
+        const LRESULT current = SendMessageW(tabs, TCM_GETCURSEL, 0, 0) + 1;
+        std::fprintf(stderr, "qelprint: script line %d: '%s': page %ld refused to be left and kept the sheet on it\n",
+                     step.line, StepText(step).c_str(), static_cast<long>(current));
+    }
 }
 
 void PressButton(HWND dialog, int sheetButton, int dialogId)
@@ -618,6 +631,47 @@ StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
     return value;
 }
 
+// The Easy Sets stored for the printer, as the stores hold them: the shared sets in the printer's
+// data and the user's own under the user's key, each a count of chunks and the chunks
+// ("EasySetDataCnt", "EasySetData0001", ...). Compared before and after a sheet to tell whether
+// its Save or Edit dialogs stored a set.
+std::vector<BYTE> StoredEasySets(HANDLE printer, const std::u16string& printerKey)
+{
+    std::vector<BYTE> stored;
+    auto add = [&stored](const StoredValue& value) {
+        stored.push_back(value.present ? 1 : 0);
+        const auto size = static_cast<DWORD>(value.data.size());
+        stored.insert(stored.end(), reinterpret_cast<const BYTE*>(&size), reinterpret_cast<const BYTE*>(&size + 1));
+        stored.insert(stored.end(), value.data.begin(), value.data.end());
+    };
+    auto printerData = [printer](const std::u16string& name) {
+        StoredValue value;
+        std::u16string valueName = name;
+        DWORD type = 0, needed = 0;
+        GetPrinterDataW(printer, valueName.data(), &type, nullptr, 0, &needed);
+        value.data.resize(needed);
+        value.present =
+            GetPrinterDataW(printer, valueName.data(), &type, value.data.data(), needed, &needed) == ERROR_SUCCESS;
+        if (!value.present) value.data.clear();
+        return value;
+    };
+    auto userValue = [&printerKey](const std::u16string& name) { return ReadUserValue(printerKey, name.c_str()); };
+    auto chunks = [&add](const std::function<StoredValue(const std::u16string&)>& read) {
+        const StoredValue count = read(u"EasySetDataCnt");
+        add(count);
+        DWORD chunkCount = 0;
+        if (count.data.size() == sizeof chunkCount) std::memcpy(&chunkCount, count.data.data(), sizeof chunkCount);
+        for (DWORD n = 1; n <= std::min<DWORD>(chunkCount, 9999); ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "EasySetData%04u", static_cast<unsigned>(n));
+            add(read(wstr::FromUtf8(name)));
+        }
+    };
+    chunks(printerData);
+    chunks(userValue);
+    return stored;
+}
+
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
                     std::string& error)
 {
@@ -642,10 +696,13 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     // ends the sheet.
     const std::u16string printerKey = UserPrinterKey(printer);
     const std::vector<BYTE> groups = ReadUserValue(printerKey, u"MyTabData").data;
+    // The Easy Set group's Save and Edit dialogs store the sets at once as well.
+    const std::vector<BYTE> easySets = StoredEasySets(printer, printerKey);
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
     outcome.myTabStored = ReadUserValue(printerKey, u"MyTabData").data != groups;
+    outcome.easySetsStored = StoredEasySets(printer, printerKey) != easySets;
     outcome.accepted = answer == IDOK;
     if (!outcome.accepted) PutBackOutputSettings(before);
     if (answer < 0) {

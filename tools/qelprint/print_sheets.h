@@ -53,6 +53,7 @@ struct SheetRun {
 struct SheetOutcome {
     bool accepted = false;              // OK (preferences: the DEVMODE came back and was kept)
     bool myTabStored = false;           // My Tab's groups changed (its menu and Edit dialog store them at once)
+    bool easySetsStored = false;        // the Easy Sets changed (their Save and Edit dialogs store them at once)
     std::vector<std::string> pictures;  // PNG files written, in the order first drawn
 };
 

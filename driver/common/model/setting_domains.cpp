@@ -12,12 +12,14 @@
 namespace {
 
 enum class Source {
-    Record,       // the record's own bookkeeping
-    Fixed,        // `low` to `high`
-    ModelLong,    // the model's LONG pair at `minimum` and `maximum`
-    ModelShort,   // the model's SHORT pair at `minimum` and `maximum`
-    ModelTable,   // the ids of the option table whose pointer lies at `table`
-    BindingEdge,  // the binding positions of the model's "BindingEdge_MFP" list
+    Record,                // the record's own bookkeeping
+    Fixed,                 // `low` to `high`
+    ModelLong,             // the model's LONG pair at `minimum` and `maximum`
+    ModelShort,            // the model's SHORT pair at `minimum` and `maximum`
+    ModelTable,            // the ids of the option table whose pointer lies at `table`
+    BindingEdge,           // the binding positions of the model's "BindingEdge_MFP" list
+    HorizontalResolution,  // the horizontal resolutions of the model's "Resolution" table
+    VerticalResolution,    // its vertical resolutions
 };
 
 struct DomainRow {
@@ -132,9 +134,16 @@ const DomainRow kDomains[] = {
     ModelLong("nMonoDensity", MODEL_AT(Dnst_DensityMin), MODEL_AT(Dnst_DensityMax)),
     ModelLong("nMonoBrightness", MODEL_AT(ColAdj_BrightnessMin), MODEL_AT(ColAdj_BrightnessMax)),
     ModelLong("nMonoContrast", MODEL_AT(ColAdj_ContrastMin), MODEL_AT(ColAdj_ContrastMax)),
-    // The choices of the model's option tables. The output method is left out: the renderer gives
-    // every method a meaning, also those the model's list does not offer.
+    // The choices of the model's option tables.
+    Table("nOutputMethod", MODEL_AT(OutputMethodTable)),
+    Table("nPaperSize", MODEL_AT(PaperSizeTable)),
+    Table("nOutPaperSize", MODEL_AT(OutPaperSizeTable)),
     Table("nDefaultSource", MODEL_AT(InTrayTable)),
+    Table("nFrontCoverTray", MODEL_AT(FCoverTrayTable)),
+    Table("nBackCoverTray", MODEL_AT(BCoverTrayTable)),
+    Table("nOHPTray", MODEL_AT(OHPIntTrayTable)),
+    Table("CoverMFP.nPIFCoverTray", MODEL_AT(PIFrontCoverTable)),
+    Table("CoverMFP.nPIBCoverTray", MODEL_AT(PIBackCoverTable)),
     Table("nMediaType", MODEL_AT(MediaTypeTable)),
     Table("nDuplex", MODEL_AT(DoubleSidesTable)),
     Table("nStapleMode", MODEL_AT(StapleTable)),
@@ -150,6 +159,8 @@ const DomainRow kDomains[] = {
     Table("nThinning", MODEL_AT(Thinning_opTable)),
     Table("nThinningArea", MODEL_AT(ThinningAreaTable)),
     {"nBinding", Source::BindingEdge},
+    {"nResoH", Source::HorizontalResolution},
+    {"nResoV", Source::VerticalResolution},
 };
 
 #undef MODEL_AT
@@ -194,6 +205,27 @@ std::vector<SettingChoice> BindingChoices(const ModelRecord* model)
     for (const OptionListItem* item = model->BindingEdge_MFPTable; item && item->key[0]; ++item)
         if (const OptionListItem* position = Mdl_FindItemByKey(Mdl_BindingPositionTable(), item->key))
             choices.push_back({position->id, RecordName(item)});
+    return choices;
+}
+
+// A name of at most kShortNameChars units, ended by a zero unit when shorter.
+std::u16string ShortName(const WCHAR* name)
+{
+    size_t length = 0;
+    while (length < kShortNameChars && name[length]) ++length;
+    return std::u16string(name, length);
+}
+
+// The resolutions of the model's "Resolution" table along one axis, each once, named by the first
+// item that has it.
+std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, bool horizontal)
+{
+    std::vector<SettingChoice> choices;
+    for (const ResolutionItem* item = model->ResolutionTable; item && item->key[0]; ++item) {
+        const LONG dpi = horizontal ? item->horizontalDpi : item->verticalDpi;
+        if (std::none_of(choices.begin(), choices.end(), [dpi](const SettingChoice& c) { return c.id == dpi; }))
+            choices.push_back({dpi, ShortName(item->name)});
+    }
     return choices;
 }
 
@@ -244,6 +276,10 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
     case Source::BindingEdge:
         // A model that binds on the printer's own edges names them per sheet orientation.
         if (model && !model->BindingEdge) domain.choices = BindingChoices(model);
+        break;
+    case Source::HorizontalResolution:
+    case Source::VerticalResolution:
+        if (model) domain.choices = ResolutionChoices(model, row->source == Source::HorizontalResolution);
         break;
     }
     if (!domain.choices.empty()) domain.kind = SettingDomain::Kind::Choices;

@@ -14,8 +14,9 @@ namespace platform {
 // The sandbox is a host folder that holds drive C: (as "drive_c") and the platform's stored state
 // (registry hives, printers, jobs). Setting it drops every mount but the drive and forgets cached
 // state, so a test starts from a fresh sandbox. The folder is created when missing.
-// Default: $WINPLAT_SANDBOX, else $HOME/.winplat-sandbox.
-bool SetSandboxRoot(const std::string& hostDir);
+// Default: $WINPLAT_SANDBOX, else $HOME/.winplat-sandbox. False when the folder cannot be made,
+// with why in `why` when given (a file in its place, a read-only file system, a name too long).
+bool SetSandboxRoot(const std::string& hostDir, std::string* why = nullptr);
 std::string SandboxRoot();
 // Folder for the platform's own state files inside the sandbox ("<root>/state/<name>").
 std::string StateDirectory(std::string_view name);
