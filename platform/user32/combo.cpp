@@ -125,7 +125,9 @@ void Combo_Drop(HWND combo, ComboState& s)
                  SWP_NOZORDER | SWP_NOACTIVATE);
     s.dropped = true;
     s.reported = Selection(s);
-    // Scrolled so that the selected item shows.
+    // From its first item, scrolled as little as shows the selected one: where the closed list
+    // stood says nothing, as it had no room while it was hidden.
+    SendTo(s.list, LB_SETTOPINDEX, 0, 0);
     if (s.reported >= 0) SendTo(s.list, LB_SETCURSEL, static_cast<WPARAM>(s.reported), 0);
     ShowWindow(s.list, SW_SHOWNA);
     SetCapture(s.list);

@@ -79,6 +79,28 @@ void BaseUnitsOf(const DialogTemplateRecord& record, HFONT font, int& x, int& y)
     y = HIWORD(static_cast<DWORD>(units));
 }
 
+// A dialog of its own (no child) that its template centres, or that an owner opens without a
+// place of its own (at 0, 0), stands centred over the owner's window.
+bool OpensCentred(const DialogTemplateRecord& record, DWORD style, HWND owner)
+{
+    if (style & WS_CHILD) return false;
+    return (record.style & DS_CENTER) || (owner && record.x == 0 && record.y == 0);
+}
+
+// Where `dialog` stands in the middle of its owner's top-level window (of the screen without one),
+// kept on the screen.
+POINT CentredPlace(HWND dialog, HWND owner)
+{
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT over = screen;
+    if (HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr) GetWindowRect(root, &over);
+    const LONG width = box.right - box.left, height = box.bottom - box.top;
+    return POINT{std::clamp<LONG>((over.left + over.right - width) / 2, 0, std::max<LONG>(0, screen.right - width)),
+                 std::clamp<LONG>((over.top + over.bottom - height) / 2, 0, std::max<LONG>(0, screen.bottom - height))};
+}
+
 }  // namespace
 
 LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -135,6 +157,13 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     w->rect.bottom += w->clientInset.top + w->clientInset.bottom;
     if (w->extra.size() >= DWLP_USER + sizeof(LONG_PTR))
         SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
+    // Placed before its procedure hears of it, as its template's place would be.
+    const bool centred = OpensCentred(record, style, parent);
+    POINT placed{};
+    if (centred) {
+        placed = CentredPlace(dialog, parent);
+        OffsetRect(&w->rect, placed.x - w->rect.left, placed.y - w->rect.top);
+    }
 
     for (size_t i = 0; i < record.items.size(); ++i) {
         const DialogItemRecord& item = record.items[i];
@@ -167,6 +196,12 @@ HWND CreateDialogFromRecord(HINSTANCE instance, const DialogTemplateRecord& reco
     LRESULT focus =
         SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(GetNextDlgTabItem(dialog, nullptr, FALSE)), param);
     if (!IsWindow(dialog)) return nullptr;
+    // A procedure that resized its dialog without placing it has it centred again at its new size.
+    RECT now{};
+    if (centred && GetWindowRect(dialog, &now) && now.left == placed.x && now.top == placed.y) {
+        const POINT at = CentredPlace(dialog, parent);
+        SetWindowPos(dialog, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // The procedure may have greyed, hidden or checked controls: the focus it asked for goes to
     // the first tab stop as they stand now.
     if (focus && !(style & WS_CHILD)) SetDialogFocus(dialog, FirstDialogFocus(dialog));

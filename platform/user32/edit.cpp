@@ -22,8 +22,59 @@ struct EditState : ControlState {
     DWORD limit = 0x7FFFFFFE;  // EM_LIMITTEXT; 0 asks for the largest
     bool modified = false;     // EM_GETMODIFY: changed by the user since the last reset
     WCHAR passwordChar = 0;
-    int tabStop = 0;  // EM_SETTABSTOPS: the distance of the tab stops in dialog units; 0 the default
+    int tabStop = 0;       // EM_SETTABSTOPS: the distance of the tab stops in dialog units; 0 the default
+    DWORD firstShown = 0;  // a single-line edit scrolled sideways: the first character in view
 };
+
+// A single-line edit's text as it is drawn (password characters, tabs turned into blanks up to
+// their stops, line breaks into blanks) and where each character starts, in pixels from the start
+// of the text; the last entry is where the text ends.
+struct LineLayout {
+    std::u16string shown;
+    std::vector<LONG> starts;  // one more than the text has characters
+};
+
+LineLayout LayOutLine(HDC dc, const std::u16string& text, const EditState& state)
+{
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const LONG average = std::max<LONG>(1, metrics.tmAveCharWidth);
+    // Dialog units across are a quarter of the average character width; by default every eight
+    // characters.
+    const LONG stop = state.tabStop > 0 ? std::max<LONG>(1, state.tabStop * average / 4) : 8 * average;
+    SIZE blank{};
+    GetTextExtentPoint32W(dc, u" ", 1, &blank);
+    const LONG blankWidth = std::max<LONG>(1, blank.cx);
+    LineLayout line;
+    line.starts.reserve(text.size() + 1);
+    LONG x = 0;
+    for (char16_t c : text) {
+        line.starts.push_back(x);
+        if (state.passwordChar) c = state.passwordChar;
+        if (c == u'\t') {
+            const LONG next = (x / stop + 1) * stop;
+            const LONG blanks = std::max<LONG>(1, (next - x + blankWidth - 1) / blankWidth);
+            line.shown.append(static_cast<size_t>(blanks), u' ');
+            x += blanks * blankWidth;
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') c = u' ';
+        line.shown.push_back(c);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, &c, 1, &size);
+        x += size.cx;
+    }
+    line.starts.push_back(x);
+    return line;
+}
+
+// Where a single-line edit's text is drawn: a small margin inside the client area.
+RECT TextArea(const RECT& client)
+{
+    RECT area = client;
+    InflateRect(&area, -1, 0);
+    return area;
+}
 
 // The text with each tab replaced by blanks up to the next stop of `stop` pixels, line by line.
 std::u16string ExpandTabStops(HDC dc, const std::u16string& text, int stop)
@@ -165,13 +216,81 @@ void Edit_KeyDown(HWND window, EditState& state, int key)
     if (!shift) state.selStart = caret;
 }
 
+// One line centred in the height, from the first character in view (aligned by the style when
+// the whole text fits), with the selection on the highlight while the edit has the focus.
+void Edit_PaintLine(HWND window, const Window& w, const EditState& state, HDC dc, const RECT& area)
+{
+    const LineLayout line = LayOutLine(dc, w.text, state);
+    const size_t length = line.starts.size() - 1;
+    const LONG width = line.starts[length], room = area.right - area.left;
+    LONG left = area.left - line.starts[std::min<size_t>(state.firstShown, length)];
+    if (width <= room) {
+        if (w.style & ES_CENTER) left = area.left + (room - width) / 2;
+        else if (w.style & ES_RIGHT) left = area.right - width;
+        else left = area.left;
+    }
+    // Drawn whole from `left`, clipped to the area (and to `within`).
+    auto draw = [&](const RECT& within) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, within.left, within.top, within.right, within.bottom);
+        RECT at{left, area.top, std::max(area.right, left + width), area.bottom};
+        DrawTextW(dc, line.shown.c_str(), static_cast<int>(line.shown.size()), &at,
+                  DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+        RestoreDC(dc, saved);
+    };
+    draw(area);
+    const size_t from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
+    if (GetFocus() != window || from == to || to > length) return;
+    RECT mark{std::max(area.left, left + line.starts[from]), area.top, std::min(area.right, left + line.starts[to]),
+              area.bottom};
+    if (mark.left >= mark.right) return;
+    FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    draw(mark);
+}
+
+// Keeps a single-line edit's caret in view as it types, moves and deletes: the first character
+// shown moves as little as brings the caret within the field, and back towards the start while
+// the end of the text leaves room; a text that fits shows from its start.
+void Edit_ScrollToCaret(HWND window, EditState& state)
+{
+    Window* w = PeekWindowRecord(window);
+    if (!w || (w->style & ES_MULTILINE)) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    if (w->font) SelectObject(dc, w->font);
+    const LineLayout line = LayOutLine(dc, w->text, state);
+    DeleteDC(dc);
+    const RECT area = TextArea(ClientRect(*w));
+    const LONG room = area.right - area.left;
+    const size_t length = line.starts.size() - 1;
+    const size_t caret = std::min<size_t>(state.selEnd, length);
+    size_t first = std::min<size_t>(state.firstShown, length);
+    if (line.starts[length] <= room) {
+        first = 0;
+    } else {
+        if (caret < first) first = caret;
+        while (first < caret && line.starts[caret] - line.starts[first] > room) ++first;
+        while (first > 0 && line.starts[length] - line.starts[first - 1] <= room) --first;
+    }
+    if (first == state.firstShown) return;
+    state.firstShown = static_cast<DWORD>(first);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
 // The text (or its password characters) with the selection shown while the edit has the
-// focus: one line centred in the height, or lines broken at words for a multi-line edit.
+// focus: one line, or lines broken at words for a multi-line edit.
 void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client, HBRUSH background)
 {
     Window* w = PeekWindowRecord(window);
     if (!w) return;
     FillRect(dc, &client, background);
+    RECT area = TextArea(client);
+    if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (!(w->style & ES_MULTILINE)) {
+        Edit_PaintLine(window, *w, state, dc, area);
+        return;
+    }
     std::u16string text = w->text;
     if (state.passwordChar) text.assign(text.size(), state.passwordChar);
     if (state.tabStop > 0) {
@@ -181,28 +300,10 @@ void Edit_Paint(HWND window, const EditState& state, HDC dc, const RECT& client,
         text =
             ExpandTabStops(dc, text, std::max<int>(1, state.tabStop * std::max<LONG>(1, metrics.tmAveCharWidth) / 4));
     }
-    const bool multiline = (w->style & ES_MULTILINE) != 0;
-    UINT format = DT_NOPREFIX | DT_EXPANDTABS | (multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+    UINT format = DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK;
     if (w->style & ES_CENTER) format |= DT_CENTER;
     else if (w->style & ES_RIGHT) format |= DT_RIGHT;
-    RECT area = client;
-    InflateRect(&area, -1, 0);
-    if (w->style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    const DWORD from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
-    if (multiline || GetFocus() != window || from == to || to > text.size()) {
-        DrawTextW(dc, text.c_str(), -1, &area, format);
-        return;
-    }
-    // One line with a selection: before, selected on the highlight, after.
-    SIZE before{}, selected{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(from), &before);
-    GetTextExtentPoint32W(dc, text.c_str() + from, static_cast<int>(to - from), &selected);
     DrawTextW(dc, text.c_str(), -1, &area, format);
-    RECT mark{area.left + before.cx, area.top, area.left + before.cx + selected.cx, area.bottom};
-    FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    const std::u16string part = text.substr(from, to - from);
-    DrawTextW(dc, part.c_str(), -1, &mark, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
 // ---- Message handlers ----
@@ -296,9 +397,38 @@ LRESULT Edit_Focus(HWND window, WORD code)
     return 0;
 }
 
+// Messages after which the text, the caret, the font or the field's width may differ.
+bool MovesTheView(UINT message)
+{
+    switch (message) {
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_SIZE:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case EM_SETPASSWORDCHAR:
+    case EM_SETTABSTOPS: return true;
+    default: return false;
+    }
+}
+
+LRESULT Edit_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace
 
 LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Edit_Dispatch(window, message, wParam, lParam);
+    if (MovesTheView(message))
+        if (auto* state = StateOf<EditState>(window)) Edit_ScrollToCaret(window, *state);
+    return result;
+}
+
+namespace {
+
+LRESULT Edit_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* w = PeekWindowRecord(window);
     if (!w) return 0;
@@ -345,5 +475,7 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
+
+}  // namespace
 
 }  // namespace platform::ui

@@ -402,3 +402,75 @@ TEST_F(SheetKeysTest, TheNinthCustomPaperAddedShowsTheStopIconAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Tab on Basics goes through the page's controls in the order its template lists them, the paper
+// setting buttons of the right column after the controls above them and before Restore Defaults
+// under it: every control it rests on comes later in this order than the one before.
+TEST_F(SheetKeysTest, TabOnBasicsFollowsTheTemplatesOrder)
+{
+    constexpr int kPaperSetting = 1287, kAutoTrayPaperSetting = 1898, kRestoreDefaults = 1032;
+    const std::vector<int> templateOrder = {1132,
+                                            1133,
+                                            1134,
+                                            1020,
+                                            1023,
+                                            1000,
+                                            1040,
+                                            2500,
+                                            1227,
+                                            1228,
+                                            1033,
+                                            1006,
+                                            3014,
+                                            1003,
+                                            1138,
+                                            1285,
+                                            2170,
+                                            1011,
+                                            1014,
+                                            1018,
+                                            3051,
+                                            1193,
+                                            kPaperSetting,
+                                            kAutoTrayPaperSetting,
+                                            kRestoreDefaults,
+                                            1130,
+                                            1201,
+                                            3150,
+                                            3010};
+    std::vector<int> order;  // the page's controls Tab rests on, from the sheet's tabs round to them
+    HWND tabs = nullptr;
+    bool round = false;
+    std::vector<Act> acts{ScriptAct("page 2"), [&](HWND sheet) {
+                              tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                              SendMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+                          }};
+    for (int press = 0; press < 60; ++press)
+        acts.push_back([&, press](HWND sheet) {
+            const HWND focus = GetFocus();
+            if (round || (press > 0 && focus == tabs)) {
+                round = true;
+                return;
+            }
+            if (press > 0 && GetParent(focus) == CurrentPage(sheet)) order.push_back(GetDlgCtrlID(focus));
+            platform::PostKeyPress(nullptr, VK_TAB);
+        });
+    PlayActs(false, acts);
+    ASSERT_TRUE(round) << "Tab came back to the sheet's tabs";
+    std::string rested;
+    for (int id : order) rested += std::to_string(id) + " ";
+    SCOPED_TRACE("Tab rested on " + rested);
+    for (int id : {kPaperSetting, kAutoTrayPaperSetting, kRestoreDefaults})
+        ASSERT_NE(std::find(order.begin(), order.end(), id), order.end()) << id << " is not reached";
+    std::ptrdiff_t last = -1;
+    for (int id : order) {
+        const auto at = std::find(templateOrder.begin(), templateOrder.end(), id) - templateOrder.begin();
+        ASSERT_LT(at, static_cast<std::ptrdiff_t>(templateOrder.size())) << id << " is not a control Tab stops at";
+        EXPECT_GT(at, last) << id << " comes out of the template's order";
+        last = at;
+    }
+}
+
+}  // namespace

@@ -115,14 +115,14 @@ TEST_F(SheetScriptTest, APaperClickedInTheDroppedListReachesTheJobSettings)
         SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(platform::PopupsOver(sheet), std::vector<HWND>{info.hwndList})
             << "the list is a popup over the sheet";
-        const LRESULT letter =
-            SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Letter"));
-        ASSERT_GE(letter, 0);
+        const LRESULT legal =
+            SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Legal"));
+        ASSERT_GE(legal, 0);
         RECT item{}, list{};
-        SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(letter), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(legal), reinterpret_cast<LPARAM>(&item));
         GetClientRect(info.hwndList, &list);
         ASSERT_GE(item.top, 0);
-        ASSERT_LE(item.bottom, list.bottom) << "Letter shows in the dropped list";
+        ASSERT_LE(item.bottom, list.bottom) << "Legal shows in the dropped list";
         POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
         MapWindowPoints(info.hwndList, sheet, &middle, 1);
         at = std::to_string(middle.x) + " " + std::to_string(middle.y);
@@ -133,8 +133,8 @@ TEST_F(SheetScriptTest, APaperClickedInTheDroppedListReachesTheJobSettings)
     std::vector<BYTE> accepted;
     ASSERT_TRUE(Play("page 2\ndrop 1000\nclick " + at + "\nok\n", outcome, accepted));
     ASSERT_TRUE(outcome.accepted);
-    constexpr short kLetter = 1;  // DMPAPER_LETTER
-    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
+    constexpr short kLegal = 5;  // DMPAPER_LEGAL
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLegal);
 }
 
 // My Tab's right-click menu, opened on the Copies group of its right column, moves the group to

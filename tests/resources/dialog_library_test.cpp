@@ -457,6 +457,10 @@ const ControlRow kBasicsControls[] = {
     {3051, kPushButton, u"Offset Setting...", 366, 211, 68, 14, kShown},
     {1195, kOwnerDraw, u"", 305, 181, 14, 14, kShown},
     {1193, kAutoCheck, u"Paper Option1", 320, 185, 115, 10, kShown},
+    // The openers of the per-tray media dialogs (130) and of the automatic tray's (164): Tab
+    // reaches them after the controls above them in their column.
+    {1287, kPushButton, u"Paper Setting...", 320, 229, 115, 14, kShown},
+    {1898, kPushButton, u"Paper Setting (Auto Tray)...", 320, 246, 115, 14, kShown},
     {1074, kStaticFrame, u"", 173, 280, 262, 1, kShown},
     {1015, kOwnerDraw, u"", 175, 285, 20, 20, kDisabled},
     {1016, kEdit, u"", 197, 285, 173, 20, kShown},
@@ -466,9 +470,6 @@ const ControlRow kBasicsControls[] = {
     {3165, kStaticFrame, u"", 8, 239, 157, 1, kShown},
     {3150, kPushButton, u"Default Paper Type...", 7, 243, 158, 14, kShown},
     {3010, kPushButton, u"EntryNameSelect...", 7, 259, 158, 14, kShown},
-    // The openers of the per-tray media dialogs (130) and of the automatic tray's (164).
-    {1287, kPushButton, u"Paper Setting...", 320, 229, 115, 14, kShown},
-    {1898, kPushButton, u"Paper Setting (Auto Tray)...", 320, 246, 115, 14, kShown},
 };
 
 bool IsKind(const test_templates::Item& item, Kind kind)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -217,6 +218,66 @@ TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
     }
 }
 
+// A dialog a page opens stands centred over the sheet, as a message box does, and the window that
+// shows it over the sheet stays the sheet's size when the dialog lies within the sheet: Edit Easy
+// Set (its button) and the custom size dialog (the last paper of Original Document Size, chosen
+// with End in the closed list).
+TEST_F(SheetWindowTest, ADialogAPageOpensStandsCentredOverTheSheet)
+{
+    constexpr int kEasySetEdit = 1134, kPaperSize = 1000;
+    const struct {
+        const char* name;
+        std::function<void(HWND page)> open;
+    } cases[] = {
+        {"Edit Easy Set", [](HWND page) { platform::ClickWindow(GetDlgItem(page, kEasySetEdit), 4, 4); }},
+        {"custom size",
+         [](HWND page) {
+             SetFocus(GetDlgItem(page, kPaperSize));
+             platform::PostKeyPress(nullptr, VK_END);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelprint::SheetWindow window;
+        std::string error;
+        ASSERT_TRUE(window.Open(error)) << error;
+        HWND sheet = nullptr, dialog = nullptr;
+        RECT sheetBox{}, dialogBox{};
+        ScreenRect sheetWindow, dialogWindow;
+        int step = 0;
+        qelprint::SheetRun run;
+        run.present = [&](HWND shown) {
+            window.Present(shown);
+            if (!sheet) sheet = shown;
+            if (shown != sheet) {
+                dialog = shown;
+                GetWindowRect(dialog, &dialogBox);
+                dialogWindow = window.Rectangle();
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            switch (step++) {
+            case 0: SendMessageW(sheet, PSM_SETCURSEL, kBasicsPage, 0); break;
+            case 1:
+                GetWindowRect(sheet, &sheetBox);
+                sheetWindow = window.Rectangle();
+                c.open(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)));
+                break;
+            default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+            }
+        };
+        qelprint::SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+        ASSERT_NE(dialog, nullptr) << "no dialog opened";
+        ASSERT_TRUE(Width(dialogBox) <= Width(sheetBox) && Height(dialogBox) <= Height(sheetBox))
+            << "this test expects the dialog smaller than the sheet";
+        // Centred to a pixel (an odd difference in size leaves one over).
+        EXPECT_LE(std::abs((dialogBox.left - sheetBox.left) - (sheetBox.right - dialogBox.right)), 1);
+        EXPECT_LE(std::abs((dialogBox.top - sheetBox.top) - (sheetBox.bottom - dialogBox.bottom)), 1);
+        EXPECT_EQ(dialogWindow, sheetWindow) << "the window showed the dialog over the sheet, at the sheet's size";
+    }
+}
+
 // Where a window lies in the sheet's picture (which includes the sheet's frame): its middle, or
 // a point `fromRight` pixels left of its right edge.
 SDL_Point PicturePoint(HWND sheet, HWND window, int fromRight = -1)
@@ -253,8 +314,8 @@ void PushClick(SDL_Point at, Uint8 button = SDL_BUTTON_LEFT)
 }
 
 // A person's mouse in the window: a click on the Basics page's paper size arrow drops the list
-// over the sheet, the mouse moves down it and clicks Letter, then OK: the accepted settings, which
-// the next job uses, carry Letter.
+// over the sheet, the mouse moves down it and clicks Legal, then OK: the accepted settings, which
+// the next job uses, carry Legal.
 TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
 {
     constexpr int kPaperSize = 1000;
@@ -263,7 +324,7 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
     ASSERT_TRUE(window.Open(error)) << error;
     int step = 0;
     bool dropped = false;
-    LRESULT chosen = -1, letter = -2;
+    LRESULT chosen = -1, legal = -2;
     qelprint::SheetRun run;
     run.present = [&](HWND sheet) {
         HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -279,9 +340,9 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
             COMBOBOXINFO info{};
             info.cbSize = sizeof info;
             SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
-            letter = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Letter"));
+            legal = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Legal"));
             RECT item{}, frame{}, list{};
-            SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(letter), reinterpret_cast<LPARAM>(&item));
+            SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(legal), reinterpret_cast<LPARAM>(&item));
             MapWindowPoints(info.hwndList, nullptr, reinterpret_cast<POINT*>(&item), 2);
             GetWindowRect(sheet, &frame);
             GetWindowRect(info.hwndList, &list);
@@ -302,12 +363,12 @@ TEST_F(SheetWindowTest, APaperClickedInTheDroppedListWithTheMouseIsAccepted)
     qelprint::SheetOutcome outcome;
     ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
     EXPECT_TRUE(dropped) << "the click on the arrow dropped no list";
-    EXPECT_EQ(chosen, letter) << "the click on Letter in the list";
+    EXPECT_EQ(chosen, legal) << "the click on Legal in the list";
     ASSERT_TRUE(outcome.accepted) << "the click on OK";
     std::vector<BYTE> accepted;
     ASSERT_TRUE(qelprint::LoadSheetSettings(options_, accepted));
-    constexpr short kLetter = 1;  // DMPAPER_LETTER
-    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLetter);
+    constexpr short kLegal = 5;  // DMPAPER_LEGAL
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(accepted.data())->dmPaperSize, kLegal);
 }
 
 // A key pressed and let go, as SDL tells it to the window.

@@ -404,6 +404,50 @@ TEST_F(ComboTest, DroppedListOpensAboveWhenTheScreenEndsAndScrolls)
     DestroyWindow(parent);
 }
 
+// A list dropped for the first time shows its items from the first, scrolled only as far as shows
+// the item chosen while it was closed (by the program or by a key), and its bar's thumb stands where
+// the list does.
+TEST_F(ComboTest, TheFirstDropShowsTheListFromItsFirstItemAsFarAsTheChosenOne)
+{
+    const struct {
+        const char* name;
+        int chosen;
+        bool byKey;  // Down pressed in the closed combo from the item before, else CB_SETCURSEL
+    } cases[] = {
+        {"the second item, set by the program", 1, false},
+        {"the second item, chosen by Down", 1, true},
+        {"the last item, set by the program", 43, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND parent = ui_test::MakeParent();
+        HWND combo = MakeCombo(parent);
+        for (int i = 0; i < 40; ++i)
+            SendMessageW(combo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>((u"Paper " + std::u16string(1, u'A' + i % 26)).c_str()));
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(c.byKey ? c.chosen - 1 : c.chosen), 0);
+        if (c.byKey) {
+            SetFocus(combo);
+            platform::PressKey(combo, VK_DOWN);
+        }
+        ASSERT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.chosen);
+        platform::ClickWindow(combo, 5, 5);
+        HWND list = ListOf(combo);
+        ASSERT_TRUE(IsWindowVisible(list));
+        RECT inside;
+        GetClientRect(list, &inside);
+        const int visible = static_cast<int>(inside.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_LT(visible, 44) << "the items do not all fit";
+        const int top = c.chosen < visible ? 0 : c.chosen - visible + 1;
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), top);
+        SCROLLINFO bar{sizeof bar, SIF_POS};
+        ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &bar));
+        EXPECT_EQ(bar.nPos, top) << "the thumb stands where the list does";
+        platform::PressKey(combo, VK_ESCAPE);
+        DestroyWindow(parent);
+    }
+}
+
 struct DrawnItem {
     UINT itemId;
     UINT state;

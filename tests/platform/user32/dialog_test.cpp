@@ -1,7 +1,8 @@
 // Dialogs from templates in memory: the controls are made with the template's ids, classes,
 // rectangles in dialog units and states; modal loops are driven by the test's script, nested
 // ones too, and a loop nobody answers ends instead of waiting; the dialog procedure's answers
-// reach callers through DWLP_MSGRESULT.
+// reach callers through DWLP_MSGRESULT; a dialog without a place of its own opens centred over its
+// owner.
 #include "message_sequence.h"
 #include "sandbox_fixture.h"
 #include "template_builder.h"
@@ -258,6 +259,101 @@ TEST_F(DialogTest, TheCaptionsCloseBoxCancelsTheDialog)
                   c.answer);
     }
     platform::SetModalScript({});
+}
+
+}  // namespace
+
+namespace {
+
+// What the placing procedure does at WM_INITDIALOG: nothing, shorten its dialog by 40 pixels
+// where it stands, or move it to (5, 7) itself.
+enum class AtInit { Nothing, Shorten, Place };
+AtInit g_atInit = AtInit::Nothing;
+
+INT_PTR CALLBACK PlacingProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG) return FALSE;
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    if (g_atInit == AtInit::Shorten)
+        SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top - 40, SWP_NOMOVE | SWP_NOZORDER);
+    if (g_atInit == AtInit::Place) SetWindowPos(dialog, nullptr, 5, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return TRUE;
+}
+
+// A dialog that an owner opens without a place of its own (at 0, 0 in its template), or whose
+// template centres it (DS_CENTER), opens centred over the owner's top-level window, the screen
+// without an owner, also when its procedure resizes it as it starts; a template's own place and
+// a place the procedure gives are kept. The owner given is a child of its window, as a page is.
+TEST_F(DialogTest, ADialogWithoutAPlaceOfItsOwnOpensCentredOverItsOwner)
+{
+    HWND frame = CreateWindowExW(0, u"#32770", u"Sheet", WS_POPUP | WS_VISIBLE, 100, 80, 500, 400, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND page =
+        CreateWindowExW(0, u"#32770", u"", WS_CHILD | WS_VISIBLE, 10, 30, 480, 360, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    const RECT over{100, 80, 600, 480};
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    enum class Where { CentredOverOwner, CentredOnScreen, TemplatePlace, ScreenCorner, WhereProcedurePut };
+    const struct {
+        const char* name;
+        DWORD style;
+        short x, y;
+        bool owned;
+        AtInit atInit;
+        Where where;
+    } cases[] = {
+        {"at 0, 0 with an owner", 0, 0, 0, true, AtInit::Nothing, Where::CentredOverOwner},
+        {"at 0, 0 with an owner, shortened as it starts", 0, 0, 0, true, AtInit::Shorten, Where::CentredOverOwner},
+        {"centred by its template, without an owner", DS_CENTER, 0, 0, false, AtInit::Nothing, Where::CentredOnScreen},
+        {"centred by its template, with an owner", DS_CENTER, 30, 20, true, AtInit::Nothing, Where::CentredOverOwner},
+        {"a place of its own", 0, 30, 20, true, AtInit::Nothing, Where::TemplatePlace},
+        {"at 0, 0 without an owner", 0, 0, 0, false, AtInit::Nothing, Where::ScreenCorner},
+        {"placed by its procedure", 0, 0, 0, true, AtInit::Place, Where::WhereProcedurePut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_atInit = c.atInit;
+        const std::vector<BYTE> bytes =
+            TemplateBuilder(false, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | c.style, c.x, c.y, 160, 120,
+                            u"Placed")
+                .Bytes();
+        HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                                 c.owned ? page : nullptr, PlacingProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        RECT box{};
+        GetWindowRect(dialog, &box);
+        switch (c.where) {
+        case Where::CentredOverOwner:
+        case Where::CentredOnScreen: {
+            const RECT& area = c.where == Where::CentredOverOwner ? over : screen;
+            EXPECT_LE(std::abs((box.left - area.left) - (area.right - box.right)), 1) << box.left;
+            EXPECT_LE(std::abs((box.top - area.top) - (area.bottom - box.bottom)), 1) << box.top;
+            break;
+        }
+        case Where::TemplatePlace: {
+            // The template's place is in dialog units from the owner's client area.
+            RECT units{c.x, c.y, 0, 0};
+            MapDialogRect(dialog, &units);
+            POINT owner{0, 0};
+            ClientToScreen(page, &owner);
+            EXPECT_EQ(box.left, owner.x + units.left);
+            EXPECT_EQ(box.top, owner.y + units.top);
+            break;
+        }
+        case Where::ScreenCorner:
+            EXPECT_EQ(box.left, 0);
+            EXPECT_EQ(box.top, 0);
+            break;
+        case Where::WhereProcedurePut:
+            EXPECT_EQ(box.left, 5);
+            EXPECT_EQ(box.top, 7);
+            break;
+        }
+        DestroyWindow(dialog);
+    }
+    g_atInit = AtInit::Nothing;
+    DestroyWindow(frame);
 }
 
 }  // namespace

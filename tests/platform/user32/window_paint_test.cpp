@@ -635,3 +635,104 @@ TEST_F(WindowPaintTest, AListItemTooLongForItsRowEndsWithAnEllipsis)
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a window's client area, row by row.
+std::vector<COLORREF> ClientPixels(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    std::vector<COLORREF> pixels;
+    for (LONG y = 0; y < client.bottom; ++y)
+        for (LONG x = 0; x < client.right; ++x) pixels.push_back(ClientPixel(window, x, y));
+    return pixels;
+}
+
+// A one-line field of a dialog keeps its caret in view as a person types, moves and deletes: it
+// shows its text from the first character whose rest, up to the caret, fits the field (the
+// field keeps a pixel clear at each side), or, when the caret moves left of what is shown, from
+// the caret; a text that fits shows whole from its start. What the field shows is compared with a
+// second field of the same size that holds only the part expected in view.
+TEST_F(WindowPaintTest, AOneLineFieldKeepsTheCaretInViewAsAPersonTypesMovesAndDeletes)
+{
+    constexpr int kField = 1010, kReference = 1011;
+    const std::u16string alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const auto type = [](HWND field, std::u16string_view text) { platform::TypeText(field, text); };
+    const auto press = [](HWND field, int key, int times = 1) {
+        for (int i = 0; i < times; ++i) platform::PressKey(field, key);
+    };
+    constexpr int kUpToCaret = -1;  // as much as fits up to the caret
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+        std::u16string text;  // the field's text afterwards
+        DWORD caret;          // where the caret stands afterwards
+        int shownFrom;        // the first character in view, or kUpToCaret
+    };
+    const Case cases[] = {
+        {"typed past the width", [&](HWND f) { type(f, alphabet); }, alphabet, 26, kUpToCaret},
+        {"Home", [&](HWND f) { type(f, alphabet), press(f, VK_HOME); }, alphabet, 0, 0},
+        {"End after Home", [&](HWND f) { type(f, alphabet), press(f, VK_HOME), press(f, VK_END); }, alphabet, 26,
+         kUpToCaret},
+        {"Left to before the fourth letter", [&](HWND f) { type(f, alphabet), press(f, VK_LEFT, 23); }, alphabet, 3, 3},
+        {"Right from the start, past the width",
+         [&](HWND f) { type(f, alphabet), press(f, VK_HOME), press(f, VK_RIGHT, 20); }, alphabet, 20, kUpToCaret},
+        {"ten letters taken back", [&](HWND f) { type(f, alphabet), press(f, VK_BACK, 10); }, alphabet.substr(0, 16),
+         16, kUpToCaret},
+        {"taken back to three letters", [&](HWND f) { type(f, alphabet), press(f, VK_BACK, 23); }, u"ABC", 3, 0},
+        {"deleted after Home", [&](HWND f) { type(f, alphabet), press(f, VK_HOME), press(f, VK_DELETE, 20); },
+         u"UVWXYZ", 0, 0},
+        {"the program's own text after typing", [&](HWND f) { type(f, u"xyz"), SetWindowTextW(f, alphabet.c_str()); },
+         alphabet, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> bytes =
+            ui_test::TemplateBuilder(false, DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 120, 50, u"Fields")
+                .Add({ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 4, 60, 14, kField, ui_test::kEdit, u"",
+                      u""})
+                .Add({ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 24, 60, 14, kReference, ui_test::kEdit,
+                      u"", u""})
+                .Bytes();
+        HWND dialog =
+            CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
+        ASSERT_NE(dialog, nullptr);
+        HWND field = GetDlgItem(dialog, kField), reference = GetDlgItem(dialog, kReference);
+        SetFocus(field);
+        c.act(field);
+        platform::RunUntilIdle();
+        WCHAR buffer[64] = {};
+        GetWindowTextW(field, buffer, 64);
+        ASSERT_EQ(std::u16string(buffer), c.text);
+
+        DWORD start = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        ASSERT_EQ(start, c.caret);
+        ASSERT_EQ(end, c.caret);
+
+        size_t from = static_cast<size_t>(c.shownFrom);
+        RECT client{};
+        GetClientRect(field, &client);
+        if (c.shownFrom == kUpToCaret) {
+            // The fewest characters left out at the start for the rest up to the caret to fit.
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+            for (from = 0; from < c.caret; ++from) {
+                SIZE size{};
+                GetTextExtentPoint32W(dc, c.text.c_str() + from, static_cast<int>(c.caret - from), &size);
+                if (size.cx <= client.right - 2) break;
+            }
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            ASSERT_GT(from, 0u) << "the case's text fits the field whole";
+        }
+        SetWindowTextW(reference, c.text.substr(from).c_str());
+        platform::RunUntilIdle();
+        EXPECT_TRUE(ClientPixels(field) == ClientPixels(reference))
+            << "the field does not show its text from character " << from;
+        DestroyWindow(dialog);
+    }
+}
+
+}  // namespace
