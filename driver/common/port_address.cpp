@@ -93,6 +93,8 @@ std::u16string_view HostWithoutPort(std::u16string_view text)
 // name and ":" and an "@" comes after that "/", the user part runs to the last "@". An address
 // whose path holds an "@" behind "user:password@host" is read the same way: its user part is then
 // longer than typed, never shorter, so no part of a password is taken for the host or the path.
+// A text before the first "/" that is "host:port" (digits only after the ":") holds no user part:
+// an "@" in the path of "http://10.0.0.5:80/print@floor2" stays in the path.
 void AuthorityBounds(std::u16string_view address, size_t& start, size_t& end)
 {
     constexpr size_t npos = std::u16string_view::npos;
@@ -103,6 +105,8 @@ void AuthorityBounds(std::u16string_view address, size_t& start, size_t& end)
     const size_t colon = head.find(u':');
     if (end == address.size() || colon == npos || colon == 0 || head.substr(0, colon).find_first_of(u"@[") != npos)
         return;
+    const std::u16string_view port = head.substr(colon + 1);
+    if (!port.empty() && port.find_first_not_of(u"0123456789") == npos) return;
     const size_t at = address.rfind(u'@');
     if (at != npos && at > end) end = std::min(address.find(u'/', at), address.size());
 }

@@ -226,6 +226,8 @@ TEST_F(AcquireTest, AcquisitionDialogCancelRestoresAndAnEmptyManualAddressStays)
         {"empty manual address", false, u"", false},
         {"manual address that names no host", false, u"http://:631/", false},
         {"manual address", false, u"printer.example.test", true},
+        {"manual URL with a port and an \"@\" in its path", false, u"http://10.0.0.5:80/print@floor2", true},
+        {"manual URL with a \"/\" in its password", false, u"http://bob:pa/ss@printer.example/", false},
     };
     for (const Case& c : cases) {
         Sheet sheet(true);

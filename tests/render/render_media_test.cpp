@@ -27,7 +27,7 @@ struct MediaCase {
     SHORT mediaType;  // the tray's media where each tray has its own, else the document's
     bool fullBleed;
     int mediaSource;
-    int mediaSize;
+    const char* media;  // as PageMedia gives it
     const char* mediaTypeName;
     std::optional<int> simplexMode;
     std::optional<int> duplexMode;
@@ -109,15 +109,16 @@ protected:
 TEST_F(RenderMediaTest, SettingsSelectTheMediaOfEveryPage)
 {
     const MediaCase cases[] = {
-        {"8840", "A4", "off", kInTrayAuto, kPlain, false, 1, 2, "Plain", 0, std::nullopt},
-        {"8840P", "A3", "long", kInTray1, kThick1, false, 4, 5, "Thick1", std::nullopt, 1},
-        {"8840P", "A3", "off", kInTray1, kPlain, true, 4, 185, "Plain", 0, std::nullopt},
-        {"8471", "8half11", "short", kInTray2, kCoatedGloss, false, 5, 0, "CoatedGloss", std::nullopt, 0},
-        {"8471", "11x17inch", "off", kInTray4, kPlain, true, 8, 246, "Plain", 0, std::nullopt},
-        // A paper without an enumeration name goes out as the custom size.
-        {"8471P", "SRA3", "off", kInTrayManual, kTransparency, false, 2, 50, "Transparency", 0, std::nullopt},
-        {"8471P", "16K", "off", kInTrayManual, kTab, false, 2, 199, "Tab", 0, std::nullopt},
-        {"8840", "B5_JIS", "long", kInTray2, kThick1, false, 5, 11, "Thick1", std::nullopt, 1},
+        {"8840", "A4", "off", kInTrayAuto, kPlain, false, 1, "MediaSize 2", "Plain", 0, std::nullopt},
+        {"8840P", "A3", "long", kInTray1, kThick1, false, 4, "MediaSize 5", "Thick1", std::nullopt, 1},
+        {"8840P", "A3", "off", kInTray1, kPlain, true, 4, "MediaSize 185", "Plain", 0, std::nullopt},
+        {"8471", "8half11", "short", kInTray2, kCoatedGloss, false, 5, "MediaSize 0", "CoatedGloss", std::nullopt, 0},
+        {"8471", "11x17inch", "off", kInTray4, kPlain, true, 8, "MediaSize 246", "Plain", 0, std::nullopt},
+        // A paper without an enumeration name goes out on its own size.
+        {"8471P", "SRA3", "off", kInTrayManual, kTransparency, false, 2, "CustomMediaSize 320.0 x 450.0 mm",
+         "Transparency", 0, std::nullopt},
+        {"8471P", "16K", "off", kInTrayManual, kTab, false, 2, "MediaSize 199", "Tab", 0, std::nullopt},
+        {"8840", "B5_JIS", "long", kInTray2, kThick1, false, 5, "MediaSize 11", "Thick1", std::nullopt, 1},
     };
     for (const MediaCase& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.paper + " duplex " + c.duplex + " tray " + std::to_string(c.tray));
@@ -131,7 +132,7 @@ TEST_F(RenderMediaTest, SettingsSelectTheMediaOfEveryPage)
 
         const pclxl::Operation& first = *pages[0];
         EXPECT_EQ(first.Number("MediaSource"), c.mediaSource);
-        EXPECT_EQ(first.Number("MediaSize"), c.mediaSize);
+        EXPECT_EQ(PageMedia(first), c.media);
         ASSERT_NE(first.Find("MediaType"), nullptr);
         EXPECT_EQ(first.Find("MediaType")->value.Text(), c.mediaTypeName);
         EXPECT_EQ(first.Find("SimplexPageMode") != nullptr, c.simplexMode.has_value());
@@ -145,7 +146,7 @@ TEST_F(RenderMediaTest, SettingsSelectTheMediaOfEveryPage)
 
         // The second page keeps the source, type and mode and repeats only the size.
         const pclxl::Operation& second = *pages[1];
-        EXPECT_EQ(second.Number("MediaSize"), c.mediaSize);
+        EXPECT_EQ(PageMedia(second), c.media);
         for (const char* unchanged : {"MediaSource", "MediaType", "SimplexPageMode", "DuplexPageMode"})
             EXPECT_EQ(second.Find(unchanged), nullptr) << unchanged;
     }
@@ -153,18 +154,17 @@ TEST_F(RenderMediaTest, SettingsSelectTheMediaOfEveryPage)
 
 // With the output size "Same as Paper Size", every paper of every model goes out on itself: the
 // job header names the paper, and BeginPage asks for the media size of that name (the enumerated
-// size of the paper), for the stock's own size where a tab stands out beyond any enumerated size,
-// and for the custom-paper code where the printer knows the paper by no enumerated size. No
-// paper of the model's table goes out as the default paper.
+// size of the paper), or for the paper's own size where the printer knows it by no enumerated size
+// or a tab stands out beyond any: never for the custom paper the person stored. No paper of the
+// model's table goes out as the default paper.
 TEST_F(RenderMediaTest, EveryPaperGoesOutOnItsOwnSize)
 {
-    const std::string custom = "MediaSize 50";  // the custom-paper code of a paper with no custom number
     struct Expected {
         const char* pjlPaper;
         std::string media;
     };
     // By paper key; the sizes are those of the PCL XL enumeration names the model's page setup
-    // values give each paper.
+    // values give each paper, or the paper's own size in millimetres.
     const std::map<std::string, Expected> expected = {
         {"A3", {"A3", "MediaSize 5"}},          // eA3Paper
         {"A4", {"A4", "MediaSize 2"}},          // eA4Paper
@@ -173,23 +173,23 @@ TEST_F(RenderMediaTest, EveryPaperGoesOutOnItsOwnSize)
         {"B4_JIS", {"JISB4", "MediaSize 10"}},  // eJB4Paper
         {"B5_JIS", {"JISB5", "MediaSize 11"}},  // eJB5Paper
         {"B6", {"JISB6", "MediaSize 18"}},      // eJB6Paper
-        {"B4_ISO", {"B4", custom}},
+        {"B4_ISO", {"B4", "CustomMediaSize 250.0 x 353.0 mm"}},
         {"B5_ISO", {"B5", "MediaSize 226"}},  // eISOB5Paper
-        {"SRA3", {"SRA3", custom}},
-        {"SRA4", {"SRA4", custom}},
+        {"SRA3", {"SRA3", "CustomMediaSize 320.0 x 450.0 mm"}},
+        {"SRA4", {"SRA4", "CustomMediaSize 225.0 x 320.0 mm"}},
         {"12x18inch", {"P12X18", "MediaSize 246"}},  // e12x18inchPaper
-        {"9x12inch", {"P9X12", custom}},
-        {"9x11inch", {"P9X11", custom}},
+        {"9x12inch", {"P9X12", "CustomMediaSize 228.6 x 304.8 mm"}},
+        {"9x11inch", {"P9X11", "CustomMediaSize 228.6 x 279.4 mm"}},
         {"11x17inch", {"LEDGER", "MediaSize 4"}},      // eLedgerPaper
         {"8half14", {"LEGAL", "MediaSize 1"}},         // eLegalPaper
         {"8half11", {"LETTER", "MediaSize 0"}},        // eLetterPaper
         {"7qtr10half", {"EXECUTIVE", "MediaSize 3"}},  // eExecPaper
         {"5half8half", {"INVOICE", "MediaSize 232"}},  // eStatementPaper
         {"8half13", {"8HALFX13", "MediaSize 233"}},    // eFolioPaper
-        {"8qtr13", {"P8QUATX13", custom}},
-        {"8hq13qtr", {"8EIGHTHX13QUAT", custom}},
-        {"8x13", {"P8X13", custom}},
-        {"220330mm", {"P220MMX330MM", custom}},
+        {"8qtr13", {"P8QUATX13", "CustomMediaSize 209.6 x 330.2 mm"}},
+        {"8hq13qtr", {"8EIGHTHX13QUAT", "CustomMediaSize 206.4 x 336.6 mm"}},
+        {"8x13", {"P8X13", "CustomMediaSize 203.2 x 330.2 mm"}},
+        {"220330mm", {"P220MMX330MM", "CustomMediaSize 220.0 x 330.0 mm"}},
         {"8K", {"ROC8K", "MediaSize 200"}},               // eKAI_8
         {"16K", {"ROC16K", "MediaSize 199"}},             // eKAI_16
         {"EnvelopeC5", {"C5", "MediaSize 8"}},            // eC5Envelope
@@ -199,13 +199,13 @@ TEST_F(RenderMediaTest, EveryPaperGoesOutOnItsOwnSize)
         {"JpnPostcard", {"JPOST", "MediaSize 14"}},       // eJPostcard
         {"4x6PostCard", {"POST4X6", "MediaSize 42"}},     // e4x6inchPaper
         {"A3W", {"WIDEA3", "MediaSize 185"}},             // eA3WidePaper
-        {"A4W", {"WIDEA4", custom}},
-        {"A5W", {"WIDEA5", custom}},
-        {"B4W", {"WIDEJISB4", custom}},
-        {"B5W", {"WIDEJISB5", custom}},
+        {"A4W", {"WIDEA4", "CustomMediaSize 226.0 x 310.0 mm"}},
+        {"A5W", {"WIDEA5", "CustomMediaSize 162.0 x 226.0 mm"}},
+        {"B4W", {"WIDEJISB4", "CustomMediaSize 273.0 x 382.0 mm"}},
+        {"B5W", {"WIDEJISB5", "CustomMediaSize 196.0 x 273.0 mm"}},
         {"11x17W", {"WIDEP11X17", "MediaSize 246"}},  // e12x18inchPaper: 12 x 18 in
-        {"8half11W", {"WIDEP8HALFX11", custom}},
-        {"5half8halfW", {"WIDEP5HALFX8HALF", custom}},
+        {"8half11W", {"WIDEP8HALFX11", "CustomMediaSize 228.6 x 304.8 mm"}},
+        {"5half8halfW", {"WIDEP5HALFX8HALF", "CustomMediaSize 152.4 x 228.6 mm"}},
         {"A4Tab", {"A4TAB", "CustomMediaSize 223.0 x 297.0 mm"}},
         {"8half11TAB", {"LETTERTAB", "CustomMediaSize 228.6 x 279.4 mm"}},
     };

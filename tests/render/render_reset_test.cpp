@@ -3,11 +3,15 @@
 // new DEVMODE. The job's output method stays as the DEVMODE gave it unless the user stored one
 // for this printer; the renderer reads the user's values and never creates registry keys.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "auth/auth_settings.h"
 #include "driver_escape.h"
 #include "model/model_items.h"
 #include "oemdev_checksum.h"
+#include "print_settings.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 
@@ -281,6 +285,128 @@ TEST_F(RenderResetTest, LayoutChangeClosesThePartlyFilledSheet)
         EXPECT_EQ(std::count(names.begin(), names.end(), "BeginPage"), c.sheets);
         EXPECT_EQ(std::count(names.begin(), names.end(), "EndPage"), c.sheets);
     }
+}
+
+// An application that turns the orientation between pages (a DEVMODE change each time) with a
+// per-page list: the list belongs to one PDEV at a time, so every new PDEV holds it (QELMAR_C,
+// asking at each page start, sends none again), the pages after each change still follow it (a
+// tab sheet before page 3), and the list is freed once, when the device context is deleted.
+TEST_F(RenderResetTest, PerPageListFollowsTheDocumentAcrossOrientationChanges)
+{
+    const std::string file = (std::filesystem::path(sandbox_) / "pages.txt").string();
+    std::ofstream(file) << "3 tab=1 text=\"Chapter 1\" sheet=before\n";
+    qelprint::PageSettingsList list;
+    std::string error;
+    ASSERT_TRUE(qelprint::ReadPageSettingsFile(file, list, error)) << error;
+    std::vector<BYTE> listBytes = list.EscapeBytes();
+    auto devModeFor = [&](const char* orientation) {
+        qelprint::JobOptions options = Options();
+        options.orientation = orientation;
+        options.pageSettingsFile = file;
+        return DevMode(options);
+    };
+    std::vector<BYTE> portrait = devModeFor("portrait");
+    const std::vector<BYTE> landscape = devModeFor("landscape");
+    auto hasList = [](platform::engine::DriverSession& session) {
+        DWORD answer = 0;
+        EXPECT_EQ(session.Escape(DriverEscape::HasInterSheetList, 0, nullptr, sizeof answer, &answer), 1u);
+        return answer;
+    };
+
+    platform::engine::DriverSession session;
+    ASSERT_TRUE(Open(session, &portrait)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"orientation", 96));
+    ASSERT_EQ(session.Escape(DriverEscape::SetInterSheetList, static_cast<ULONG>(listBytes.size()), listBytes.data(), 0,
+                             nullptr),
+              1u);
+    const platform::engine::DocPage portraitPage{0, 595, 842, {}}, landscapePage{0, 842, 595, {}};
+    const bool landscapePages[] = {false, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        if (i > 0) {
+            const std::vector<BYTE>& devmode = landscapePages[i] ? landscape : portrait;
+            ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(devmode.data()))) << session.Error();
+            EXPECT_EQ(hasList(session), 1u);
+        }
+        ASSERT_TRUE(session.PrintPage(landscapePages[i] ? landscapePage : portraitPage, i + 1)) << session.Error();
+    }
+    ASSERT_TRUE(session.EndDoc());
+    // The device context is deleted: QELMAR_C frees the list by escape, and it is there to free.
+    EXPECT_EQ(session.Escape(DriverEscape::FreeInterSheetList, 0, nullptr, 0, nullptr), 1u);
+    EXPECT_EQ(hasList(session), 0u);
+    session.Close();
+
+    const pclxl::Stream stream = pclxl::Decode(JobBytes());
+    ASSERT_TRUE(stream.ok()) << stream.errors.front();
+    EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+    // A4 pages in portrait (Orientation 0) and landscape (1); the tab sheet before page 3 goes out
+    // on its A4 tab stock, 223 x 297 mm.
+    std::vector<std::string> pages;
+    for (const pclxl::Operation& op : stream.operations) {
+        if (op.Name() != "BeginPage") continue;
+        const pclxl::Attribute* custom = op.Find("CustomMediaSize");
+        pages.push_back(custom != nullptr ? "tab " + custom->value.Describe()
+                                          : "A4 " + std::to_string(static_cast<int>(op.Number("Orientation"))));
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"A4 0", "A4 1", "tab real32_xy:223,297", "A4 0", "A4 1"}));
+}
+
+// A printer connection ("\\server\printer"): the output method and box number the user stored
+// through the settings store reach a job whose settings change in the middle.
+TEST_F(RenderResetTest, StoredValuesOfAPrinterConnectionReachTheJob)
+{
+    EndDocPrinter(printer_);
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+    const std::u16string connection = u"\\\\PRINTSRV\\Floor 2";
+    platform::PrinterInstall install;
+    install.name = connection;
+    install.port = u"FILE:";
+    install.driverName = qelprint::kDriverName;
+    install.driverHostDirectory = testing_support::DriverDirectory();
+    install.driverFile = u"QELMAR_G.DLL";
+    install.configFile = u"QELMAR_C.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
+                              u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
+    install.devMode = DevModeWith("A4", 0);
+    DWORD fault = 0;
+    ASSERT_TRUE(platform::InstallPrinter(install, &fault)) << fault;
+    printerName_ = connection;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer_, &defaults)) << GetLastError();
+    std::u16string document = u"connection";
+    DOC_INFO_1W info{document.data(), nullptr, nullptr};
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
+    ASSERT_NE(jobId_, 0u);
+
+    const BYTE printHold = 2;
+    const std::u16string number = u"4711";
+    HKEY key = nullptr;
+    ASSERT_TRUE(Auth_OpenOutputMethodKey(printer_, &key));
+    ASSERT_EQ(RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &printHold, 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(Auth_OpenBoxNumberKey(printer_, &key));
+    ASSERT_EQ(RegSetValueExW(key, u"BoxNumberValue", 0, REG_SZ, reinterpret_cast<const BYTE*>(number.c_str()),
+                             static_cast<DWORD>(number.size() * 2 + 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    platform::engine::DriverSession session;
+    std::vector<BYTE> initial = DevModeWith("A4", 0);
+    const std::vector<BYTE> changed = DevModeWith("A3", 0);
+    ASSERT_TRUE(Open(session, &initial)) << session.Error();
+    ASSERT_TRUE(session.StartDoc(u"connection", 97));
+    ASSERT_TRUE(session.ResetPdev(reinterpret_cast<const DEVMODEW*>(changed.data()))) << session.Error();
+    const OEMDEV& oem = Pdev(session)->currentBlock->oem;
+    EXPECT_EQ(oem.nOutputMethod, printHold);
+    EXPECT_EQ(std::u16string(oem.szBoxNumber), number);
+    ASSERT_TRUE(session.PrintPage(EmptyPages(1).pages[0], 1));
+    ASSERT_TRUE(session.EndDoc());
+    session.Close();
+    const std::vector<uint8_t> bytes = JobBytes();
+    const std::string job(bytes.begin(), bytes.end());
+    EXPECT_NE(job.find("@PJL SET JOBRETENTION=HOLD\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/render_ddi.h"
 #include "place/render_geometry.h"
 #include "job/render_job.h"
+#include "job/render_tab_pages.h"
 #include "entry/render_surface.h"
 #include "escape/render_escape_records.h"
 #include "win/advapi32.h"
@@ -166,9 +167,12 @@ void ReadUserOutputSettings(RenderPdev* pdev)
 {
     WCHAR driverName[260];
     if (!Rnd_GetPrinterInfo(pdev->printer, driverName, sizeof driverName, PrinterInfoField::DriverName)) return;
+    // A printer connection ("\\server\printer") is stored under its name without the leading
+    // backslashes, as the settings store writes it.
+    std::u16string_view printerName = wstr::View(pdev->printerName);
+    while (!printerName.empty() && printerName.front() == u'\\') printerName.remove_prefix(1);
     const std::u16string printerKey = std::u16string(u"Software\\") + Rnd_VendorWord() + u"\\" +
-                                      std::u16string(wstr::View(driverName)) + u"\\" +
-                                      std::u16string(wstr::View(pdev->printerName));
+                                      std::u16string(wstr::View(driverName)) + u"\\" + std::u16string(printerName);
     OEMDEV& oem = pdev->currentBlock->oem;
     // The settings store writes the method as one byte (REG_BINARY); a four-byte REG_DWORD is read
     // as well.
@@ -284,7 +288,12 @@ BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle)
     newPdev->documentJobId = oldPdev->documentJobId;
     std::memcpy(newPdev->interimUi, oldPdev->interimUi, sizeof newPdev->interimUi);
     newPdev->jobHeaderWritten = oldPdev->jobHeaderWritten;
-    newPdev->interSheetList = oldPdev->interSheetList;
+    // The per-page list moves to the new PDEV: the old one is disabled next and must not free it.
+    if (newPdev->interSheetList != oldPdev->interSheetList) {
+        Rnd_FreeInterSheetList(newPdev);
+        newPdev->interSheetList = oldPdev->interSheetList;
+        oldPdev->interSheetList = nullptr;
+    }
     ReadUserOutputSettings(newPdev);
     return TRUE;
 }

@@ -163,8 +163,8 @@ BYTE MediaSourceValue(const TemplateValue& tray)
     return row != nullptr ? row->value : kDefaultMediaSource;
 }
 
-// A size value that names no media size of the enumeration: a stock the printer knows by no
-// value (tab stock stands out beyond its base paper by the tab).
+// A size value that names no media size of the enumeration: a stock or paper the printer knows
+// by no value (tab stock stands out beyond its base paper by the tab).
 bool NamesNoMediaSize(const TemplateValue& size)
 {
     if (!size.found() || size.kind != ValueKind::Name) return false;
@@ -294,7 +294,8 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
             size = LookUp(xl, "BP_OutPaperSize", tabPaper == kPaperA4 ? "A4TAB" : "LetterTAB");
         } else if (havePaperKey) {
             size = LookUp(xl, "BP_OutPaperSize", paperKey);
-            // A tab paper chosen as the paper size: no enumerated size fits it either.
+            // A paper the printer knows by no enumerated size (a tab paper chosen as the paper size,
+            // a wide or special size) goes out on its own size.
             SHORT width = 0, length = 0;
             if (NamesNoMediaSize(size) && paperId != kCustomPaperSize && host.ModelPaperSize(paperId, width, length)) {
                 stockWidth = width;
@@ -323,8 +324,9 @@ void Xl_WriteBeginPage(XlWriter& xl, XlPageSettings& page)
         run.UByte(mediaSize).Attr(XlAttribute::MediaSize);
     } else if (stockWidth > 0 && stockLength > 0 && stockWidth <= 0xFFFF && stockLength <= 0xFFFF &&
                !(size.found() && size.kind == ValueKind::VendorUnique)) {
-        // A stock that has no size of the enumeration (a tab stands out beyond the base paper) is
-        // given its own size, so that the tab is not cut off.
+        // A stock or paper that has no size of the enumeration (a tab stands out beyond the base
+        // paper) is given its own size, so that nothing of the page is cut off; the custom-paper
+        // code would print it on the custom size the person stored.
         run.Real32XY(static_cast<float>(stockWidth) / 10.0f, static_cast<float>(stockLength) / 10.0f)
             .Attr(XlAttribute::CustomMediaSize)
             .UByte(XlByte(XlMeasure::eMillimeter))
