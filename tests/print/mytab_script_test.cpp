@@ -2,8 +2,6 @@
 // copied controls carry My Tab's own procedure and, where a rule greys a setting, the tooltip of
 // its stop icon; both keep working together whatever is clicked or chosen on the panel.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,40 +275,24 @@ TEST_F(MyTabScriptTest, TheWheelScrollsThePanelWhereNoControlUnderTheMouseTakesI
     }
 }
 
-// Leaves the watermark dialog of My Tab's copied Watermark group: Edit / Add opens it over the
+// The Edit / Add button of My Tab's copied Watermark group opens the watermark dialog over the
 // panel, where the Layout and Finishing pages have subclassed their copied Print Type (1286) and
 // Output Tray (1179) combos for the tip of an item wider than the list; the dialog begins its own
-// subclassing and ends it when it closes.
-class MyTabFitTipScriptTest : public MyTabScriptTest {
-protected:
-    // Plays `script` on the preferences of `model`; true when the sheet was accepted.
-    bool PlayOn(const std::string& model, const std::string& script)
-    {
-        const qelprint::JobOptions options = Options(model);
-        std::string error;
-        EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
-        const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();
-        std::ofstream(path) << script;
-        qelprint::SheetRun run;
-        EXPECT_TRUE(qelprint::ReadSheetScript(path, run.script, error)) << error;
-        qelprint::SheetOutcome outcome;
-        if (!qelprint::RunSheet(options, run, outcome, error)) ADD_FAILURE() << error;
-        return outcome.accepted;
-    }
-};
-
-// On every model, with the watermark dialog closed by OK or by Cancel, both combos keep their
-// items and take a choice afterwards, the sheet lets the person leave My Tab, and OK keeps the
-// choices.
-TEST_F(MyTabFitTipScriptTest, CopiedCombosKeepWorkingAfterTheWatermarkDialog)
+// subclassing and ends it when it closes. On every model, with the dialog closed by OK or by
+// Cancel, both combos keep their items and take a choice afterwards, the sheet lets the person
+// leave My Tab, and OK keeps the choices.
+TEST_F(MyTabScriptTest, CopiedCombosKeepWorkingAfterTheWatermarkDialog)
 {
     constexpr int kPrintType = 1286, kOutputTray = 1179, kWatermark = 1208, kWatermarkEdit = 1255;
     constexpr LONG kDuplex = 2;  // the second Print Type item: "Duplex", value 2
     for (const char* model : kModels) {
-        ASSERT_TRUE(PlayOn(model, "page 6\nrclick 1208\nmenu My Tab\nmenu Add to My Tab (Left Column)\n"
-                                  "page 3\nrclick 1286\nmenu My Tab\nmenu Add to My Tab (Right Column)\n"
-                                  "page 4\nrclick 1179\nmenu My Tab\nmenu Add to My Tab (Right Column)\nok\n"))
-            << model << ": My Tab takes the three groups";
+        qelprint::SheetOutcome added;
+        std::vector<BYTE> settings;
+        ASSERT_TRUE(Play("page 6\nrclick 1208\nmenu My Tab\nmenu Add to My Tab (Left Column)\n"
+                         "page 3\nrclick 1286\nmenu My Tab\nmenu Add to My Tab (Right Column)\n"
+                         "page 4\nrclick 1179\nmenu My Tab\nmenu Add to My Tab (Right Column)\nok\n",
+                         added, settings, false, model));
+        ASSERT_TRUE(added.accepted && added.myTabStored) << model << ": My Tab takes the three groups";
         for (const char* close : {"ok", "cancel"}) {
             SCOPED_TRACE(std::string(model) + ", the dialog closed with " + close);
             std::vector<std::string> told;
