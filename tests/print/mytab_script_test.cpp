@@ -221,4 +221,141 @@ TEST_F(MyTabScriptTest, APagesRightClickMenuAddsTheControlsGroupToMyTab)
     });
 }
 
+// The wheel scrolls My Tab's panel where no control under the mouse takes it: over the panel's
+// scroll bar, over a radio button or a check box of the panel, or over the panel between its
+// controls, a notch down moves it 30 pixels. A combo box under the mouse takes the wheel for its
+// own selection and the panel stays.
+TEST_F(MyTabScriptTest, TheWheelScrollsThePanelWhereNoControlUnderTheMouseTakesIt)
+{
+    constexpr int kPaperSize = 1000;
+    constexpr int kPanelGap = 0;  // a point of the panel that no control covers
+    const struct {
+        int control;
+        LONG scrolled;
+    } cases[] = {{kPanelScrollBar, 30}, {kLandscape, 30}, {kCollate, 30}, {kPanelGap, 30}, {kPaperSize, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        LONG position = -1, moved = -1;
+        bool played = false;
+        std::vector<BYTE> accepted;
+        const bool ok = RunOnMyTab(
+            Options(),
+            [&](HWND sheet, HWND page) {
+                if (played) return false;
+                played = true;
+                HWND marker = PanelControl(page, kLandscape);
+                HWND panel = GetParent(marker);
+                RECT before{};
+                GetWindowRect(marker, &before);
+                if (c.control == kPanelGap) {
+                    // The panel's left margin, beside its groups, half way down.
+                    RECT frame{};
+                    GetWindowRect(panel, &frame);
+                    POINT point{frame.left + 4, (frame.top + frame.bottom) / 2};
+                    POINT at = point;  // the target's client coordinates once it is found
+                    HWND target = platform::MouseTarget(sheet, at);
+                    EXPECT_EQ(target, panel) << "the mouse rests on the panel itself";
+                    SetCursorPos(point.x, point.y);
+                    platform::TurnWheel(target, -1);
+                } else {
+                    testing::internal::CaptureStderr();
+                    qelprint::PlaySheetStep(sheet, {"wheel", {std::to_string(c.control), "1"}, 1});
+                    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the wheel reached the control";
+                }
+                position = static_cast<LONG>(SendDlgItemMessageW(page, kPanelScrollBar, SBM_GETPOS, 0, 0));
+                RECT after{};
+                GetWindowRect(marker, &after);
+                moved = before.top - after.top;
+                return false;
+            },
+            accepted);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(position, c.scrolled) << "the scroll bar's position";
+        EXPECT_EQ(moved, c.scrolled) << "the panel's controls moved up";
+    }
+}
+
+// The Edit / Add button of My Tab's copied Watermark group opens the watermark dialog over the
+// panel, where the Layout and Finishing pages have subclassed their copied Print Type (1286) and
+// Output Tray (1179) combos for the tip of an item wider than the list; the dialog begins its own
+// subclassing and ends it when it closes. On every model, with the dialog closed by OK or by
+// Cancel, both combos keep their items and take a choice afterwards, the sheet lets the person
+// leave My Tab, and OK keeps the choices.
+TEST_F(MyTabScriptTest, CopiedCombosKeepWorkingAfterTheWatermarkDialog)
+{
+    constexpr int kPrintType = 1286, kOutputTray = 1179, kWatermark = 1208, kWatermarkEdit = 1255;
+    constexpr LONG kDuplex = 2;  // the second Print Type item: "Duplex", value 2
+    for (const char* model : kModels) {
+        qelprint::SheetOutcome added;
+        std::vector<BYTE> settings;
+        ASSERT_TRUE(Play("page 6\nrclick 1208\nmenu My Tab\nmenu Add to My Tab (Left Column)\n"
+                         "page 3\nrclick 1286\nmenu My Tab\nmenu Add to My Tab (Right Column)\n"
+                         "page 4\nrclick 1179\nmenu My Tab\nmenu Add to My Tab (Right Column)\nok\n",
+                         added, settings, false, model));
+        ASSERT_TRUE(added.accepted && added.myTabStored) << model << ": My Tab takes the three groups";
+        for (const char* close : {"ok", "cancel"}) {
+            SCOPED_TRACE(std::string(model) + ", the dialog closed with " + close);
+            std::vector<std::string> told;
+            int stage = 0;
+            int dialogs = 0;
+            LRESULT items[2] = {-1, -1};
+            LONG chosenTray = -1;
+            int pageAfter = -1;
+            HWND sheet = nullptr;
+            qelprint::SheetRun run;
+            run.present = [&](HWND dialog) {
+                if (!sheet) sheet = dialog;
+                if (dialog != sheet) {
+                    // The watermark dialog: closed as the case says.
+                    ++dialogs;
+                    qelprint::PlaySheetStep(dialog, {close, {}, 0});
+                    return;
+                }
+                HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                switch (stage++) {
+                case 0: SendMessageW(sheet, PSM_SETCURSEL, 0, 0); return;
+                case 1:
+                    qelprint::PlaySheetStep(sheet, {"wheel", {std::to_string(kPanelScrollBar), "50"}, 1});
+                    if (IsDlgButtonChecked(GetParent(PanelControl(page, kWatermark)), kWatermark) != BST_CHECKED)
+                        qelprint::PlaySheetStep(sheet, {"click", {std::to_string(kWatermark)}, 2});
+                    return;
+                case 2: qelprint::PlaySheetStep(sheet, {"click", {std::to_string(kWatermarkEdit)}, 3}); return;
+                case 3: {
+                    HWND printType = PanelControl(page, kPrintType), tray = PanelControl(page, kOutputTray);
+                    items[0] = printType ? SendMessageW(printType, CB_GETCOUNT, 0, 0) : -1;
+                    items[1] = tray ? SendMessageW(tray, CB_GETCOUNT, 0, 0) : -1;
+                    testing::internal::CaptureStderr();
+                    qelprint::PlaySheetStep(sheet, {"select", {std::to_string(kPrintType), "1"}, 4});
+                    qelprint::PlaySheetStep(sheet, {"select", {std::to_string(kOutputTray), "1"}, 5});
+                    told.push_back(testing::internal::GetCapturedStderr());
+                    const LRESULT data = tray ? SendMessageW(tray, CB_GETITEMDATA, 1, 0) : CB_ERR;
+                    if (data != CB_ERR && data) chosenTray = reinterpret_cast<const OptionListItem*>(data)->id;
+                    qelprint::PlaySheetStep(sheet, {"page", {"2"}, 6});
+                    return;
+                }
+                case 4:
+                    pageAfter = static_cast<int>(
+                        SendMessageW(sheet, PSM_HWNDTOINDEX, SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0));
+                    qelprint::PlaySheetStep(sheet, {"ok", {}, 7});
+                    return;
+                default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); return;
+                }
+            };
+            const qelprint::JobOptions options = Options(model);
+            qelprint::SheetOutcome outcome;
+            std::string error;
+            ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+            EXPECT_EQ(dialogs, 1) << "the watermark dialog opened once";
+            EXPECT_GT(items[0], 1) << "Print Type keeps its items";
+            EXPECT_GT(items[1], 1) << "Output Tray keeps its items";
+            EXPECT_EQ(told, std::vector<std::string>{""}) << "both choices reached their combos";
+            EXPECT_EQ(pageAfter, 1) << "the sheet let the person leave My Tab for Basics";
+            std::vector<BYTE> accepted;
+            ASSERT_TRUE(outcome.accepted && qelprint::LoadSheetSettings(options, accepted)) << "OK ended the sheet";
+            EXPECT_EQ(Oem(accepted).nDuplex, kDuplex);
+            EXPECT_EQ(Oem(accepted).nOutBin, chosenTray);
+        }
+    }
+}
+
 }  // namespace

@@ -19,12 +19,12 @@ namespace sheet_test {
 
 class SheetScriptTest : public RenderTest {
 protected:
-    // Plays `script` on the 8840's printing preferences (or its printer properties); the settings
-    // accepted by the preferences, if any.
+    // Plays `script` on the printing preferences (or the printer properties) of `model`; the
+    // settings accepted by the preferences, if any.
     bool Play(const std::string& script, qelprint::SheetOutcome& outcome, std::vector<BYTE>& accepted,
-              bool printerProperties = false)
+              bool printerProperties = false, const std::string& model = "8840")
     {
-        const qelprint::JobOptions options = Options();
+        const qelprint::JobOptions options = Options(model);
         std::string error;
         EXPECT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
         const std::string path = (std::filesystem::path(sandbox_) / "script.txt").string();

@@ -2,6 +2,7 @@
 // whatever its place in the list, a stored paper no item carries, and the output paper's geometry
 // from a list paper (two side by side for 358).
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "page_fixture.h"
@@ -134,6 +135,47 @@ TEST_F(BasicsPaperTest, OutputPaperGeometryFollowsTheListPaperAndPutsTwoSideBySi
     const PaperListEntry* none = nullptr;
     std::memcpy(area + sheet_context::kWorkAreaPaperList, &none, sizeof none);
     std::memcpy(area + sheet_context::kWorkAreaOutPaperList, &none, sizeof none);
+}
+
+// A staple or punch position the automatic binding edge of a portrait sheet (the left one) does
+// not take moves to the one it takes after the Output Paper Size changed, as after the Original
+// Document Size: 1 Staple (Top Right) to (Top Left), 2 Staples (Right) to (Left), 2 Holes (Right)
+// to (Left), 3 Holes (Right) to (Left).
+TEST_F(BasicsPaperTest, TheStapleAndPunchPositionsFollowTheBindingEdgeAfterTheOutputPaperSize)
+{
+    constexpr WORD kOutPaperSize = 1040;
+    constexpr SHORT kOutA5 = 11;
+    const struct {
+        BYTE OEMDEV::*field;
+        BYTE before, after;
+    } cases[] = {
+        {&OEMDEV::nStapleMode, 4, 3},
+        {&OEMDEV::nStapleMode, 6, 5},
+        {&OEMDEV::nPunchNum, 5, 4},
+        {&OEMDEV::nPunchNum, 8, 7},
+    };
+    LoadRules("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after));
+        Sheet sheet;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        OEMDEV& s = sheet.oem();
+        s.nOrientation = 1;
+        s.nBinding = 14;  // automatic: the left edge of a portrait sheet
+        s.bStaple = s.bPunch = 1;
+        s.*c.field = c.before;
+        HWND combo = GetDlgItem(page, kOutPaperSize);
+        LRESULT at = CB_ERR;
+        for (LRESULT i = 0; i < SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i)
+            if (ItemId(page, kOutPaperSize, i) == kOutA5) at = i;
+        ASSERT_NE(at, CB_ERR) << "the output sizes offer A5";
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        Command(page, kOutPaperSize, CBN_SELENDOK);
+        EXPECT_EQ(s.nOutPaperSize, kOutA5);
+        EXPECT_EQ(+(s.*c.field), +c.after);
+        Close();
+    }
 }
 
 }  // namespace

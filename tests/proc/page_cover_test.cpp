@@ -494,4 +494,46 @@ TEST_F(CoverTest, TwoSheetsEachKeepTheirPagesTooltip)
     EXPECT_EQ(Notify(two, PSN_KILLACTIVE), FALSE);
 }
 
+// A step of an insert page's spin arrows is the page's: it writes the number, kept within the
+// insert page range 1 to 20, into the edit itself and refuses the spin's own step; the edit's
+// change stores it.
+TEST_F(CoverTest, TheSpinArrowsOfAnInsertPageWriteTheEditThemselves)
+{
+    const struct {
+        const char* name;
+        int edit, spin;
+        int shown, delta;
+        UINT written;
+    } cases[] = {
+        {"front up", kFrontPage, kFrontPageSpin, 5, 1, 6},
+        {"front up at the top", kFrontPage, kFrontPageSpin, 20, 1, 20},
+        {"back down at the bottom", kBackPage, kBackPageSpin, 1, -1, 1},
+        {"back down by three", kBackPage, kBackPageSpin, 7, -3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& sheet = NewSheet();
+        OEMDEV& s = sheet.oem();
+        s.CoverMFP.bPIFCover = s.CoverMFP.bPIBCover = 1;
+        HWND page = Open(sheet);
+        ASSERT_NE(page, nullptr);
+        SetDlgItemInt(page, c.edit, static_cast<UINT>(c.shown), FALSE);
+        Command(page, c.edit, EN_CHANGE);
+        NMUPDOWN step{};
+        step.hdr.hwndFrom = GetDlgItem(page, c.spin);
+        step.hdr.idFrom = static_cast<UINT_PTR>(c.spin);
+        step.hdr.code = UDN_DELTAPOS;
+        step.iPos = c.shown;
+        step.iDelta = c.delta;
+        EXPECT_NE(SendMessageW(page, WM_NOTIFY, static_cast<WPARAM>(c.spin), reinterpret_cast<LPARAM>(&step)), 0)
+            << "the page took the step";
+        EXPECT_EQ(GetDlgItemInt(page, c.edit, nullptr, FALSE), c.written);
+        const SHORT stored = c.edit == kFrontPage ? s.CoverMFP.nPIFCoverNum : s.CoverMFP.nPIBCoverNum;
+        EXPECT_EQ(stored, static_cast<SHORT>(c.written));
+        EXPECT_EQ(Ui_WorkAreaField<LONG>(&sheet.page, sheet_context::kWorkAreaConstraintFlags) & 1, 0)
+            << "the step's mark lasts only until the edit's change";
+        Close();
+    }
+}
+
 }  // namespace

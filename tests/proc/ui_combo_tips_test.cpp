@@ -296,4 +296,62 @@ TEST_F(ComboTipTest, TheSubclassedComboShowsTheWholeTextOfAnItemWiderThanItsList
     EXPECT_FALSE(Ui_SubclassCombo(&sheet_.page, dialog_, kCombo));  // no table any more
 }
 
+// A procedure another part of the sheet puts over a subclassed combo (as My Tab does over the
+// controls it copies), handing every message on to the one it replaced.
+WNDPROC g_under = nullptr;
+LRESULT CALLBACK OverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(g_under, window, message, wParam, lParam);
+}
+
+// Whichever dialog ends the table (a dialog opened over the page begins a table of its own and so
+// ends the page's), the combo keeps a working procedure: its own back where nothing was put over
+// the subclass, else the subclass handing its messages on to the combo's own.
+TEST_F(ComboTipTest, ACombosProcedureWorksAfterAnyDialogEndedItsTable)
+{
+    const struct {
+        const char* name;
+        bool otherDialog;
+        bool procedureOver;
+    } cases[] = {
+        {"ended by its own dialog", false, false},
+        {"ended by another dialog", true, false},
+        {"ended by another dialog with a procedure over it", true, true},
+    };
+    const LONG_PTR own = GetWindowLongPtrW(combo_, GWLP_WNDPROC);
+    TemplateBuilder other(false, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 100, 60, u"Other");
+    other.Add({WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 60, 80, 1350, 0x85, u"", u""});
+    const std::vector<BYTE> otherBytes = other.Bytes();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(otherBytes.data()), nullptr,
+                                             PageProc, reinterpret_cast<LPARAM>(&sheet_.page));
+    ASSERT_NE(dialog, nullptr);
+    const LONG_PTR otherOwn = GetWindowLongPtrW(GetDlgItem(dialog, 1350), GWLP_WNDPROC);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Ui_BeginComboSubclass(&sheet_.page, dialog_, 3));
+        ASSERT_TRUE(Ui_SubclassCombo(&sheet_.page, dialog_, kCombo));
+        if (c.procedureOver)
+            g_under = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OverProc)));
+        if (c.otherDialog) {
+            // The other dialog's own subclassing ends the page's table first.
+            ASSERT_TRUE(Ui_BeginComboSubclass(&sheet_.page, dialog, 1));
+            ASSERT_TRUE(Ui_SubclassCombo(&sheet_.page, dialog, 1350));
+        }
+        Ui_EndComboSubclass(&sheet_.page, c.otherDialog ? dialog : dialog_);
+        EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 3) << "the combo answers with its items";
+        SendMessageW(combo_, CB_SETCURSEL, 2, 0);
+        EXPECT_EQ(Selection(combo_), 2) << "the combo takes a selection";
+        if (!c.procedureOver) {
+            EXPECT_EQ(GetWindowLongPtrW(combo_, GWLP_WNDPROC), own) << "the combo's own procedure is back";
+        } else {
+            SetWindowLongPtrW(combo_, GWLP_WNDPROC, own);
+        }
+        EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, 1350), GWLP_WNDPROC), otherOwn)
+            << "the other dialog's combo has its own back";
+        SendMessageW(combo_, CB_SETCURSEL, 1, 0);
+    }
+    DestroyWindow(dialog);
+}
+
 }  // namespace

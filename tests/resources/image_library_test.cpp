@@ -353,6 +353,35 @@ TEST_F(ImageLibraryTest, ColourChipsShowTheColourTheyName)
     }
 }
 
+// The information icons beside the watermark dialog's position sliders (405 over mask 406 for the
+// vertical slider, 200 over 201 for the horizontal one) look like information, not a warning:
+// their balloon is blue, with no red in it.
+TEST_F(ImageLibraryTest, TheSliderInformationIconsAreBlueBalloons)
+{
+    for (auto [image, mask] : {std::pair<WORD, WORD>{405, 406}, std::pair<WORD, WORD>{200, 201}}) {
+        SCOPED_TRACE(image);
+        const std::vector<uint8_t> i = Bytes(RT_BITMAP, image), m = Bytes(RT_BITMAP, mask);
+        const DibHeader hi = HeaderOf(i);
+        ASSERT_EQ(hi.bits, 4);
+        const size_t imageStride = (hi.width * 4 + 31) / 32 * 4, maskStride = (hi.width + 31) / 32 * 4;
+        const uint8_t* pixels = i.data() + 40 + 16 * 4;
+        const uint8_t* maskPixels = m.data() + 40 + 2 * 4;
+        int drawn = 0, blue = 0, red = 0;
+        for (int y = 0; y < hi.height; ++y)
+            for (int x = 0; x < hi.width; ++x) {
+                if (maskPixels[y * maskStride + x / 8] & (0x80 >> (x % 8))) continue;  // not drawn
+                const int index = (pixels[y * imageStride + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+                const uint8_t* quad = &i[40 + index * 4];
+                const COLORREF colour = RGB(quad[2], quad[1], quad[0]);
+                ++drawn;
+                blue += colour == RGB(0, 0, 255);
+                red += GetRValue(colour) > 0 && GetGValue(colour) == 0 && GetBValue(colour) == 0;
+            }
+        EXPECT_EQ(red, 0);
+        EXPECT_GT(blue, drawn / 2) << "the balloon is blue";
+    }
+}
+
 TEST_F(ImageLibraryTest, IconGroupsAndCursorsPointAtTheirImages)
 {
     struct Case {

@@ -200,6 +200,12 @@ def draw_balloon(c, x, y, w, h, n=0):
     c.text(x + w // 2 - 1, y + int(r) - 2, "i", WHITE)
 
 
+def draw_information(c, x, y, w, h, n=0):
+    """An information icon beside a control whose tip explains it: always the blue balloon, never the
+    colours a stop icon may take."""
+    draw_balloon(c, x, y, w, h, 0)
+
+
 def draw_dither(c, x, y, w, h, n=0):
     # Dark enough for white text and a white sheet to stand out on it.
     for py in range(y, y + h):

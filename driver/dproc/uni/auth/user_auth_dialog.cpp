@@ -587,14 +587,18 @@ BOOL Auth_DrawMarkedComboItem(void*, const DRAWITEMSTRUCT* item)
     if (!item) return FALSE;
     if (item->itemID != static_cast<UINT>(-1) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         Ui_FillItemBackground(item);
-        const auto* entry = reinterpret_cast<const OptionListItem*>(item->itemData);
+        // The rows of both lists are packed (145 bytes each): the head and the name are copied out
+        // rather than read in place.
+        const auto* entry = reinterpret_cast<const BYTE*>(item->itemData);
         const bool valid = entry && item->itemData != static_cast<ULONG_PTR>(CB_ERR);
+        OptionRecordHead head{};
+        if (valid) std::memcpy(&head, entry, sizeof head);
         WCHAR text[kOptionNameChars + 2] = {};
         const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
         if (length >= 0 && length < static_cast<LRESULT>(std::size(text)))
             SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-        else if (valid) std::memcpy(text, entry->name, sizeof entry->name);
-        Mdl_DrawIconTextItem(item, valid && entry->flagged ? entry->icon : 0, text);
+        else if (valid) std::memcpy(text, entry + offsetof(OptionListItem, name), kOptionNameChars * sizeof(WCHAR));
+        Mdl_DrawIconTextItem(item, head.flagged ? head.icon : 0, text);
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
         Ui_DrawItemFocus(item);

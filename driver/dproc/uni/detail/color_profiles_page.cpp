@@ -237,14 +237,20 @@ BOOL DrawItem(HWND page, const DRAWITEMSTRUCT* item)
         }
     if (id != kRgbSource && id != kDestination && id != kSimulation && id != kCmykGray) return FALSE;
     if (item->itemID == static_cast<UINT>(-1)) return TRUE;
-    const auto* row = reinterpret_cast<const OptionListItem*>(item->itemData);
+    const auto* row = reinterpret_cast<const BYTE*>(item->itemData);
     if (row && item->itemData != static_cast<ULONG_PTR>(CB_ERR) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         Ui_FillItemBackground(item);
-        const int icon = row->flagged ? row->icon : 0;
+        // The profile rows are packed (241 bytes each): the head and the name are copied out
+        // rather than read in place.
+        OptionRecordHead head{};
+        std::memcpy(&head, row, sizeof head);
+        WCHAR name[kOptionNameChars] = {};
+        Mdl_GetListRecordName(row, name);
+        const int icon = head.flagged ? head.icon : 0;
         if (id == kRgbSource) {
-            for (int attempt = 0; attempt < 5 && !Mdl_DrawIconTextItemEx(item, icon, row->name); ++attempt) {}
+            for (int attempt = 0; attempt < 5 && !Mdl_DrawIconTextItemEx(item, icon, name); ++attempt) {}
         } else {
-            Mdl_DrawIconTextItem(item, icon, row->name);
+            Mdl_DrawIconTextItem(item, icon, name);
         }
     }
     if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))

@@ -310,11 +310,11 @@ LRESULT SizeChanged(HWND page, PageContext* context, bool output)
     }
     Ui_ReleasePreviewValues(context);
     Cst_DispHint(page, context, kPageKey, 1);
+    // The binding edge follows the printed paper, the output size as much as the document size:
+    // the staple and punch positions follow it after either changed.
     if ((output ? s.nOutPaperSize : s.nPaperSize) != kept.id || confirmedDialog) {
-        if (!output) {
-            Ui_AdjustStapleMode(context);
-            Ui_AdjustPunchNum(&s);
-        }
+        Ui_AdjustStapleMode(context);
+        Ui_AdjustPunchNum(&s);
         if ((output ? s.nOutPaperSize : s.nPaperSize) != kept.id) Notices(page, context);
     }
     if (!output && s.bScaleAuto) ShowFitZoom(page, context);

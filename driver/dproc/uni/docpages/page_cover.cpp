@@ -515,6 +515,7 @@ const DocPageDescriptor& Descriptor()
         .drawItem = DrawItem,
         .destroy = Destroy,
         .enable = EnableControls,
+        .notify = parts::Notify,
         .contextMenu = ContextMenu,
     };
     return descriptor;

@@ -14,6 +14,7 @@
 #include "docpages/page_cover_parts.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
+#include "perpage/perpage_dialog.h"
 #include "proc/proc_helpers.h"
 #include "proc/proc_state.h"
 #include "sheet_context.h"
@@ -169,6 +170,21 @@ LRESULT EntryPaper(HWND page, PageContext* context, bool front)
 
 // ---- Insert page edits ----
 
+// The page work area's flag word; bit 0 marks a number the spin's arrows have just written into
+// their edit, so that the edit's change notice does not set the spin again.
+constexpr LONG kFlagInsertPageFromSpin = 0x1;
+
+LONG WorkFlags(PageContext* context)
+{
+    return Mdl_GetPageWorkArea(context) ? Ui_WorkAreaField<LONG>(context, sc::kWorkAreaConstraintFlags) : 0;
+}
+
+void SetWorkFlags(PageContext* context, LONG set, LONG clear)
+{
+    if (Mdl_GetPageWorkArea(context))
+        Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaConstraintFlags, (WorkFlags(context) & ~clear) | set);
+}
+
 LRESULT InsertPageEdited(HWND page, PageContext* context, bool front)
 {
     // The page's start writes the edits before it shows the settings: that is not the user's.
@@ -179,10 +195,12 @@ LRESULT InsertPageEdited(HWND page, PageContext* context, bool front)
     const UINT number = GetDlgItemInt(page, edit, &translated, FALSE);
     // The spin follows a typed number it can show. It writes its position back into the edit,
     // so only a different position is set: the edit's notice of that write then changes nothing.
+    // A number the spin's arrows wrote is the spin's own already.
     const Range range = InsertPageRange(front);
     const int spin = front ? kFrontPageSpin : kBackPageSpin;
-    if (translated && static_cast<LONG>(number) >= range.minimum && static_cast<LONG>(number) <= range.maximum &&
-        SendDlgItemMessageW(page, spin, UDM_GETPOS32, 0, 0) != static_cast<LRESULT>(number))
+    if (WorkFlags(context) & kFlagInsertPageFromSpin) SetWorkFlags(context, 0, kFlagInsertPageFromSpin);
+    else if (translated && static_cast<LONG>(number) >= range.minimum && static_cast<LONG>(number) <= range.maximum &&
+             SendDlgItemMessageW(page, spin, UDM_GETPOS32, 0, 0) != static_cast<LRESULT>(number))
         SendDlgItemMessageW(page, spin, UDM_SETPOS32, 0, static_cast<LPARAM>(number));
     const SettingField field = front ? COVER_MFP_FIELD(nPIFCoverNum) : COVER_MFP_FIELD(nPIBCoverNum);
     // The number is checked against its range only when the user leaves the page.
@@ -397,6 +415,21 @@ LRESULT Selected(HWND page, PageContext* context, int id)
 }
 
 }  // namespace
+
+LRESULT Notify(HWND page, PageContext* context, const NMHDR* header)
+{
+    if (!header || header->code != UDN_DELTAPOS ||
+        (header->idFrom != static_cast<UINT_PTR>(kFrontPageSpin) &&
+         header->idFrom != static_cast<UINT_PTR>(kBackPageSpin)))
+        return 0;
+    // The step's number, kept in the spin's range, goes into the edit; the spin does not step
+    // itself, and the edit's change notice stores the number.
+    SetWorkFlags(context, kFlagInsertPageFromSpin, 0);
+    const BOOL result = Dlg_ApplyUpDownDelta(page, context, reinterpret_cast<const NMUPDOWN*>(header));
+    SetWorkFlags(context, 0, kFlagInsertPageFromSpin);  // an edit that kept its text said nothing
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
+    return TRUE;
+}
 
 LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM)
 {

@@ -48,5 +48,7 @@ void ShowInsertPage(HWND page, int editId, int spinId, LONG number);
 void RefreshEntryPapers(HWND page, PageContext* context);
 
 LRESULT Command(HWND page, PageContext* context, DWORD key, LPARAM lParam);
+// A step of an insert page's spin arrows: the page writes the number into the edit itself.
+LRESULT Notify(HWND page, PageContext* context, const NMHDR* header);
 
 }  // namespace cover::parts

@@ -459,7 +459,8 @@ LRESULT ChoosePreset(HWND page, PageContext* context)
         const LRESULT at = combo ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
         const auto data = at >= 0 ? SendMessageW(combo, CB_GETITEMDATA, at, 0) : 0;
         if (data == CB_ERR || !data) return TRUE;  // nothing selected: unchanged
-        s->nHFE_DevSetting = static_cast<SHORT>(reinterpret_cast<const OptionListItem*>(data)->id);
+        // The rows are packed (145 bytes each): the id is copied out rather than read in place.
+        s->nHFE_DevSetting = static_cast<SHORT>(Mdl_ListRecordId(reinterpret_cast<const void*>(data)));
         return TRUE;
     };
     change.reselect = [&](HWND p, PageContext*) { SelectHeaderFooterPreset(p, s->nHFE_DevSetting); };

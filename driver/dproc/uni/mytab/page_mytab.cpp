@@ -184,6 +184,26 @@ void VerticalScroll(HWND page, PageContext* context, WPARAM wParam, LPARAM lPara
     Ui_ScrollMyTabPanel(page, bar, record, position);
 }
 
+// Whether the screen point lies on `window`.
+bool IsOver(HWND window, POINT screen)
+{
+    RECT box{};
+    return window && IsWindowVisible(window) && GetWindowRect(window, &box) && PtInRect(&box, screen);
+}
+
+// The wheel reaches the page when no window under the mouse took it. It scrolls the panel by a
+// quarter of its delta (30 pixels a notch) while the panel's scroll bar has the focus, or when the
+// mouse is over the panel or its scroll bar.
+void Wheel(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam)
+{
+    HWND bar = GetDlgItem(page, kScrollBar);
+    MyTabRecord* record = SheetRecord(context);
+    if (!bar || !record) return;
+    const POINT mouse{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    if (GetFocus() != bar && !IsOver(bar, mouse) && !IsOver(record->panel, mouse)) return;
+    Ui_ScrollMyTabPanel(page, bar, record, record->scrollPosition - static_cast<SHORT>(HIWORD(wParam)) / 4);
+}
+
 LRESULT PageCommand(HWND page, PageContext* context, WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
@@ -592,11 +612,7 @@ INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_COMMAND: return PageCommand(page, context, wParam, lParam);
     case WM_VSCROLL: VerticalScroll(page, context, wParam, lParam); return 0;
-    case WM_MOUSEWHEEL:
-        if (HWND bar = GetDlgItem(page, kScrollBar); bar && GetFocus() == bar)
-            if (MyTabRecord* record = SheetRecord(context))
-                Ui_ScrollMyTabPanel(page, bar, record, record->scrollPosition - static_cast<SHORT>(HIWORD(wParam)) / 4);
-        return 0;
+    case WM_MOUSEWHEEL: Wheel(page, context, wParam, lParam); return 0;
     default: return 0;
     }
 }

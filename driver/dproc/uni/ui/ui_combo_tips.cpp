@@ -322,6 +322,7 @@ BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId)
     HWND combo = GetDlgItem(dialog, controlId);
     if (entry.controlId == -1 || !combo) return FALSE;
     entry.controlId = controlId;
+    entry.combo = combo;
     // A combo subclassed twice keeps the entry that holds its own procedure; this one records none.
     entry.previous = Ui_SubclassWindow(combo, &Ui_ComboSubclassProc);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, count + 1);
@@ -334,10 +335,16 @@ void Ui_EndComboSubclass(const PageContext* context, HWND dialog)
     Ui_DestroyComboTip(context);
     ComboSubclassEntry* table = Table(context);
     if (!table) return;
+    // Each combo gets its procedure back on the window that was subclassed, whichever dialog ends
+    // the table (a dialog opened over a page ends the page's table when it begins its own). Where
+    // another procedure was put over this one, it cannot be taken out from under it: the combo
+    // then keeps this procedure, which hands its messages on to the combo's own.
+    (void)dialog;
+    const auto own = reinterpret_cast<LONG_PTR>(&Ui_ComboSubclassProc);
     for (ComboSubclassEntry* entry = table; entry->controlId != -1; ++entry) {
-        if (!entry->previous) continue;
-        if (HWND combo = GetDlgItem(dialog, entry->controlId))
-            SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry->previous));
+        if (!entry->previous || !IsWindow(entry->combo)) continue;
+        if (GetWindowLongPtrW(entry->combo, GWLP_WNDPROC) == own)
+            SetWindowLongPtrW(entry->combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry->previous));
     }
     GlobalFree(table);
     Ui_SetWorkAreaField<ComboSubclassEntry*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
@@ -365,10 +372,17 @@ LRESULT CALLBACK Ui_ComboSubclassProc(HWND combo, UINT message, WPARAM wParam, L
         if (tip) Ui_ShowComboItemFitTip(combo, reinterpret_cast<HWND>(lParam), tip);
     }
     const ComboSubclassEntry* table = Mdl_GetPageWorkArea(context) ? Table(context) : nullptr;
-    if (!table) return 0;
-    for (const ComboSubclassEntry* entry = table; entry->controlId != -1; ++entry)
-        if (entry->previous && GetDlgItem(parent, entry->controlId) == combo)
+    for (const ComboSubclassEntry* entry = table; entry && entry->controlId != -1; ++entry)
+        if (entry->previous && entry->combo == combo)
             return CallWindowProcW(entry->previous, combo, message, wParam, lParam);
+    // No entry holds this combo any more (its table ended while another procedure lay over this
+    // one): the combo box's own procedure keeps it working.
+    WCHAR name[64] = {};
+    WNDCLASSEXW own{};
+    own.cbSize = sizeof own;
+    if (GetClassNameW(combo, name, 64) && GetClassInfoExW(nullptr, name, &own) && own.lpfnWndProc &&
+        own.lpfnWndProc != &Ui_ComboSubclassProc)
+        return CallWindowProcW(own.lpfnWndProc, combo, message, wParam, lParam);
     return 0;
 }
 

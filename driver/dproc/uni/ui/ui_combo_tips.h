@@ -46,6 +46,7 @@ void Ui_ResetComboDropState();
 struct ComboSubclassEntry {
     LONG controlId;  // 0 while unfilled; -1 ends the table
     WNDPROC previous;
+    HWND combo;  // the window subclassed: a dialog other than its own may end the table
 };
 BOOL Ui_BeginComboSubclass(const PageContext* context, HWND dialog, int count);
 BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId);
