@@ -1,7 +1,9 @@
-# The description data reader, the rule and template file loaders and the version texts, compiled
-# into each library that reads the data files (each keeps its own copy: hidden visibility).
+# The description data reader, the edit-field rules, the rule and template file loaders and the
+# version texts, compiled into each library that reads the data files (each keeps its own copy:
+# hidden visibility).
 add_library(common_xpd STATIC
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_edit_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xpd/xpd_templates.cpp

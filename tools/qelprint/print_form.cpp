@@ -39,6 +39,37 @@ bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
            ERROR_SUCCESS;
 }
 
+StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    StoredValue value = ReadStoredValue(key, name);
+    RegCloseKey(key);
+    return value;
+}
+
+std::vector<StoredValue> ReadStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places)
+{
+    std::vector<StoredValue> values;
+    for (const StoredPlace& place : places)
+        values.push_back(printerKey.empty() ? StoredValue{} : ReadUserValue(printerKey + place.subKey, place.name));
+    return values;
+}
+
+void PutBackStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places,
+                         const std::vector<StoredValue>& values)
+{
+    if (printerKey.empty()) return;
+    for (size_t i = 0; i < values.size() && i < places.size(); ++i) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + places[i].subKey).c_str(), 0, KEY_WRITE, &key) !=
+            ERROR_SUCCESS)
+            continue;
+        WriteStoredValue(key, places[i].name, values[i]);
+        RegCloseKey(key);
+    }
+}
+
 namespace {
 
 // The printing user's key of the printer, where the registered forms are kept; null when it

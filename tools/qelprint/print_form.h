@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,22 @@ StoredValue ReadStoredValue(HKEY key, const char16_t* name);
 // Puts `value` back as `name` of an open key: written, or removed when it was none; false when
 // that fails.
 bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value);
+// The value `name` of the user's key `path` (below HKEY_CURRENT_USER), or that there is none.
+StoredValue ReadUserValue(const std::u16string& path, const char16_t* name);
+
+// Where a value is kept below the user's key of a printer: the key below it and the value's name.
+struct StoredPlace {
+    const char16_t* subKey;
+    const char16_t* name;
+};
+// The values at `places` below the user's printer key `printerKey`, one per place in order (none
+// where the key or the value is missing).
+std::vector<StoredValue> ReadStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places);
+// Puts `values` (one per place, as ReadStoredValues gave them) back at `places`: a value there was
+// none of is removed; a place whose key cannot be opened is left alone. Nothing when `printerKey`
+// is empty.
+void PutBackStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places,
+                         const std::vector<StoredValue>& values);
 
 // The user's form values and the form file as they were before a job that records a form into
 // `path` (a Windows path).

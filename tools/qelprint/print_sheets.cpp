@@ -600,18 +600,15 @@ LSTATUS StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& d
     return status;
 }
 
-// Where the driver keeps each of the user's output settings: a value under a key of its own below
-// the user's printer key.
-struct OutputSettingPlace {
-    const char* setting;  // its key in the settings-key table
-    const char16_t* subKey;
-    const char16_t* name;
+// The user's output settings, by their keys in the settings-key table, and where the driver keeps
+// each: a value under a key of its own below the user's printer key, in the same order.
+constexpr const char* kOutputSettings[] = {"nOutputMethod", "szBoxFileName", "szBoxNumber"};
+constexpr StoredPlace kOutputSettingPlaces[] = {
+    {u"\\OutputMethod", u"OutputMethodValue"},
+    {u"\\BoxFileName", u"BoxFileNameValue"},
+    {u"\\BoxNumber", u"BoxNumberValue"},
 };
-constexpr OutputSettingPlace kOutputSettingPlaces[] = {
-    {"nOutputMethod", u"\\OutputMethod", u"OutputMethodValue"},
-    {"szBoxFileName", u"\\BoxFileName", u"BoxFileNameValue"},
-    {"szBoxNumber", u"\\BoxNumber", u"BoxNumberValue"},
-};
+static_assert(std::size(kOutputSettings) == std::size(kOutputSettingPlaces));
 
 // The user's key of an open printer ("Software\<vendor>\<driver>\<printer>"); empty when the
 // printer's names cannot be had.
@@ -619,16 +616,6 @@ std::u16string UserPrinterKey(HANDLE printer)
 {
     WCHAR path[260] = {};
     return Auth_FormatPrinterKeyPath(printer, path) ? std::u16string(path) : std::u16string();
-}
-
-// The value `name` of the user's key `path`, or that there is none.
-StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
-{
-    HKEY key = nullptr;
-    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    StoredValue value = ReadStoredValue(key, name);
-    RegCloseKey(key);
-    return value;
 }
 
 // The Easy Sets stored for the printer, as the stores hold them: the shared sets in the printer's
@@ -916,9 +903,8 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
 {
     before = {};
-    const bool given =
-        std::any_of(std::begin(kOutputSettingPlaces), std::end(kOutputSettingPlaces),
-                    [&](const OutputSettingPlace& place) { return GivesSetting(options.settings, place.setting); });
+    const bool given = std::any_of(std::begin(kOutputSettings), std::end(kOutputSettings),
+                                   [&](const char* setting) { return GivesSetting(options.settings, setting); });
     const ModelVariant* model = FindModel(options.model);
     if (!model || devmode.size() != kDevModeWithExtraSize) return;
     std::u16string name = PrinterName(*model);
@@ -932,8 +918,7 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
     }
     // What was stored is kept also when nothing is given: the sheet's OK stores the output
     // settings it shows (secure print where the printer forces it), which are put back as well.
-    for (const OutputSettingPlace& place : kOutputSettingPlaces)
-        before.values.push_back(ReadUserValue(before.printerKey + place.subKey, place.name));
+    before.values = ReadStoredValues(before.printerKey, kOutputSettingPlaces);
     if (!given) {
         ClosePrinter(printer);
         return;
@@ -957,15 +942,7 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
 
 void PutBackOutputSettings(const StoredOutputSettings& before)
 {
-    for (size_t i = 0; i < before.values.size() && i < std::size(kOutputSettingPlaces); ++i) {
-        const OutputSettingPlace& place = kOutputSettingPlaces[i];
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, (before.printerKey + place.subKey).c_str(), 0, KEY_WRITE, &key) !=
-            ERROR_SUCCESS)
-            continue;
-        WriteStoredValue(key, place.name, before.values[i]);
-        RegCloseKey(key);
-    }
+    PutBackStoredValues(before.printerKey, kOutputSettingPlaces, before.values);
 }
 
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,

@@ -4,15 +4,12 @@
 // declared.
 #include "ui/ui_edit_rules.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"
 #include "win/kernel32.h"
-#include "xpd/xpd_records.h"
 
 namespace {
 
@@ -54,152 +51,35 @@ EditRuleRow g_rows[kEditRuleRows + 1] = {
     {"", 0, nullptr},
 };
 
-constexpr int kTextChars = 1025;        // what a field's text is read into
-constexpr int kCountedChars = 1024;     // characters whose bytes are counted
-constexpr DWORD kMaxBlockItems = 4096;  // a count beyond it is a damaged entry: the block stays empty
+constexpr int kTextChars = 1025;  // what a field's text is read into
 
 // ---- Loading ----
 
-bool ReadExact(XpdFile* file, void* out, DWORD size, DWORD offset)
-{
-    const DWORD got = Xpd_Read(file, out, size, offset);
-    return got == size;
-}
-
+// A rule read from the entry; a cut or damaged entry gives a rule that checks what could be read.
 EditRule* ReadRule(XpdFile* file, DWORD entry)
 {
     auto* rule = static_cast<EditRule*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(EditRule)));
-    if (!rule) return nullptr;
-    DWORD at = entry + kXpdRangeOffset;
-    LONG head[12] = {};
-    if (!ReadExact(file, head, sizeof head, at)) return rule;  // a cut entry: a rule that checks nothing
-    std::memcpy(rule->reserved, head, 24);
-    rule->lengthUnit = head[6];
-    rule->minLength = head[7];
-    rule->maxLength = head[8];
-    rule->minValue = head[9];
-    rule->maxValue = head[10];
-    rule->reserved2 = head[11];
-    at += sizeof head;
-    for (int b = 0; b < 4; ++b) {
-        LONG kindAndCount[2] = {};
-        if (!ReadExact(file, kindAndCount, sizeof kindAndCount, at)) return rule;
-        EditRuleBlock& block = rule->blocks[b];
-        block.kind = kindAndCount[0];
-        const DWORD count = static_cast<DWORD>(kindAndCount[1]);
-        const DWORD bytes = b == 2 ? count * 2 : count;
-        at += sizeof kindAndCount;
-        if (count > kMaxBlockItems) return rule;
-        block.count = count;
-        if (count) {
-            block.items = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
-            if (!block.items || !ReadExact(file, block.items, bytes, at)) {
-                // Items that cannot be had leave an empty list.
-                if (block.items) GlobalFree(block.items);
-                block.items = nullptr;
-                block.count = 0;
-            }
-        }
-        at += bytes;
-    }
-    LONG tail[10] = {};
-    if (ReadExact(file, tail, sizeof tail, at)) std::memcpy(&rule->checkMode, tail, sizeof tail);
+    if (rule) Xpd_ReadEditRule(file, entry, rule);
     return rule;
 }
 
 void FreeRule(EditRule* rule)
 {
     if (!rule) return;
-    for (EditRuleBlock& block : rule->blocks)
-        if (block.items) GlobalFree(block.items);
+    Xpd_FreeEditRuleItems(rule);
     GlobalFree(rule);
 }
 
 // ---- Characters ----
 
-struct Character {
-    WCHAR unit;
-    BYTE ansi[2];
-    int ansiLength;
-};
-
-Character Describe(WCHAR unit)
-{
-    Character c{unit, {0, 0}, 1};
-    char bytes[4] = {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
-    c.ansi[0] = static_cast<BYTE>(bytes[0]);
-    c.ansi[1] = length > 1 ? static_cast<BYTE>(bytes[1]) : 0;
-    c.ansiLength = length > 1 ? 2 : 1;
-    return c;
-}
-
-int ClassOf(WCHAR unit)
-{
-    if (unit >= 256) return 3;
-    if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z')) return 0;
-    if (unit >= u'0' && unit <= u'9') return 1;
-    return 2;
-}
-
-bool Listed(const EditRuleBlock& block, int cls, const Character& c)
-{
-    if (!block.items) return false;
-    switch (cls) {
-    case 0:
-    case 1:
-        for (DWORD i = 0; i < block.count; ++i)
-            if (block.items[i] == static_cast<BYTE>(c.unit)) return true;
-        return false;
-    case 2:
-        for (DWORD i = 0; i < block.count; ++i)
-            if ((block.items[2 * i] | (block.items[2 * i + 1] << 8)) == c.unit) return true;
-        return false;
-    default:
-        for (DWORD i = 0; i + 1 < block.count; i += 2)
-            if (block.items[i] == c.ansi[0] && block.items[i + 1] == c.ansi[1]) return true;
-        return false;
-    }
-}
-
-// The text with the characters the rule's blocks remove taken out; `removed` counts them.
+// The text without the characters the rule does not take; `removed` counts them.
 std::u16string Filter(const EditRule& rule, std::u16string_view text, int* removed)
 {
-    std::u16string kept(text);
-    for (int b = 0; b < 4; ++b) {
-        const EditRuleBlock& block = rule.blocks[b];
-        if (block.kind != kBlockAllow && block.kind != kBlockDeny) continue;
-        std::u16string next;
-        for (WCHAR unit : kept) {
-            if (ClassOf(unit) != b) {
-                next += unit;
-                continue;
-            }
-            const bool listed = Listed(block, b, Describe(unit));
-            if (block.kind == kBlockAllow ? listed : !listed) next += unit;
-        }
-        kept.swap(next);
-    }
+    std::u16string kept;
+    for (WCHAR unit : text)
+        if (EditRule_Takes(rule, unit)) kept += unit;
     if (removed) *removed = static_cast<int>(text.size() - kept.size());
     return kept;
-}
-
-// Bytes of the text in the system ANSI code page: a character from 256 up counts 2 when its ANSI
-// form starts with a lead byte. At most the first 1,024 characters are counted.
-int ByteCount(std::u16string_view text, size_t* fitting = nullptr, int limit = 0)
-{
-    int bytes = 0;
-    if (fitting) *fitting = 0;
-    for (size_t i = 0; i < text.size() && i < static_cast<size_t>(kCountedChars); ++i) {
-        int width = 1;
-        if (text[i] >= 256) {
-            const Character c = Describe(text[i]);
-            width = c.ansiLength == 2 && IsDBCSLeadByte(c.ansi[0]) ? 2 : 1;
-        }
-        bytes += width;
-        if (fitting && bytes <= limit) *fitting = i + 1;
-    }
-    return bytes;
 }
 
 bool AllDigits(std::u16string_view text)
@@ -209,15 +89,10 @@ bool AllDigits(std::u16string_view text)
     return true;
 }
 
-bool CountsLength(const EditRule& rule)
-{
-    return rule.lengthUnit == kLengthInChars || rule.lengthUnit == kLengthInBytes;
-}
-
 // The caller's maximum, lowered to the rule's maximum length.
 int LengthLimit(const EditRule& rule, int maxChars)
 {
-    if (CountsLength(rule) && rule.maxLength > 0 && rule.maxLength < maxChars) return rule.maxLength;
+    if (EditRule_CountsLength(rule) && rule.maxLength > 0 && rule.maxLength < maxChars) return rule.maxLength;
     return maxChars;
 }
 
@@ -389,13 +264,13 @@ struct Field {
 // Cuts the field to the rule's length (characters or ANSI bytes) and restores the selection.
 void CutToLength(Field& field, const EditRule& rule, int limit)
 {
-    if (rule.lengthUnit == kLengthInChars && field.text.size() > static_cast<size_t>(limit)) {
-        field.Put(field.text.substr(0, static_cast<size_t>(limit)), field.start, field.end);
-    } else if (rule.lengthUnit == kLengthInBytes) {
-        size_t fitting = 0;
-        if (ByteCount(field.text, &fitting, limit) > limit)
-            field.Put(field.text.substr(0, fitting), field.start, field.end);
+    if (!EditRule_CountsLength(rule)) return;
+    size_t fitting = 0;
+    for (int length = 0; fitting < field.text.size(); ++fitting) {
+        length += EditRule_CharLength(rule, field.text[fitting]);
+        if (length > limit) break;
     }
+    if (fitting < field.text.size()) field.Put(field.text.substr(0, fitting), field.start, field.end);
 }
 
 BOOL TypingFilter(HWND dialog, int editId, const EditRule& rule, int maxChars)
@@ -452,11 +327,11 @@ BOOL ClampOnLeave(HWND dialog, int editId, const EditRule& rule, int numeric, in
 
 BOOL LengthCheck(HWND dialog, int editId, const EditRule& rule, int maxChars)
 {
-    if (!CountsLength(rule)) return TRUE;
+    if (!EditRule_CountsLength(rule)) return TRUE;
     const int maximum = LengthLimit(rule, maxChars);
     const int minimum = rule.maxLength == 0 ? 0 : rule.minLength;
     Field field(dialog, editId);
-    const int length = rule.lengthUnit == kLengthInChars ? static_cast<int>(field.text.size()) : ByteCount(field.text);
+    const int length = EditRule_TextLength(rule, field.text);
     if (length >= minimum && length <= maximum) return TRUE;
     return ShowLengthMessage(dialog, editId, rule, minimum, maximum);
 }
@@ -527,8 +402,7 @@ void Ui_LimitEditText(HWND dialog, void*, int editId, int defaultLimit)
         SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(defaultLimit), 0);
         return;
     }
-    if (rule->lengthUnit == kLengthInChars || rule->lengthUnit == kLengthInBytes)
-        SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(rule->maxLength), 0);
+    if (EditRule_CountsLength(*rule)) SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(rule->maxLength), 0);
 }
 
 BOOL Ui_CheckEditOnChange(HWND dialog, const PageContext*, int editId, void*, void*, void*, int maxChars)
@@ -597,18 +471,6 @@ BOOL Ui_CheckImportedValue(LPCSTR fieldName, LPCWSTR value, int maxLength)
     const EditRule* rule = row->rule;
     if (!row->name[0] || !rule || rule->checkMode == kCheckNever) return TRUE;
     const std::u16string_view text = value ? std::u16string_view(value) : std::u16string_view();
-    const int limit = LengthLimit(*rule, maxLength);
-    const int minimum = CountsLength(*rule) ? rule->minLength : 0;
-    int removed = 0;
-    if (!text.empty()) Filter(*rule, text, &removed);
-    if (removed > 0) return FALSE;
-    if (rule->lengthUnit == kLengthInChars) {
-        const int length = static_cast<int>(text.size());
-        return length <= limit && !(minimum > 0 && length < minimum);
-    }
-    if (rule->lengthUnit == kLengthInBytes) {
-        const int bytes = ByteCount(text);
-        return bytes <= limit && !(minimum > 0 && bytes < minimum);
-    }
-    return TRUE;
+    const int minimum = EditRule_CountsLength(*rule) ? rule->minLength : 0;
+    return EditRule_Passes(*rule, text, minimum, LengthLimit(*rule, maxLength));
 }

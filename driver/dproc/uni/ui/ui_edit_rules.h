@@ -1,11 +1,13 @@
 // Rules of the edit fields that the description data constrains: which characters a field takes,
 // how long its text may be, the range of its number in a length unit, and whether it is filtered
 // while the user types, checked with a message or clamped when the user leaves it. One rule per
-// field, read from the data entry of the field's name when the library is loaded.
+// field, read from the data entry of the field's name when the library is loaded; the rule's
+// record and its character and length checks are shared with other readers of the data.
 #pragma once
 
 #include "proc/proc_context.h"
 #include "win/user32.h"
+#include "xpd/xpd_edit_rule.h"
 #include "xpd/xpd_file.h"
 
 struct ModelRecord;
@@ -13,40 +15,6 @@ struct ModelRecord;
 // Length units of the rules and of display: millimetres, tenths of a millimetre, hundredths and
 // thousandths of an inch; any other code is a plain number.
 enum EditUnit : int { kUnitMm = 1, kUnitTenthMm = 2, kUnitHundredthInch = 3, kUnitThousandthInch = 4 };
-
-constexpr LONG kEditNoBound = static_cast<LONG>(0x80000000);  // a minimum or maximum that is not set
-constexpr LONG kLengthInChars = 101, kLengthInBytes = 102, kLengthUnlimited = 103;
-constexpr LONG kBlockAllow = 106, kBlockDeny = 107;
-constexpr LONG kCheckFilter = 111, kCheckNumeric = 112, kCheckLength = 113, kCheckNever = 114;
-
-// Characters of one class: letters, digits, other characters below 256 (UTF-16 items), and
-// characters from 256 up (two bytes of their ANSI form per item; the count is in bytes).
-struct EditRuleBlock {
-    LONG kind;  // kBlockAllow, kBlockDeny, anything else: not applied
-    DWORD count;
-    BYTE* items;  // null when count is 0
-};
-
-struct EditRule {
-    BYTE reserved[24];
-    LONG lengthUnit;
-    LONG minLength;
-    LONG maxLength;
-    LONG minValue;  // in the rule's length unit; kEditNoBound: none
-    LONG maxValue;
-    LONG reserved2;
-    EditRuleBlock blocks[4];
-    LONG checkMode;
-    LONG rangeCaption;  // "MessageStr" slots
-    LONG rangeText;
-    LONG rangeFormatMetric;  // two %s: minimum, maximum
-    LONG rangeFormatInch;
-    LONG lengthCheckMode;
-    LONG lengthCaption;
-    LONG lengthText;
-    LONG lengthFormat;  // two %d: minimum, maximum length
-    LONG reserved3;
-};
 
 struct EditRuleRow {
     char name[64];  // the field, and its data entry
