@@ -1347,7 +1347,8 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
 
 // A credential is entered whole or not at all. A value its field's rule does not take (the
 // secure-print ID 1 to 8 digits, its password 4 to 8 digits, a department 1 to 12 letters, digits,
-// '-' and '_') is refused before anything is stored or printed, saying what the field takes, as
+// '-' and '_', a registered user's name 1 to 32 bytes of the ANSI code page without '"' or '\')
+// is refused before anything is stored or printed, saying what the field takes, as
 // is a department given with an empty password, also where the printer asks for it at print time.
 // A command refused after the preferences took its credentials leaves the stored ones as they
 // were. The secure-print ID and the department are each entered in their own dialog, so both go
@@ -1452,6 +1453,31 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
           "Track on in the printer properties (Configure page, Device Options, Account Track)"},
          "",
          {}},
+        // User Authentication on (by the printer): the user name's field counts bytes.
+        {"page 1\nselect 1078 11\nselect 1081 1\n",
+         "--user erin.lindqvist.print.room.north12",
+         "9753\n",
+         1,
+         {"the user name 'erin.lindqvist.print.room.north12' of --user cannot be entered: The name is too long or too "
+          "short.",
+          "The user name field takes 1 to 32 bytes (a double-byte character counts as two), any character but '\"', "
+          "'\\'"},
+         "",
+         {}},
+        {"",
+         "--user 'erin\"x'",
+         "9753\n",
+         1,
+         {"the user name 'erin\"x' of --user cannot be entered: it has characters its field does not take ('\"')."},
+         "too long or too short",
+         {}},
+        {"",
+         "--user erin.lindqvist.print.room.north1",
+         "9753\n",
+         0,
+         {},
+         "",
+         {"@PJL SET USERAUTH=ON", "@PJL SET AUTHUSER=\"erin.lindqvist.print.room.north1\""}},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "credentials.prn";
     const std::filesystem::path input = std::filesystem::path(sandbox_) / "credentials.txt";
