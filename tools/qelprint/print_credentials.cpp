@@ -142,11 +142,62 @@ constexpr StoredPlace kStoredCredentialPlaces[] = {
     {u"\\SecurePrint", u"Pass"},
 };
 
+// Why `text` cannot be entered in the field of the data's rule `ruleName`: "" when it can (or the
+// data has no such rule). `subject` names the value; a secret's characters are never shown.
+std::string FieldFault(XpdFile* file, const char* ruleName, const std::string& value, const std::string& subject,
+                       const char* what, bool secret)
+{
+    const FieldRule read(file, ruleName);
+    if (!read.found) return "";
+    const EditRule& rule = read.rule;
+    std::u16string text = wstr::FromUtf8(value);
+    const int minimum = rule.maxLength == 0 ? 0 : rule.minLength;
+    const bool passes = EditRule_Passes(rule, text, minimum, rule.maxLength);
+    std::string refusedCharacters;
+    for (char16_t unit : text) {
+        if (EditRule_Takes(rule, unit)) continue;
+        const std::string shown = "'" + wstr::ToUtf8(std::u16string(1, unit)) + "'";
+        if (refusedCharacters.find(shown) == std::string::npos)
+            refusedCharacters += (refusedCharacters.empty() ? "" : ", ") + shown;
+    }
+    std::fill(text.begin(), text.end(), u'\0');
+    if (passes) return "";
+    std::string why;
+    if (!refusedCharacters.empty())
+        why = secret ? "it has characters its field does not take"
+                     : "it has characters its field does not take (" + refusedCharacters + ")";
+    else if (why = MessageText(file, rule.lengthText); why.empty()) why = "it is too long or too short";
+    if (why.back() != '.') why += '.';
+    return subject + " cannot be entered: " + why + " The " + what + " field takes " + TakesText(rule);
+}
+
+// The box a job is saved in, given with "-o", is entered in the User Setting dialog's fields as
+// the credentials are in theirs.
+struct BoxField {
+    const char* rule;
+    const char* setting;
+    const char* what;
+};
+constexpr BoxField kBoxFields[] = {
+    {"BoxNum", "szBoxNumber", "box number"},
+    {"BoxFileName", "szBoxFileName", "box file name"},
+};
+
+// The value the last "-o" assignment of `setting` gives; none when no assignment names it.
+const std::string* GivenSetting(const JobOptions& options, const char* setting)
+{
+    for (auto it = options.settings.rbegin(); it != options.settings.rend(); ++it)
+        if (wstr::EqualAsciiI(it->first, setting)) return &it->second;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string CredentialFault(const JobOptions& options)
 {
-    const bool any = options.securePrint.given || options.department.given || options.user.given;
+    const bool any = options.securePrint.given || options.department.given || options.user.given ||
+                     std::any_of(std::begin(kBoxFields), std::end(kBoxFields),
+                                 [&](const BoxField& field) { return GivenSetting(options, field.setting); });
     if (!any) return "";
     // The printer takes no job counted under a department or a registered user without a
     // password, whatever the password's field would take.
@@ -165,32 +216,19 @@ std::string CredentialFault(const JobOptions& options)
     for (const CredentialField& field : kCredentialFields) {
         const JobOptions::Credential& credential = options.*field.credential;
         if (!credential.given || !fault.empty()) continue;
-        const FieldRule read(file, field.rule);
-        if (!read.found) continue;
-        const EditRule& rule = read.rule;
-        std::u16string text = wstr::FromUtf8(field.password ? credential.password : credential.name);
-        const int minimum = rule.maxLength == 0 ? 0 : rule.minLength;
-        const bool passes = EditRule_Passes(rule, text, minimum, rule.maxLength);
-        std::string refusedCharacters;
-        for (char16_t unit : text) {
-            if (EditRule_Takes(rule, unit)) continue;
-            const std::string shown = "'" + wstr::ToUtf8(std::u16string(1, unit)) + "'";
-            if (refusedCharacters.find(shown) == std::string::npos)
-                refusedCharacters += (refusedCharacters.empty() ? "" : ", ") + shown;
-        }
-        std::fill(text.begin(), text.end(), u'\0');
-        if (passes) continue;
         // A password is named by its option, never shown.
         const std::string subject =
             field.password ? std::string("the password for ") + field.option + " " + credential.name
                            : "the " + std::string(field.what) + " '" + credential.name + "' of " + field.option;
-        std::string why;
-        if (!refusedCharacters.empty())
-            why = field.password ? "it has characters its field does not take"
-                                 : "it has characters its field does not take (" + refusedCharacters + ")";
-        else if (why = MessageText(file, rule.lengthText); why.empty()) why = "it is too long or too short";
-        if (why.back() != '.') why += '.';
-        fault = subject + " cannot be entered: " + why + " The " + field.what + " field takes " + TakesText(rule);
+        fault = FieldFault(file, field.rule, field.password ? credential.password : credential.name, subject,
+                           field.what, field.password);
+    }
+    for (const BoxField& field : kBoxFields) {
+        // An empty value names no box: the job is saved as the printer's own settings say.
+        const std::string* value = GivenSetting(options, field.setting);
+        if (!value || value->empty() || !fault.empty()) continue;
+        const std::string subject = "the " + std::string(field.what) + " '" + *value + "' of -o " + field.setting;
+        fault = FieldFault(file, field.rule, *value, subject, field.what, false);
     }
     Xpd_Close(file);
     return fault;

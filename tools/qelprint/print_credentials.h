@@ -12,10 +12,10 @@
 
 namespace qelprint {
 
-// Why a credential of `options` cannot be entered in its field, as its field's rule in the
-// description data says (which characters, how many), or why it cannot be used (a department or
-// registered user with an empty password); empty when every credential given can be entered. A
-// password is never shown.
+// Why a credential of `options`, or the box a job is saved in ("-o szBoxNumber", "-o
+// szBoxFileName"), cannot be entered in its field, as its field's rule in the description data says
+// (which characters, how many), or why it cannot be used (a department or registered user with an
+// empty password); empty when every value given can be entered. A password is never shown.
 std::string CredentialFault(const JobOptions& options);
 
 // The user's stored credentials of the model's printer (user, department, secure print), as they
