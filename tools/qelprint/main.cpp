@@ -19,7 +19,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "devmode_block.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
@@ -296,42 +295,6 @@ std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
     return text;
 }
 
-// The Form Overlay choice that records the job's first page as a form ("Create Overlay Form").
-constexpr BYTE kCreateOverlayForm = 1;
-
-// Whether settings of the printing preferences record a form.
-bool RecordsForm(const std::vector<BYTE>& devmode)
-{
-    return devmode.size() >= offsetof(DModeBlock, oem) + sizeof(OEMDEV) &&
-           reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOverlay_Switch_op == kCreateOverlayForm;
-}
-
-// The value the last "-o nOverlay_Switch_op" of `settings` gives; none when no assignment names it.
-std::optional<long> GivenOverlaySwitch(const std::vector<qelprint::SettingAssignment>& settings)
-{
-    for (auto it = settings.rbegin(); it != settings.rend(); ++it)
-        if (wstr::EqualAsciiI(it->first, "nOverlay_Switch_op")) return std::atol(it->second.c_str());
-    return std::nullopt;
-}
-
-// Why a print without --create-form cannot go on with settings that record a form (an "-o"
-// assignment of the form switch, else the settings accepted in the printing preferences, which
-// the job starts from); "" when they record none.
-std::string FormRecordingProblem(const qelprint::JobOptions& options, const std::vector<BYTE>* sheetSettings)
-{
-    if (options.overlay == "create") return "";
-    const std::string recording = "an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks for "
-                                  "the form's file; give --create-form PATH to record the document's first page as a "
-                                  "form, or ";
-    if (const std::optional<long> given = GivenOverlaySwitch(options.settings))
-        return *given == kCreateOverlayForm ? "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out"
-                                            : "";
-    if (sheetSettings && RecordsForm(*sheetSettings))
-        return "the settings accepted in the printing preferences record " + recording +
-               "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
-    return "";
-}
-
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -535,15 +498,6 @@ int main(int argc, char** argv)
 
     if (preferences || printerProperties)
         return RunSheetCommand(options, driverDir, printerProperties, scriptPath, pngDirectory);
-    // Settings that record a form make the job ask for the form's file as it starts, which only
-    // --create-form answers.
-    std::vector<BYTE> sheetSettings;
-    const bool hasSheetSettings = qelprint::LoadSheetSettings(options, sheetSettings);
-    if (const std::string problem = FormRecordingProblem(options, hasSheetSettings ? &sheetSettings : nullptr);
-        !problem.empty()) {
-        std::fprintf(stderr, "qelprint: %s\n", problem.c_str());
-        return refused(1);
-    }
 
     // The document's header first; its pages are read as they print. A malformed document is
     // reported with its line and no job file is written.

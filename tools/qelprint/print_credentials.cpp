@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "auth/auth_settings.h"
+#include "print_settings.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/winspool.h"
@@ -183,21 +184,13 @@ constexpr BoxField kBoxFields[] = {
     {"BoxFileName", "szBoxFileName", "box file name"},
 };
 
-// The value the last "-o" assignment of `setting` gives; none when no assignment names it.
-const std::string* GivenSetting(const JobOptions& options, const char* setting)
-{
-    for (auto it = options.settings.rbegin(); it != options.settings.rend(); ++it)
-        if (wstr::EqualAsciiI(it->first, setting)) return &it->second;
-    return nullptr;
-}
-
 }  // namespace
 
 std::string CredentialFault(const JobOptions& options)
 {
     const bool any = options.securePrint.given || options.department.given || options.user.given ||
                      std::any_of(std::begin(kBoxFields), std::end(kBoxFields),
-                                 [&](const BoxField& field) { return GivenSetting(options, field.setting); });
+                                 [&](const BoxField& field) { return GivesSetting(options.settings, field.setting); });
     if (!any) return "";
     // The printer takes no job counted under a department or a registered user without a
     // password, whatever the password's field would take.
@@ -225,7 +218,7 @@ std::string CredentialFault(const JobOptions& options)
     }
     for (const BoxField& field : kBoxFields) {
         // An empty value names no box: the job is saved as the printer's own settings say.
-        const std::string* value = GivenSetting(options, field.setting);
+        const std::string* value = GivenValue(options.settings, field.setting);
         if (!value || value->empty() || !fault.empty()) continue;
         const std::string subject = "the " + std::string(field.what) + " '" + *value + "' of -o " + field.setting;
         fault = FieldFault(file, field.rule, *value, subject, field.what, false);

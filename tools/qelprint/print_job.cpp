@@ -282,6 +282,24 @@ std::string MissingCredentialsText(const JobOptions& options)
     return missing;
 }
 
+// Why a print without --create-form cannot go on with the job's settings `devmode` when they record
+// a form, naming what made them (an "-o" assignment of the form switch, else the settings accepted
+// in the printing preferences the job started from); "" when they record none.
+std::string FormRecordingProblem(const JobOptions& options, const std::vector<BYTE>& devmode, bool fromPreferences)
+{
+    constexpr BYTE kCreateOverlayForm = 1;  // Form Overlay "Create Overlay Form"
+    if (options.overlay == "create" ||
+        reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOverlay_Switch_op != kCreateOverlayForm)
+        return "";
+    const std::string recording = "an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks for "
+                                  "the form's file; give --create-form PATH to record the document's first page as a "
+                                  "form, or ";
+    if (fromPreferences && !GivesSetting(options.settings, "nOverlay_Switch_op"))
+        return "the settings accepted in the printing preferences record " + recording +
+               "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
+    return "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out";
+}
+
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
 // leaves no output file (a file that was there before is gone as well), also when it is refused
 // before its job starts. A job that records a form prints nothing: `outputPath` is left alone.
@@ -303,6 +321,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     bool fromPreferences = false;
     if (model == nullptr || !BuildJobDevMode(options, devmode, fromPreferences, error)) {
         if (model == nullptr) error = "unknown model '" + options.model + "'";
+        return false;
+    }
+    // Settings that record a form make the job ask for the form's file as it starts, which only
+    // --create-form answers.
+    if (const std::string problem = FormRecordingProblem(options, devmode, fromPreferences); !problem.empty()) {
+        error = problem;
         return false;
     }
     const std::u16string printerName = PrinterName(*model);

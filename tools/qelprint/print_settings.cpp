@@ -209,8 +209,14 @@ bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std
 
 bool GivesSetting(const std::vector<SettingAssignment>& assignments, std::string_view key)
 {
-    return std::any_of(assignments.begin(), assignments.end(),
-                       [key](const SettingAssignment& assignment) { return wstr::EqualAsciiI(assignment.first, key); });
+    return GivenValue(assignments, key) != nullptr;
+}
+
+const std::string* GivenValue(const std::vector<SettingAssignment>& assignments, std::string_view key)
+{
+    for (auto it = assignments.rbegin(); it != assignments.rend(); ++it)
+        if (wstr::EqualAsciiI(it->first, key)) return &it->second;
+    return nullptr;
 }
 
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)

@@ -21,6 +21,8 @@ using SettingAssignment = std::pair<std::string, std::string>;
 bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error);
 // Whether one of `assignments` gives the setting `key` (letter case ignored).
 bool GivesSetting(const std::vector<SettingAssignment>& assignments, std::string_view key);
+// The value the last of `assignments` that gives the setting `key` gives; null when none does.
+const std::string* GivenValue(const std::vector<SettingAssignment>& assignments, std::string_view key);
 
 // Writes each assignment into the record, typed by its field: a decimal number within the field's
 // range, or a text that fits the field. An unknown name, a value that is not a number of the
