@@ -329,7 +329,7 @@ BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId)
     return TRUE;
 }
 
-void Ui_EndComboSubclass(const PageContext* context, HWND dialog)
+void Ui_EndComboSubclass(const PageContext* context, HWND /*dialog*/)
 {
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, 0);
     Ui_DestroyComboTip(context);
@@ -339,7 +339,6 @@ void Ui_EndComboSubclass(const PageContext* context, HWND dialog)
     // the table (a dialog opened over a page ends the page's table when it begins its own). Where
     // another procedure was put over this one, it cannot be taken out from under it: the combo
     // then keeps this procedure, which hands its messages on to the combo's own.
-    (void)dialog;
     const auto own = reinterpret_cast<LONG_PTR>(&Ui_ComboSubclassProc);
     for (ComboSubclassEntry* entry = table; entry->controlId != -1; ++entry) {
         if (!entry->previous || !IsWindow(entry->combo)) continue;
