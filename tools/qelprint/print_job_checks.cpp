@@ -1,0 +1,165 @@
+// The checks a print job's settings pass before the job starts: the printer's constraint rules with
+// each change told on standard error, the credentials a job held for a password needs, and settings
+// that record a form where no form file is given.
+#include "print_job_checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "auth/auth_modes.h"
+#include "auth/auth_settings.h"
+#include "cipher/secret.h"
+#include "devmode_block.h"
+#include "model.h"
+#include "oemdev_values.h"
+#include "print_sheets.h"
+#include "print_settings.h"
+#include "win/winspool.h"
+
+namespace qelprint {
+
+namespace {
+
+// A setting as the options give it: the orientation and the paper by their own options, any
+// other setting as "-o KEY=VALUE" with the name of its choice.
+std::string OptionText(const std::string& key, const std::string& value)
+{
+    if (key == "nOrientation") return value == "2" ? "--orientation landscape" : "--orientation portrait";
+    if (key == "nPaperSize")
+        if (const PaperSizeItem* paper = Mdl_FindItemById(g_modelRecord->PaperSizeTable, std::atol(value.c_str())))
+            return "--paper " + std::string(paper->key);
+    const std::string shown = ShownValue(key, value);
+    return "-o " + key + "=" + value + (shown == value ? "" : " " + shown);
+}
+
+}  // namespace
+
+// Passes the settings the options built through the printer's constraint rules, as the printing
+// preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
+// options gave that the rules changed is told on standard error by its name on the sheet and its
+// "-o" key, with the reason of the rule that changed it; a change no rule noted names the other
+// settings given that it cannot go with. Settings the options left at their defaults follow the
+// given ones as the sheet makes them follow (the page order of four pages a sheet, say): no
+// choice of the user's is overruled there, so nothing is told.
+bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
+{
+    // Without the library that holds the rules the pass below changes nothing and tells nothing:
+    // the job prints with the settings as given, and the person is told they went unchecked.
+    if (const std::string fault = RulesLibraryFault(); !fault.empty())
+        std::fprintf(stderr, "qelprint: %s; the settings were not checked by the printer's rules\n", fault.c_str());
+    std::vector<BYTE> defaults;
+    JobOptions plain;
+    plain.model = options.model;
+    std::string ignored;
+    const auto given = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    std::vector<std::pair<std::string, std::string>> usual;
+    if (BuildDevMode(plain, defaults, ignored))
+        usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
+    std::vector<SettingChange> changes;
+    if (!ApplySheetRules(options, devmode, changes, error)) return false;
+    const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
+    // The record's own bookkeeping (the Easy Set the settings came from among it) and the sizes
+    // derived from the paper are no settings of the user.
+    auto bookkeeping = [](const std::string& key) {
+        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key == "byEasySetKind" ||
+               key == "szEasySetName" || key.rfind("sizOutPaper.", 0) == 0;
+    };
+    auto givenByOptions = [&](const std::string& key) {
+        for (size_t i = 0; i < given.size() && i < usual.size(); ++i)
+            if (given[i].first == key) return given[i].second != usual[i].second;
+        return true;
+    };
+    for (const SettingChange& change : changes) {
+        if (bookkeeping(change.key) || !givenByOptions(change.key)) continue;
+        const std::string setting =
+            change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
+        std::string why = change.reason;
+        if (!change.causes.empty()) {
+            std::string causes;
+            for (const std::string& cause : change.causes)
+                for (const auto& [key, value] : taken)
+                    if (key == cause) causes += (causes.empty() ? "" : ", ") + OptionText(key, value);
+            why += " (" + causes + ")";
+        }
+        if (why.empty() && change.noted) why = "the printer's rules do not allow it";
+        if (why.empty()) {
+            std::string others;
+            for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
+                if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
+                    continue;
+                others += (others.empty() ? "-o " : ", -o ") + given[i].first + "=" + given[i].second;
+            }
+            why = others.empty() ? "the model does not allow it"
+                                 : "it cannot go with the other settings given (" + others + ")";
+        }
+        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
+                     ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
+                     why.c_str());
+    }
+    return true;
+}
+
+// What a job of the printer would be sent without, where the printer holds it for a password: a
+// secure print without its ID or password, a department (account track) or a registered user
+// (user authentication) without theirs. The job carries what the user's stored values hold when
+// it starts, unless the printer asks for them then (its dialogs, which the command answers with
+// the options). Empty when nothing is missing.
+std::string MissingCredentialsText(const JobOptions& options)
+{
+    const ModelVariant* variant = FindModel(options.model);
+    const ModelRecord* model = g_modelRecord;
+    std::u16string name = variant ? PrinterName(*variant) : std::u16string();
+    HANDLE printer = nullptr;
+    if (!model || !OpenPrinterW(name.data(), &printer, nullptr)) return "";
+    DevDMode devDMode{};
+    const bool read = ReadPrinterDevDMode(printer, devDMode);
+    const DevOption devOption = read ? devDMode.devOption : DevOption{};
+    // What the job's start takes: the user's stored values, read as the driver reads them.
+    OEMDEV stored{};
+    Auth_LoadAuthSetting(printer, &stored, read ? &devOption : nullptr);
+    ClosePrinter(printer);
+    const bool secure = stored.nOutputMethod == ValueOf(OutputMethodId::SecurePrint);
+    const bool hardSecurity = model->HardSecurityMode && devOption.HardSecurityMode;
+    const bool secureAsked = model->PopupUserSettingDlg && devOption.PopupUserSettingDlg;
+    const bool accountTrack =
+        model->AccountTrackSetting &&
+        !Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
+    const bool userAuthentication = Auth_IsUserAuthOn(model, &devOption, g_deviceOptionTable) != FALSE;
+    const bool authenticationAsked = devOption.PopupAuthenticDlg && (accountTrack || userAuthentication);
+    std::string missing;
+    if (secure && !secureAsked && (!stored.szSecurePrintId[0] || (!hardSecurity && stored.nSecurePrintPassLen <= 0)))
+        missing = "the printer holds this job for secure print and no secure-print ID and password are stored: give "
+                  "--secure-print ID with the password on a line of standard input, or enter them in the printing "
+                  "preferences' User Setting";
+    else if (accountTrack && !authenticationAsked && (!stored.szDepartmentName[0] || stored.nDepartmentPassLen <= 0))
+        missing = "the printer counts jobs by department (Account Track) and no department and password are "
+                  "stored: give --department NAME with the password on a line of standard input, or enter them in "
+                  "the printing preferences' Authentication/Department";
+    else if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1 &&
+             (!stored.szUserName[0] || stored.nUserPassLen <= 0))
+        missing = "the printer authenticates users and the registered user's name and password are not stored: give "
+                  "--user NAME with the password on a line of standard input, or enter them in the printing "
+                  "preferences' Authentication/Department";
+    Auth_WipeSecret(&stored, sizeof stored);
+    return missing;
+}
+
+// Why a print without --create-form cannot go on with the job's settings `devmode` when they record
+// a form, naming what made them (an "-o" assignment of the form switch, else the settings accepted
+// in the printing preferences the job started from); "" when they record none.
+std::string FormRecordingProblem(const JobOptions& options, const std::vector<BYTE>& devmode, bool fromPreferences)
+{
+    constexpr BYTE kCreateOverlayForm = 1;  // Form Overlay "Create Overlay Form"
+    if (options.overlay == "create" ||
+        reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOverlay_Switch_op != kCreateOverlayForm)
+        return "";
+    const std::string recording = "an overlay form (Form Overlay \"Create Overlay Form\"), so a print only asks for "
+                                  "the form's file; give --create-form PATH to record the document's first page as a "
+                                  "form, or ";
+    if (fromPreferences && !GivesSetting(options.settings, "nOverlay_Switch_op"))
+        return "the settings accepted in the printing preferences record " + recording +
+               "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
+    return "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out";
+}
+
+}  // namespace qelprint
