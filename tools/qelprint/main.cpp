@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "print_credentials.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
@@ -413,9 +414,14 @@ int main(int argc, char** argv)
             }
         } else if ((arg == "--secure-print" || arg == "--department" || arg == "--user") && hasValue) {
             qelprint::JobOptions::Credential& credential = CredentialOf(options, arg);
+            // One job has one of each: a second one would leave the person unsure which was taken.
+            if (credential.given)
+                return RefuseCommandLine(arg + " is given twice (" + credential.name + " and " + argv[i + 1] +
+                                         "): give it once");
             credential.given = true;
             credential.name = argv[++i];
             credentialOrder.push_back(arg);
+            credential.order = static_cast<int>(credentialOrder.size());
         } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             (arg == "--nup" ? options.given.pagesPerSheet : options.given.poster) = true;
@@ -458,7 +464,13 @@ int main(int argc, char** argv)
         watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
         options.settings.insert(options.settings.begin(), watermark.begin(), watermark.end());
     }
-    // A secure-print job is printed with the output method "Secure Print".
+    // A secure-print job is printed with the output method "Secure Print"; another method given
+    // with it contradicts it.
+    if (const std::string* method = qelprint::GivenValue(options.settings, "nOutputMethod");
+        options.securePrint.given && method && std::atoi(method->c_str()) != 3)
+        return RefuseCommandLine("--secure-print prints a secure job (output method 3, Secure Print), which -o "
+                                 "nOutputMethod=" +
+                                 *method + " contradicts: give one of them");
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
     // A print that fails leaves no output file, also when it is refused before its job starts, so
     // that a script going on regardless finds no earlier job in its place. A recording prints
@@ -472,18 +484,22 @@ int main(int argc, char** argv)
             qelprint::RemoveFailedOutput(output);
         return status;
     };
-    for (const std::string& option : credentialOrder) {
-        qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
-        if (!ReadPassword(option + " " + credential.name, credential.password)) {
-            std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
-            return refused(2);
-        }
-    }
     if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
         return refused(1);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
+    // In Hardened Security Mode the printer takes a secure-print ID alone: no password is read.
+    if (options.securePrint.given && qelprint::ReadSecurePrintMode(options).hardSecurity)
+        options.securePrint.withPassword = false;
+    for (const std::string& option : credentialOrder) {
+        qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
+        if (!credential.withPassword) continue;
+        if (!ReadPassword(option + " " + credential.name, credential.password)) {
+            std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
+            return refused(2);
+        }
+    }
     // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
     qelprint::TellMessageBoxes(stderr);
     if (list) return ListLibraries();

@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "auth/auth_settings.h"
+#include "devmode_block.h"
+#include "model.h"
 #include "print_settings.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -40,22 +42,6 @@ struct FieldRule {
 
 std::u16string DataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
 
-// The text of "MessageStr" slot `slot`, without the line break the data ends it with.
-std::string MessageText(XpdFile* file, LONG slot)
-{
-    char key[16];
-    std::snprintf(key, sizeof key, "MSG%04d", static_cast<int>(slot));
-    std::string text;
-    Xpd_VisitTextItems(file, "MessageStr", [&](const char* itemKey, const XpdTextItem& item) {
-        if (!Xpd_NameEquals(itemKey, key)) return true;
-        WCHAR wide[kXpdStringCapacity] = {};
-        if (Xpd_ReadWString(file, item.text, wide, kXpdStringCapacity)) text = wstr::ToUtf8(wide);
-        return false;
-    });
-    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0) text.resize(text.size() - 2);
-    return text;
-}
-
 // The listed characters of a block, quoted: "'-', '_'". The pairs of characters from 256 up are
 // named as a whole by the caller.
 std::string ListedText(const EditRuleBlock& block, EditRuleClass cls)
@@ -75,8 +61,11 @@ std::string TakesText(const EditRule& rule)
 {
     std::string length;
     const int minimum = rule.maxLength == 0 ? 0 : rule.minLength;
-    const std::string unit =
-        rule.lengthUnit == kLengthInBytes ? " bytes (a double-byte character counts as two)" : " characters";
+    const std::string unit = rule.lengthUnit == kLengthInBytes ? " bytes (a double-byte character counts as two)"
+                             : rule.lengthUnit == kLengthInUtf8Bytes
+                                 ? " bytes (an accented letter counts as two, a character of other scripts as three "
+                                   "or four)"
+                                 : " characters";
     if (EditRule_CountsLength(rule))
         length = (minimum > 0 ? std::to_string(minimum) + " to " : "up to ") + std::to_string(rule.maxLength) + unit;
     static constexpr const char* kNames[kEditRuleClasses] = {"letters A-Z and a-z", "digits 0-9", "symbols",
@@ -143,8 +132,9 @@ constexpr StoredPlace kStoredCredentialPlaces[] = {
     {u"\\SecurePrint", u"Pass"},
 };
 
-// Why `text` cannot be entered in the field of the data's rule `ruleName`: "" when it can (or the
-// data has no such rule). `subject` names the value; a secret's characters are never shown.
+// Why `value` cannot be entered in the field of the data's rule `ruleName`: "" when it can (or the
+// data has no such rule). `subject` names the value; a secret's characters and length are never
+// shown. One manner for every field: what is wrong with the value, then what the field takes.
 std::string FieldFault(XpdFile* file, const char* ruleName, const std::string& value, const std::string& subject,
                        const char* what, bool secret)
 {
@@ -154,6 +144,7 @@ std::string FieldFault(XpdFile* file, const char* ruleName, const std::string& v
     std::u16string text = wstr::FromUtf8(value);
     const int minimum = rule.maxLength == 0 ? 0 : rule.minLength;
     const bool passes = EditRule_Passes(rule, text, minimum, rule.maxLength);
+    const int length = EditRule_TextLength(rule, text);
     std::string refusedCharacters;
     for (char16_t unit : text) {
         if (EditRule_Takes(rule, unit)) continue;
@@ -161,15 +152,22 @@ std::string FieldFault(XpdFile* file, const char* ruleName, const std::string& v
         if (refusedCharacters.find(shown) == std::string::npos)
             refusedCharacters += (refusedCharacters.empty() ? "" : ", ") + shown;
     }
+    const bool empty = text.empty();
     std::fill(text.begin(), text.end(), u'\0');
     if (passes) return "";
     std::string why;
-    if (!refusedCharacters.empty())
-        why = secret ? "it has characters its field does not take"
-                     : "it has characters its field does not take (" + refusedCharacters + ")";
-    else if (why = MessageText(file, rule.lengthText); why.empty()) why = "it is too long or too short";
-    if (why.back() != '.') why += '.';
-    return subject + " cannot be entered: " + why + " The " + what + " field takes " + TakesText(rule);
+    if (!refusedCharacters.empty()) {
+        why = "it has characters its field does not take";
+        if (!secret) why += " (" + refusedCharacters + ")";
+    } else if (empty) {
+        why = "it is empty";
+    } else {
+        why = length > rule.maxLength ? "it is too long" : "it is too short";
+        if (!secret)
+            why += " (" + std::to_string(length) + (rule.lengthUnit == kLengthInChars ? " character" : " byte") +
+                   (length == 1 ? ")" : "s)");
+    }
+    return subject + " cannot be entered: " + why + ". The " + what + " field takes " + TakesText(rule);
 }
 
 // The box a job is saved in, given with "-o", is entered in the User Setting dialog's fields as
@@ -184,47 +182,149 @@ constexpr BoxField kBoxFields[] = {
     {"BoxFileName", "szBoxFileName", "box file name"},
 };
 
+const BoxField* FindBoxField(std::string_view setting)
+{
+    for (const BoxField& field : kBoxFields)
+        if (wstr::EqualAsciiI(field.setting, setting)) return &field;
+    return nullptr;
+}
+
+// The fields of the record that hold a credential, its password in its stored form or that
+// password's length: each is entered in the printing preferences' dialogs, from its option.
+struct CredentialSetting {
+    const char* setting;
+    const char* what;
+    const char* option;
+};
+constexpr CredentialSetting kCredentialSettings[] = {
+    {"szSecurePrintId", "the secure-print ID", "--secure-print ID"},
+    {"abSecurePrintPass", "the secure-print password in its stored form", "--secure-print ID"},
+    {"nSecurePrintPassLen", "the length of the secure-print password", "--secure-print ID"},
+    {"szDepartmentName", "the department of Account Track", "--department NAME"},
+    {"abDepartmentPass", "the department's password in its stored form", "--department NAME"},
+    {"nDepartmentPassLen", "the length of the department's password", "--department NAME"},
+    {"bNamedUser", "the choice of a registered user", "--user NAME"},
+    {"szUserName", "the registered user of User Authentication", "--user NAME"},
+    {"abUserPass", "the registered user's password in its stored form", "--user NAME"},
+    {"nUserPassLen", "the length of the registered user's password", "--user NAME"},
+};
+
+const CredentialSetting* FindCredentialSetting(std::string_view setting)
+{
+    for (const CredentialSetting& field : kCredentialSettings)
+        if (wstr::EqualAsciiI(field.setting, setting)) return &field;
+    return nullptr;
+}
+
+// "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// The credentials given that the printer takes only with a password, whose password line was
+// empty, in the order given; empty when there are none.
+std::string EmptyPasswordsText(const JobOptions& options)
+{
+    struct Needed {
+        const JobOptions::Credential* credential;
+        const char* option;
+        const char* what;
+    };
+    std::vector<Needed> empty;
+    for (const Needed& needed : {Needed{&options.department, "--department", "department"},
+                                 Needed{&options.user, "--user", "registered user"}})
+        if (needed.credential->given && needed.credential->password.empty()) empty.push_back(needed);
+    if (empty.empty()) return "";
+    std::sort(empty.begin(), empty.end(),
+              [](const Needed& a, const Needed& b) { return a.credential->order < b.credential->order; });
+    std::vector<std::string> lines, whats;
+    for (const Needed& needed : empty) {
+        lines.push_back(std::string(needed.option) + " " + needed.credential->name);
+        whats.push_back(needed.what);
+    }
+    return std::string(empty.size() == 1 ? "the password line for " : "the password lines for ") + Listed(lines) +
+           (empty.size() == 1 ? " is" : " are") + " empty: the printer takes no " +
+           (empty.size() == 1 ? whats.front() + " without its password"
+                              : whats.front() + " or " + whats.back() + " without a password");
+}
+
 }  // namespace
 
 std::string CredentialFault(const JobOptions& options)
 {
-    const bool any = options.securePrint.given || options.department.given || options.user.given ||
-                     std::any_of(std::begin(kBoxFields), std::end(kBoxFields),
-                                 [&](const BoxField& field) { return GivesSetting(options.settings, field.setting); });
-    if (!any) return "";
+    if (!options.securePrint.given && !options.department.given && !options.user.given) return "";
     // The printer takes no job counted under a department or a registered user without a
     // password, whatever the password's field would take.
-    struct Needed {
-        const JobOptions::Credential& credential;
-        const char* option;
-        const char* what;
-    };
-    for (const Needed& needed :
-         {Needed{options.department, "--department", "department"}, Needed{options.user, "--user", "registered user"}})
-        if (needed.credential.given && needed.credential.password.empty())
-            return std::string("the password line for ") + needed.option + " " + needed.credential.name +
-                   " is empty: the printer takes no " + needed.what + " without its password";
+    if (std::string empty = EmptyPasswordsText(options); !empty.empty()) return empty;
     XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
-    std::string fault;
+    std::vector<std::string> faults;
     for (const CredentialField& field : kCredentialFields) {
         const JobOptions::Credential& credential = options.*field.credential;
-        if (!credential.given || !fault.empty()) continue;
+        if (!credential.given || (field.password && !credential.withPassword)) continue;
         // A password is named by its option, never shown.
         const std::string subject =
             field.password ? std::string("the password for ") + field.option + " " + credential.name
                            : "the " + std::string(field.what) + " '" + credential.name + "' of " + field.option;
-        fault = FieldFault(file, field.rule, field.password ? credential.password : credential.name, subject,
-                           field.what, field.password);
-    }
-    for (const BoxField& field : kBoxFields) {
-        // An empty value names no box: the job is saved as the printer's own settings say.
-        const std::string* value = GivenValue(options.settings, field.setting);
-        if (!value || value->empty() || !fault.empty()) continue;
-        const std::string subject = "the " + std::string(field.what) + " '" + *value + "' of -o " + field.setting;
-        fault = FieldFault(file, field.rule, *value, subject, field.what, false);
+        std::string fault = FieldFault(file, field.rule, field.password ? credential.password : credential.name,
+                                       subject, field.what, field.password);
+        if (!fault.empty()) faults.push_back(std::move(fault));
     }
     Xpd_Close(file);
+    std::string text;
+    for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
+    return text;
+}
+
+std::string BoxFieldFault(std::string_view setting, const std::string& value)
+{
+    const BoxField* field = FindBoxField(setting);
+    if (!field) return "";
+    XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
+    const std::string subject = "the " + std::string(field->what) + " '" + value + "' of -o " + field->setting;
+    std::string fault = FieldFault(file, field->rule, value, subject, field->what, false);
+    Xpd_Close(file);
     return fault;
+}
+
+std::string BoxFieldTakes(std::string_view setting)
+{
+    const BoxField* field = FindBoxField(setting);
+    if (!field) return "";
+    XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
+    std::string takes;
+    if (const FieldRule read(file, field->rule); read.found) takes = TakesText(read.rule);
+    Xpd_Close(file);
+    return takes;
+}
+
+std::string CredentialSettingText(std::string_view setting)
+{
+    const CredentialSetting* field = FindCredentialSetting(setting);
+    return field ? std::string(field->what) + ", given with " + field->option : "";
+}
+
+SecurePrintMode ReadSecurePrintMode(const JobOptions& options)
+{
+    SecurePrintMode mode;
+    const ModelVariant* variant = FindModel(options.model);
+    std::string error;
+    if (!variant || !LoadModelData(error)) return mode;
+    std::u16string name = PrinterName(*variant);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return mode;
+    DevDMode record{};
+    if (ReadPrinterDevDMode(printer, record)) {
+        const ModelRecord* model = g_modelRecord;
+        const DevOption& devOption = record.devOption;
+        mode.hardSecurity = model->HardSecurityMode && devOption.HardSecurityMode;
+        mode.printTimePassword = model->PopupUserSettingDlg && devOption.PopupUserSettingDlg;
+        mode.onlySecure = Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, printer) != FALSE;
+    }
+    ClosePrinter(printer);
+    return mode;
 }
 
 StoredCredentials::~StoredCredentials()

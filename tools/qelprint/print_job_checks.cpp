@@ -3,6 +3,7 @@
 // that record a form where no form file is given.
 #include "print_job_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +13,10 @@
 #include "devmode_block.h"
 #include "model.h"
 #include "oemdev_values.h"
+#include "print_credentials.h"
 #include "print_sheets.h"
 #include "print_settings.h"
+#include "win/wstr.h"
 #include "win/winspool.h"
 
 namespace qelprint {
@@ -32,45 +35,89 @@ std::string OptionText(const std::string& key, const std::string& value)
     return "-o " + key + "=" + value + (shown == value ? "" : " " + shown);
 }
 
+// One setting of the record this command gives, and the option that gives it as the person wrote
+// it ("--duplex long", "-o bStaple=1").
+struct GivenSetting {
+    std::string key;
+    std::string option;
+};
+
+// The settings of the record the options of this command give, each with its option, in the order
+// of the options; what follows them (the paper's size and margins, the binding edge of two-sided
+// pages, a tray's media) is no setting given. The credentials are no settings: the printing
+// preferences' dialogs enter them.
+std::vector<GivenSetting> GivenSettings(const JobOptions& options)
+{
+    const JobOptions::Given given = GivenOptions(options);
+    std::vector<GivenSetting> settings;
+    auto add = [&](bool is, std::initializer_list<const char*> keys, const std::string& option) {
+        if (is)
+            for (const char* key : keys) settings.push_back({key, option});
+    };
+    add(given.paper, {"nPaperSize"}, "--paper " + options.paper);
+    add(given.copies, {"nCopies"}, "--copies " + std::to_string(options.copies));
+    add(given.collate, {"bCollate"}, "--collate");
+    add(given.duplex, {"nDuplex"}, "--duplex " + options.duplex);
+    add(given.orientation, {"nOrientation"}, "--orientation " + options.orientation);
+    add(given.color, {"nColorMode"}, "--color " + options.color);
+    add(given.pagesPerSheet, {"bNup", "nNup"}, "--nup " + std::to_string(options.pagesPerSheet));
+    add(given.poster, {"bNup", "nNup"}, "--poster " + std::to_string(options.poster));
+    add(given.booklet, {"nDuplex"}, "--booklet");
+    add(options.overlay == "print", {"nOverlay_Switch_op", "nFormListPos", "nOverlay", "nFormLaying"},
+        "--form " + std::to_string(options.formNumber));
+    add(options.overlay == "create", {"nOverlay_Switch_op"}, "--create-form " + options.formPath);
+    add(!options.pageSettingsFile.empty(), {"CoverMFP.bUsePerPageSet"}, "--page-settings " + options.pageSettingsFile);
+    for (const auto& [name, value] : options.settings) {
+        // The output method of a secure print is the one --secure-print gives.
+        const bool securePrint = options.securePrint.given && wstr::EqualAsciiI(name, "nOutputMethod") && value == "3";
+        settings.push_back(
+            {name, securePrint ? "--secure-print " + options.securePrint.name : "-o " + name + "=" + value});
+    }
+    return settings;
+}
+
+const GivenSetting* FindGiven(const std::vector<GivenSetting>& settings, const std::string& key)
+{
+    for (const GivenSetting& setting : settings)
+        if (wstr::EqualAsciiI(setting.key, key)) return &setting;
+    return nullptr;
+}
+
+// The options given but the one that gives `key`, each once: "--duplex long, -o bStaple=1".
+std::string OtherOptionsText(const std::vector<GivenSetting>& settings, const std::string& key)
+{
+    const GivenSetting* changed = FindGiven(settings, key);
+    std::vector<std::string> others;
+    for (const GivenSetting& setting : settings)
+        if ((!changed || setting.option != changed->option) &&
+            std::find(others.begin(), others.end(), setting.option) == others.end())
+            others.push_back(setting.option);
+    std::string text;
+    for (const std::string& option : others) text += (text.empty() ? "" : ", ") + option;
+    return text;
+}
+
 }  // namespace
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
-// options gave that the rules changed is told on standard error by its name on the sheet and its
-// "-o" key, with the reason of the rule that changed it; a change no rule noted names the other
-// settings given that it cannot go with. Settings the options left at their defaults follow the
-// given ones as the sheet makes them follow (the page order of four pages a sheet, say): no
-// choice of the user's is overruled there, so nothing is told.
+// options of this command gave that the rules changed is told on standard error by its name on the
+// sheet and its "-o" key, with the reason of the rule that changed it; a change no rule noted names
+// the other options given that it cannot go with. Settings no option gave (the printing
+// preferences' own, those that follow the given ones, the credentials the dialogs enter) are
+// not told: no choice of this command's is overruled there.
 bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
     // Without the library that holds the rules the pass below changes nothing and tells nothing:
     // the job prints with the settings as given, and the person is told they went unchecked.
     if (const std::string fault = RulesLibraryFault(); !fault.empty())
         std::fprintf(stderr, "qelprint: %s; the settings were not checked by the printer's rules\n", fault.c_str());
-    std::vector<BYTE> defaults;
-    JobOptions plain;
-    plain.model = options.model;
-    std::string ignored;
-    const auto given = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
-    std::vector<std::pair<std::string, std::string>> usual;
-    if (BuildDevMode(plain, defaults, ignored))
-        usual = SettingValues(reinterpret_cast<const DModeBlock*>(defaults.data())->oem);
     std::vector<SettingChange> changes;
     if (!ApplySheetRules(options, devmode, changes, error)) return false;
     const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
-    // The record's own bookkeeping (the Easy Set the settings came from among it) and the sizes
-    // derived from the paper are no settings of the user.
-    auto bookkeeping = [](const std::string& key) {
-        return key == "hPrinter" || key == "dwChecksum" || key == "szHostApp" || key == "byEasySetKind" ||
-               key == "szEasySetName" || key.rfind("sizOutPaper.", 0) == 0;
-    };
-    auto givenByOptions = [&](const std::string& key) {
-        for (size_t i = 0; i < given.size() && i < usual.size(); ++i)
-            if (given[i].first == key) return given[i].second != usual[i].second;
-        return true;
-    };
+    const std::vector<GivenSetting> given = GivenSettings(options);
     for (const SettingChange& change : changes) {
-        if (bookkeeping(change.key) || !givenByOptions(change.key)) continue;
+        if (!FindGiven(given, change.key)) continue;
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
@@ -83,14 +130,9 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
         }
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
         if (why.empty()) {
-            std::string others;
-            for (size_t i = 0; i < given.size() && i < usual.size(); ++i) {
-                if (given[i].second == usual[i].second || given[i].first == change.key || bookkeeping(given[i].first))
-                    continue;
-                others += (others.empty() ? "-o " : ", -o ") + given[i].first + "=" + given[i].second;
-            }
+            const std::string others = OtherOptionsText(given, change.key);
             why = others.empty() ? "the model does not allow it"
-                                 : "it cannot go with the other settings given (" + others + ")";
+                                 : "it cannot go with the other options given (" + others + ")";
         }
         std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
                      ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
@@ -99,11 +141,13 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     return true;
 }
 
-// What a job of the printer would be sent without, where the printer holds it for a password: a
-// secure print without its ID or password, a department (account track) or a registered user
-// (user authentication) without theirs. The job carries what the user's stored values hold when
-// it starts, unless the printer asks for them then (its dialogs, which the command answers with
-// the options). Empty when nothing is missing.
+// What a job of the printer would be sent without, where the printer holds it for a password or
+// saves it in a box: a secure print without its ID (or, but in Hardened Security Mode, its
+// password), a department (account track) or a registered user (user authentication) without
+// theirs, a job saved in a user box without the box number or file name. The job carries what the
+// user's stored values hold when it starts, unless the printer asks for them then (its dialogs,
+// which the command answers with the options). Everything missing is named at once, each with the
+// one reason the printer wants it and the option that gives it; empty when nothing is missing.
 std::string MissingCredentialsText(const JobOptions& options)
 {
     const ModelVariant* variant = FindModel(options.model);
@@ -118,30 +162,53 @@ std::string MissingCredentialsText(const JobOptions& options)
     OEMDEV stored{};
     Auth_LoadAuthSetting(printer, &stored, read ? &devOption : nullptr);
     ClosePrinter(printer);
+    const SecurePrintMode mode = ReadSecurePrintMode(options);
     const bool secure = stored.nOutputMethod == ValueOf(OutputMethodId::SecurePrint);
-    const bool hardSecurity = model->HardSecurityMode && devOption.HardSecurityMode;
-    const bool secureAsked = model->PopupUserSettingDlg && devOption.PopupUserSettingDlg;
     const bool accountTrack =
         model->AccountTrackSetting &&
         !Mdl_IsDevOptionValue(&devOption, g_deviceOptionTable, "DevAccountTrack", "DevAccountTrack_Dis");
     const bool userAuthentication = Auth_IsUserAuthOn(model, &devOption, g_deviceOptionTable) != FALSE;
     const bool authenticationAsked = devOption.PopupAuthenticDlg && (accountTrack || userAuthentication);
-    std::string missing;
-    if (secure && !secureAsked && (!stored.szSecurePrintId[0] || (!hardSecurity && stored.nSecurePrintPassLen <= 0)))
-        missing = "the printer holds this job for secure print and no secure-print ID and password are stored: give "
-                  "--secure-print ID with the password on a line of standard input, or enter them in the printing "
-                  "preferences' User Setting";
-    else if (accountTrack && !authenticationAsked && (!stored.szDepartmentName[0] || stored.nDepartmentPassLen <= 0))
-        missing = "the printer counts jobs by department (Account Track) and no department and password are "
-                  "stored: give --department NAME with the password on a line of standard input, or enter them in "
-                  "the printing preferences' Authentication/Department";
-    else if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1 &&
-             (!stored.szUserName[0] || stored.nUserPassLen <= 0))
-        missing = "the printer authenticates users and the registered user's name and password are not stored: give "
-                  "--user NAME with the password on a line of standard input, or enter them in the printing "
-                  "preferences' Authentication/Department";
+    std::vector<std::string> missing;
+    if (secure && !mode.printTimePassword && !stored.szSecurePrintId[0] && mode.hardSecurity)
+        missing.push_back(
+            std::string("the printer holds ") +
+            (mode.onlySecure ? "every job for secure print (Secure Print Only)" : "this job for secure print") +
+            " and no secure-print ID is stored: give --secure-print ID (in Hardened Security Mode the "
+            "printer takes it without a password), or enter it in the printing preferences' User "
+            "Setting");
+    else if (secure && !mode.printTimePassword && !mode.hardSecurity &&
+             (!stored.szSecurePrintId[0] || stored.nSecurePrintPassLen <= 0))
+        missing.push_back(
+            std::string("the printer holds ") +
+            (mode.onlySecure ? "every job for secure print (Secure Print Only)" : "this job for secure print") +
+            " and no secure-print ID and password are stored: give --secure-print ID with the password "
+            "on a line of standard input, or enter them in the printing preferences' User Setting");
+    if (accountTrack && !authenticationAsked && (!stored.szDepartmentName[0] || stored.nDepartmentPassLen <= 0))
+        missing.push_back("the printer counts jobs by department (Account Track) and no department and password are "
+                          "stored: give --department NAME with the password on a line of standard input, or enter "
+                          "them in the printing preferences' Authentication/Department");
+    if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1 &&
+        (!stored.szUserName[0] || stored.nUserPassLen <= 0))
+        missing.push_back("the printer authenticates users and the registered user's name and password are not stored: "
+                          "give --user NAME with the password on a line of standard input, or enter them in the "
+                          "printing preferences' Authentication/Department");
+    if (IsBoxOutputMethod(stored.nOutputMethod) && model->BoxSave &&
+        (!stored.szBoxNumber[0] || !stored.szBoxFileName[0])) {
+        std::vector<std::string> what, give;
+        if (!stored.szBoxNumber[0]) what.push_back("box number"), give.push_back("-o szBoxNumber=NUMBER");
+        if (!stored.szBoxFileName[0]) what.push_back("box file name"), give.push_back("-o szBoxFileName=NAME");
+        const bool both = what.size() == 2;
+        missing.push_back("the job is saved in a box of the printer (output method " +
+                          ShownValue("nOutputMethod", std::to_string(stored.nOutputMethod)) + ") and no " +
+                          (both ? "box number and file name are" : what.front() + " is") + " given: give " +
+                          (both ? give.front() + " and " + give.back() : give.front()) + ", or enter " +
+                          (both ? "them" : "it") + " in the printing preferences' User Setting");
+    }
     Auth_WipeSecret(&stored, sizeof stored);
-    return missing;
+    std::string text;
+    for (const std::string& item : missing) text += (text.empty() ? "" : "; ") + item;
+    return text;
 }
 
 // Why a print without --create-form cannot go on with the job's settings `devmode` when they record

@@ -12,6 +12,7 @@
 #include "devmode_block.h"
 #include "model/setting_domains.h"
 #include "oemdev_table.h"
+#include "print_credentials.h"
 #include "print_setup.h"
 #include "win/wstr.h"
 
@@ -59,11 +60,21 @@ std::string ChoicesText(const SettingDomain& domain)
     return ids;
 }
 
+// A password in its stored form, or its length: no list, message or note shows it.
+bool IsSecret(const OemSettingKey& key)
+{
+    const std::string_view name = key.name;
+    return key.IsPassword() || name.ends_with("PassLen");
+}
+
 // The setting's type as the list shows it: its range (within `domain`, the setting's own), its
-// choices' ids with their names, or its text's length.
+// choices' ids with their names, its text's length, or what the field of a box setting takes.
 std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
 {
     if (domain.kind == SettingDomain::Kind::Record) return "the record's own bookkeeping, not settable";
+    if (const std::string credential = CredentialSettingText(key.name); !credential.empty())
+        return credential + "; not settable with -o";
+    if (const std::string takes = BoxFieldTakes(key.name); !takes.empty()) return "text of " + takes;
     if (IsInteger(key)) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
         if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain);
@@ -123,6 +134,23 @@ std::string ValueText(const OemSettingKey& key, const BYTE* at)
 bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, std::string& error)
 {
     BYTE* at = reinterpret_cast<BYTE*>(&oem) + key.offset;
+    // Credentials are entered in their dialogs from their own options, which check them and keep
+    // the passwords out of sight; the value given is not repeated.
+    if (const std::string credential = CredentialSettingText(key.name); !credential.empty()) {
+        error = "setting " + std::string(key.name) + " is " + credential +
+                " and the password on a line of standard input; it cannot be given with -o";
+        return false;
+    }
+    if (IsSecret(key)) {
+        error = "setting " + std::string(key.name) + " holds a password in its stored form; it cannot be given";
+        return false;
+    }
+    // The box a job is saved in is entered in its dialog's fields, whose rules it passes; an empty
+    // value names no box.
+    if (const std::string fault = value.empty() ? "" : BoxFieldFault(key.name, value); !fault.empty()) {
+        error = fault;
+        return false;
+    }
     const SettingDomain domain = DomainOf(key);
     if (domain.kind == SettingDomain::Kind::Record) {
         error = "setting " + std::string(key.name) + " is the settings record's own bookkeeping (its header, " +
@@ -237,8 +265,9 @@ void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
 {
     const BYTE* base = reinterpret_cast<const BYTE*>(&oem);
     for (const OemSettingKey& key : Oem_SettingKeys())
-        std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key, DomainOf(key)).c_str(),
-                     ValueText(key, base + key.offset).c_str());
+        if (!IsSecret(key))
+            std::fprintf(out, "%-40s %-34s %s\n", key.name, TypeText(key, DomainOf(key)).c_str(),
+                         ValueText(key, base + key.offset).c_str());
 }
 
 std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem)

@@ -209,24 +209,6 @@ bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::strin
 // Every option, as when the settings are built over the model's defaults.
 constexpr JobOptions::Given kEveryOption{true, true, true, true, true, true, true, true, true};
 
-// The options `options` give: those the person gave, and those set to another value than the
-// default.
-JobOptions::Given GivenOptions(const JobOptions& options)
-{
-    const JobOptions usual;
-    JobOptions::Given given = options.given;
-    given.paper |= options.paper != usual.paper;
-    given.copies |= options.copies != usual.copies;
-    given.collate |= options.collate != usual.collate;
-    given.duplex |= options.duplex != usual.duplex;
-    given.orientation |= options.orientation != usual.orientation;
-    given.color |= options.color != usual.color;
-    given.pagesPerSheet |= options.pagesPerSheet != usual.pagesPerSheet;
-    given.poster |= options.poster != usual.poster;
-    given.booklet |= options.booklet != usual.booklet;
-    return given;
-}
-
 // The checked options that `given` names over the settings of `oem`; the others are kept.
 void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, const JobOptions::Given& given, OEMDEV& oem)
 {
@@ -346,6 +328,22 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&block);
     devmode.assign(bytes, bytes + kDevModeWithExtraSize);
     return true;
+}
+
+JobOptions::Given GivenOptions(const JobOptions& options)
+{
+    const JobOptions usual;
+    JobOptions::Given given = options.given;
+    given.paper |= options.paper != usual.paper;
+    given.copies |= options.copies != usual.copies;
+    given.collate |= options.collate != usual.collate;
+    given.duplex |= options.duplex != usual.duplex;
+    given.orientation |= options.orientation != usual.orientation;
+    given.color |= options.color != usual.color;
+    given.pagesPerSheet |= options.pagesPerSheet != usual.pagesPerSheet;
+    given.poster |= options.poster != usual.poster;
+    given.booklet |= options.booklet != usual.booklet;
+    return given;
 }
 
 bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)

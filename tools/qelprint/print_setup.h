@@ -55,6 +55,8 @@ struct JobOptions {
         bool given = false;
         std::string name;
         std::string password;
+        int order = 0;             // its place among the options that take a password, as given (1 first)
+        bool withPassword = true;  // false: the printer takes it alone (a secure-print ID in Hardened Security Mode)
     };
     Credential securePrint, department, user;
     // The options above that the person gave, whatever their value: over settings that are kept
@@ -71,6 +73,10 @@ struct JobOptions {
     // the model's defaults.
     bool overPreferences = false;
 };
+
+// The options `options` give: those the person gave, and those set to another value than the
+// default.
+JobOptions::Given GivenOptions(const JobOptions& options);
 
 // The driver's name as the spooler knows it.
 extern const char16_t kDriverName[];

@@ -781,53 +781,69 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         bool password;
         const char* option;
         const char* what;
-        const char* turnOn;  // where the printer is set to take it
+        const char* turnOn;  // where the printer is set to take it; null: the reason is the printer's state
     };
-    constexpr char kSecurePrintSettings[] =
-        "the User Setting dialog greys the secure-print fields for a box output method, and the password where "
-        "Hardened Security Mode or Show the User Settings Dialog when Printing is on in the printer properties "
-        "(Settings page)";
     constexpr char kAccountTrack[] =
         "turn Account Track on in the printer properties (Configure page, Device Options, Account Track)";
     constexpr char kUserAuthentication[] =
         "turn User Authentication on in the printer properties (Configure page, Device Options, User "
         "Authentication)";
     const Field fields[] = {
-        {kSecurePrintIdField, options.securePrint, false, "--secure-print", "secure-print ID", kSecurePrintSettings},
-        {2027, options.securePrint, true, "--secure-print", "secure-print ID", kSecurePrintSettings},
+        {kSecurePrintIdField, options.securePrint, false, "--secure-print", "secure-print ID", nullptr},
+        {2027, options.securePrint, true, "--secure-print", "secure-print ID", nullptr},
         {kDepartmentField, options.department, false, "--department", "department", kAccountTrack},
         {2029, options.department, true, "--department", "department", kAccountTrack},
         {kUserNameField, options.user, false, "--user", "registered user", kUserAuthentication},
         {2028, options.user, true, "--user", "registered user", kUserAuthentication},
     };
+    const SecurePrintMode mode = options.securePrint.given ? ReadSecurePrintMode(options) : SecurePrintMode{};
     // A registered user is chosen before the user's fields, which only the registered user has.
     constexpr int kRegisteredUser = 1872;
     if (options.user.given)
         if (HWND radio = GetDlgItem(dialog, kRegisteredUser); radio && IsWindowEnabled(radio))
             SendMessageW(radio, BM_CLICK, 0, 0);
+    std::vector<const Field*> unanswered;  // what the printer asks for at print time that no option gives
     for (const Field& field : fields) {
         // Each credential is entered in the dialog that has its field; another dialog takes it.
         HWND control = GetDlgItem(dialog, field.control);
         if (!control) continue;
+        // A secure-print ID the printer takes alone has no password to enter; one the printer asks
+        // for as the job starts is entered in its dialog then.
+        if (field.password && field.credential.given &&
+            (!field.credential.withPassword ||
+             (&field.credential == &options.securePrint && !asked && mode.printTimePassword)))
+            continue;
         const bool offered = IsWindowVisible(control) && IsWindowEnabled(control);
         if (field.credential.given && !offered) {
             why = std::string("the printer takes no ") + (field.password ? "password for the " : "") + field.what +
-                  " (its field is greyed), so " + field.option + " cannot be used: " + field.turnOn;
+                  " (its field is greyed), so " + field.option + " cannot be used" +
+                  (field.turnOn ? std::string(": ") + field.turnOn : std::string());
             return false;
         }
         if (!offered) continue;
         if (!field.credential.given) {
             // The printer asks at print time for a password no option gives.
-            if (asked && field.password) {
-                why = std::string("the printer asks for the ") + field.what + " and its password when printing; " +
-                      "give " + field.option + " NAME with the password on a line of standard input";
-                return false;
-            }
+            if (asked && field.password) unanswered.push_back(&field);
             continue;
         }
         std::u16string text = wstr::FromUtf8(field.password ? field.credential.password : field.credential.name);
         SetWindowTextW(control, text.c_str());
         std::fill(text.begin(), text.end(), u'\0');
+    }
+    if (!unanswered.empty()) {
+        std::string what, give;
+        for (const Field* field : unanswered) {
+            const bool last = field == unanswered.back();
+            const std::string joint = field == unanswered.front() ? "" : last ? " and " : ", ";
+            what += joint + "the " + field->what;
+            give += joint + field->option + (&field->credential == &options.securePrint ? " ID" : " NAME");
+        }
+        why = unanswered.size() == 1
+                  ? "the printer asks for " + what + " and its password when printing; give " + give +
+                        " with the password on a line of standard input"
+                  : "the printer asks for " + what + " when printing, each with its password; give " + give +
+                        " with their passwords on lines of standard input";
+        return false;
     }
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     return true;

@@ -513,9 +513,10 @@ void DescriptionWriter::WriteEditRule(const Entry& entry, uint32_t headerAt)
     };
     const uint32_t at = headerAt + 64;
     const int64_t unit = number("unit", 0, 103);
-    if (unit != 101 && unit != 102 && unit != 103)
-        throw CompileError(entry.pos,
-                           "expected unit 101 (characters), 102 (bytes) or 103 (no limit) in \"" + entry.name + "\"");
+    if (unit < 101 || unit > 104)
+        throw CompileError(entry.pos, "expected unit 101 (characters), 102 (ANSI bytes), 103 (no limit) or 104 (UTF-8 "
+                                      "bytes) in \"" +
+                                          entry.name + "\"");
     const int64_t values[] = {unit,
                               number("length", 0, 0),
                               number("length", 1, 0),

@@ -123,11 +123,17 @@ bool EditRule_Takes(const EditRule& rule, WCHAR unit)
 
 bool EditRule_CountsLength(const EditRule& rule)
 {
-    return rule.lengthUnit == kLengthInChars || rule.lengthUnit == kLengthInBytes;
+    return rule.lengthUnit == kLengthInChars || rule.lengthUnit == kLengthInBytes ||
+           rule.lengthUnit == kLengthInUtf8Bytes;
 }
 
 int EditRule_CharLength(const EditRule& rule, WCHAR unit)
 {
+    if (rule.lengthUnit == kLengthInUtf8Bytes) {
+        if (unit < 0x80) return 1;
+        if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) return 2;  // a pair's four bytes, two a half
+        return 3;
+    }
     if (rule.lengthUnit != kLengthInBytes || unit < 256) return 1;
     const AnsiForm ansi = AnsiOf(unit);
     return ansi.twoBytes && IsDBCSLeadByte(ansi.bytes[0]) ? 2 : 1;
@@ -135,7 +141,8 @@ int EditRule_CharLength(const EditRule& rule, WCHAR unit)
 
 int EditRule_TextLength(const EditRule& rule, std::u16string_view text)
 {
-    if (rule.lengthUnit != kLengthInBytes) return static_cast<int>(text.size());
+    if (rule.lengthUnit != kLengthInBytes && rule.lengthUnit != kLengthInUtf8Bytes)
+        return static_cast<int>(text.size());
     int bytes = 0;
     for (WCHAR unit : text) bytes += EditRule_CharLength(rule, unit);
     return bytes;

@@ -12,6 +12,9 @@ struct XpdFile;
 
 constexpr LONG kEditNoBound = static_cast<LONG>(0x80000000);  // a minimum or maximum that is not set
 constexpr LONG kLengthInChars = 101, kLengthInBytes = 102, kLengthUnlimited = 103;
+// The length counts the bytes the text takes in UTF-8, for a field whose value a job line carries
+// in UTF-8 (a job line has room for so many bytes, whatever the characters).
+constexpr LONG kLengthInUtf8Bytes = 104;
 constexpr LONG kBlockAllow = 106, kBlockDeny = 107;
 constexpr LONG kCheckFilter = 111, kCheckNumeric = 112, kCheckLength = 113, kCheckNever = 114;
 
@@ -61,12 +64,13 @@ void Xpd_FreeEditRuleItems(EditRule* rule);
 // Whether the rule takes the character: its class's block lists it (allow) or does not (deny),
 // or the block is not applied.
 bool EditRule_Takes(const EditRule& rule, WCHAR unit);
-// Whether the rule limits a text's length, in characters or in ANSI bytes.
+// Whether the rule limits a text's length, in characters, in ANSI bytes or in UTF-8 bytes.
 bool EditRule_CountsLength(const EditRule& rule);
-// What one character counts towards the rule's length: 1, or 2 for a character from 256 up whose
-// ANSI form starts with a lead byte when the rule counts bytes.
+// What one UTF-16 unit counts towards the rule's length: 1, or 2 for a character from 256 up whose
+// ANSI form starts with a lead byte when the rule counts ANSI bytes; its UTF-8 bytes (1 to 3, each
+// half of a surrogate pair 2) when the rule counts UTF-8 bytes.
 int EditRule_CharLength(const EditRule& rule, WCHAR unit);
-// The length of `text` as the rule counts it: characters, or bytes of the ANSI code page.
+// The length of `text` as the rule counts it: characters, or bytes of the ANSI code page or of UTF-8.
 int EditRule_TextLength(const EditRule& rule, std::u16string_view text);
 // Whether the rule takes every character of `text` and, when it limits the length, the length
 // lies from `minimum` to `maximum` (the caller's bounds: fields lower the rule's own maximum).
