@@ -925,8 +925,15 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
          nullptr,
          "-o nOutputMethod=3 --secure-print 1234",
          {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE"}},
-        {nullptr, nullptr, "-o nOutputMethod=7", {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=BOX"}},
-        {nullptr, nullptr, "-o nOutputMethod=8", {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=BOX"}},
+        // A box job names its box.
+        {nullptr,
+         nullptr,
+         "-o nOutputMethod=7 -o szBoxNumber=12 -o szBoxFileName=doc",
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=BOX"}},
+        {nullptr,
+         nullptr,
+         "-o nOutputMethod=8 -o szBoxNumber=12 -o szBoxFileName=doc",
+         {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=BOX"}},
         {nullptr, nullptr, "-o nOutputMethod=10", proof},
         {nullptr, nullptr, "-o nOutputMethod=13", {"@PJL SET HOLD=ON"}},
         {nullptr, nullptr, "--copies 2", plain},
@@ -1112,9 +1119,10 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
 }
 
 // A named setting takes what its field holds on the sheet: a switch 0 or 1, a number within the
-// range of its edit field or of the description data, one of the ids of its option table. Any
-// other value, and the record's own header and checksum, which are no settings, are refused before
-// anything is printed, with what the setting takes; --list-settings gives the same.
+// range of its edit field or of the description data, one of the ids of its option table, a text
+// its dialog field's rule takes. Any other value, the record's own header and checksum, which are
+// no settings, and the credentials, which their own options give, are refused before anything is
+// printed, with what the setting takes; --list-settings gives the same, and lists no password.
 TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
 {
     static constexpr const char* kStaples =
@@ -1126,7 +1134,7 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
     struct Case {
         const char* options;
         const char* key;
-        const char* takes;  // as the refusal and --list-settings say it ("" nothing is listed)
+        const char* takes;  // as --list-settings says it ("": not settable; null: not listed)
         const char* refusal;
     };
     const Case cases[] = {
@@ -1158,6 +1166,29 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         {"-o dmExtraHeader.dwSize=1", "dmExtraHeader.dwSize", "",
          "setting dmExtraHeader.dwSize is the settings record's own bookkeeping"},
         {"-o dwChecksum=0", "dwChecksum", "", "setting dwChecksum is the settings record's own bookkeeping"},
+        // The box is entered in the User Setting dialog's fields, and takes what they take.
+        {"-o szBoxNumber=12345678901234567", "szBoxNumber", "text of 1 to 5 characters, digits 0-9 only",
+         "the box number '12345678901234567' of -o szBoxNumber cannot be entered: it is too long (17 characters). The "
+         "box number field takes 1 to 5 characters, digits 0-9 only"},
+        {"-o szBoxFileName=名前名前名前名前名前名前名前名前名前名前名前名前名前名前名前", "szBoxFileName",
+         "text of 1 to 30 bytes (an accented letter counts as two, a character of other scripts as three or four)",
+         "it is too long (90 bytes). The box file name field takes 1 to 30 bytes"},
+        // The credentials are their options' (their passwords read apart), never an assignment's;
+        // a password's stored form and its length are not even listed.
+        {"-o szDepartmentName=X_Y", "szDepartmentName",
+         "the department of Account Track, given with --department NAME; not settable with -o",
+         "setting szDepartmentName is the department of Account Track, given with --department NAME and the password "
+         "on a line of standard input; it cannot be given with -o"},
+        {"-o szUserName=bob", "szUserName", "given with --user NAME; not settable with -o",
+         "setting szUserName is the registered user of User Authentication, given with --user NAME"},
+        {"-o szSecurePrintId=abc", "szSecurePrintId", "given with --secure-print ID; not settable with -o",
+         "setting szSecurePrintId is the secure-print ID, given with --secure-print ID"},
+        {"-o abSecurePrintPass=00", "abSecurePrintPass", nullptr,
+         "setting abSecurePrintPass is the secure-print password in its stored form, given with --secure-print ID"},
+        {"-o nDepartmentPassLen=4", "nDepartmentPassLen", nullptr,
+         "setting nDepartmentPassLen is the length of the department's password, given with --department NAME"},
+        {"-o szZQUserKey=x", "szZQUserKey", nullptr,
+         "setting szZQUserKey holds a password in its stored form; it cannot be given"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
     for (const Case& c : cases) {
@@ -1169,6 +1200,10 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         const auto [listed, list] = Run("--list-settings", output);
         ASSERT_EQ(listed, 0) << list;
         const size_t line = list.find(std::string(c.key) + " ");
+        if (!c.takes) {
+            EXPECT_EQ(line, std::string::npos) << list;
+            continue;
+        }
         ASSERT_NE(line, std::string::npos) << list;
         const std::string row = list.substr(line, list.find('\n', line) - line);
         if (*c.takes) EXPECT_NE(row.find(std::string(" ") + c.takes), std::string::npos) << row;
@@ -1274,11 +1309,11 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
          "",
          nullptr,
          1,
-         "qelprint: the printer holds this job for secure print and no secure-print ID and password are stored: give "
-         "--secure-print ID with the password on a line of standard input",
+         "qelprint: the printer holds every job for secure print (Secure Print Only) and no secure-print ID and "
+         "password are stored: give --secure-print ID with the password on a line of standard input",
          {}},
         // A password that breaks the rule of its field is refused with the field's message.
-        {"", "--secure-print 1234", "12", 1, "The password is too long or too short.", {}},
+        {"", "--secure-print 1234", "12", 1, "it is too short. The secure-print password field takes 4 to 8", {}},
         {"",
          "--secure-print 1234",
          nullptr,
@@ -1386,10 +1421,10 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          "--secure-print 12345678901234567890",
          "9753\n",
          1,
-         {"the secure-print ID '12345678901234567890' of --secure-print cannot be entered: The ID is too long or too "
-          "short.",
+         {"the secure-print ID '12345678901234567890' of --secure-print cannot be entered: it is too long (20 "
+          "characters).",
           "The secure-print ID field takes 1 to 8", digits},
-         "",
+         "too short",
          {}},
         {"",
          "--secure-print 12ab",
@@ -1409,9 +1444,9 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          "--secure-print 1234",
          "987654321098\n",
          1,
-         {"the password for --secure-print 1234 cannot be entered: The password is too long or too short.",
+         {"the password for --secure-print 1234 cannot be entered: it is too long.",
           "The secure-print password field takes 4 to 8", digits},
-         "",
+         "too short",
          {}},
         {"",
          "--secure-print 1234",
@@ -1459,7 +1494,7 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          "",
          1,
          {"the box number '123456' of -o szBoxNumber cannot be entered",
-          "The box number field takes 1 to 5 characters, digits 0-9 only; nothing was printed"},
+          "it is too long (6 characters). The box number field takes 1 to 5 characters, digits 0-9 only"},
          "",
          {}},
         {"",
@@ -1482,8 +1517,7 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          "--user erin.lindqvist.print.room.north12",
          "9753\n",
          1,
-         {"the user name 'erin.lindqvist.print.room.north12' of --user cannot be entered: The name is too long or too "
-          "short.",
+         {"the user name 'erin.lindqvist.print.room.north12' of --user cannot be entered: it is too long (33 bytes).",
           "The user name field takes 1 to 32 bytes (a double-byte character counts as two), any character but '\"', "
           "'\\'"},
          "",
