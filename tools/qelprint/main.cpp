@@ -107,7 +107,7 @@ void Usage(std::FILE* out)
                  "                      change it with -o WmkInfo.NAME=VALUE, e.g. WmkInfo.nAngle=45)\n"
                  "  --watermark-tiled   repeat the watermark over the whole page\n"
                  "  --secure-print ID   print a secure job held for ID; its password is read from a line of\n"
-                 "                      standard input\n"
+                 "                      standard input (none in Hardened Security Mode, which takes the ID alone)\n"
                  "  --department NAME   the department of account track; its password is read from a line\n"
                  "                      of standard input\n"
                  "  --user NAME         the registered user of user authentication; its password is read\n"

@@ -42,6 +42,14 @@ struct FieldRule {
 
 std::u16string DataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
 
+// "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
 // The listed characters of a block, quoted: "'-', '_'". The pairs of characters from 256 up are
 // named as a whole by the caller.
 std::string ListedText(const EditRuleBlock& block, EditRuleClass cls)
@@ -95,9 +103,7 @@ std::string TakesText(const EditRule& rule)
     } else if (taken.size() == 1) {
         characters = taken.front() + " only";
     } else {
-        for (size_t i = 0; i < taken.size(); ++i)
-            characters += (i == 0 ? "" : i + 1 == taken.size() ? " and " : ", ") + taken[i];
-        characters = "only " + characters;
+        characters = "only " + Listed(taken);
     }
     return length.empty() ? characters : length + ", " + characters;
 }
@@ -214,14 +220,6 @@ const CredentialSetting* FindCredentialSetting(std::string_view setting)
     for (const CredentialSetting& field : kCredentialSettings)
         if (wstr::EqualAsciiI(field.setting, setting)) return &field;
     return nullptr;
-}
-
-// "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
 }
 
 // The credentials given that the printer takes only with a password, whose password line was

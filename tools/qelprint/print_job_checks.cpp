@@ -97,6 +97,41 @@ std::string OtherOptionsText(const std::vector<GivenSetting>& settings, const st
     return text;
 }
 
+// What a secure print lacks of the stored values `stored` the job's start takes: its ID, and but
+// in Hardened Security Mode (where the printer takes the ID alone) its password; "" when nothing.
+std::string SecurePrintMissing(const OEMDEV& stored, const SecurePrintMode& mode)
+{
+    const std::string held =
+        std::string("the printer holds ") +
+        (mode.onlySecure ? "every job for secure print (Secure Print Only)" : "this job for secure print");
+    if (mode.hardSecurity)
+        return stored.szSecurePrintId[0]
+                   ? ""
+                   : held + " and no secure-print ID is stored: give --secure-print ID (in Hardened Security Mode the "
+                            "printer takes it without a password), or enter it in the printing preferences' User "
+                            "Setting";
+    if (stored.szSecurePrintId[0] && stored.nSecurePrintPassLen > 0) return "";
+    return held + " and no secure-print ID and password are stored: give --secure-print ID with the password on a "
+                  "line of standard input, or enter them in the printing preferences' User Setting";
+}
+
+// What a job saved in a box of the printer lacks of the stored values `stored`: the box number,
+// the file name or both, as the User Setting dialog refuses a box output method without them; ""
+// when nothing.
+std::string BoxMissing(const OEMDEV& stored)
+{
+    std::vector<std::string> what, give;
+    if (!stored.szBoxNumber[0]) what.push_back("box number"), give.push_back("-o szBoxNumber=NUMBER");
+    if (!stored.szBoxFileName[0]) what.push_back("box file name"), give.push_back("-o szBoxFileName=NAME");
+    if (what.empty()) return "";
+    const bool both = what.size() == 2;
+    return "the job is saved in a box of the printer (output method " +
+           ShownValue("nOutputMethod", std::to_string(stored.nOutputMethod)) + ") and no " +
+           (both ? "box number and file name are" : what.front() + " is") + " given: give " +
+           (both ? give.front() + " and " + give.back() : give.front()) + ", or enter " + (both ? "them" : "it") +
+           " in the printing preferences' User Setting";
+}
+
 }  // namespace
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
@@ -170,20 +205,8 @@ std::string MissingCredentialsText(const JobOptions& options)
     const bool userAuthentication = Auth_IsUserAuthOn(model, &devOption, g_deviceOptionTable) != FALSE;
     const bool authenticationAsked = devOption.PopupAuthenticDlg && (accountTrack || userAuthentication);
     std::vector<std::string> missing;
-    if (secure && !mode.printTimePassword && !stored.szSecurePrintId[0] && mode.hardSecurity)
-        missing.push_back(
-            std::string("the printer holds ") +
-            (mode.onlySecure ? "every job for secure print (Secure Print Only)" : "this job for secure print") +
-            " and no secure-print ID is stored: give --secure-print ID (in Hardened Security Mode the "
-            "printer takes it without a password), or enter it in the printing preferences' User "
-            "Setting");
-    else if (secure && !mode.printTimePassword && !mode.hardSecurity &&
-             (!stored.szSecurePrintId[0] || stored.nSecurePrintPassLen <= 0))
-        missing.push_back(
-            std::string("the printer holds ") +
-            (mode.onlySecure ? "every job for secure print (Secure Print Only)" : "this job for secure print") +
-            " and no secure-print ID and password are stored: give --secure-print ID with the password "
-            "on a line of standard input, or enter them in the printing preferences' User Setting");
+    if (secure && !mode.printTimePassword)
+        if (std::string what = SecurePrintMissing(stored, mode); !what.empty()) missing.push_back(std::move(what));
     if (accountTrack && !authenticationAsked && (!stored.szDepartmentName[0] || stored.nDepartmentPassLen <= 0))
         missing.push_back("the printer counts jobs by department (Account Track) and no department and password are "
                           "stored: give --department NAME with the password on a line of standard input, or enter "
@@ -193,18 +216,8 @@ std::string MissingCredentialsText(const JobOptions& options)
         missing.push_back("the printer authenticates users and the registered user's name and password are not stored: "
                           "give --user NAME with the password on a line of standard input, or enter them in the "
                           "printing preferences' Authentication/Department");
-    if (IsBoxOutputMethod(stored.nOutputMethod) && model->BoxSave &&
-        (!stored.szBoxNumber[0] || !stored.szBoxFileName[0])) {
-        std::vector<std::string> what, give;
-        if (!stored.szBoxNumber[0]) what.push_back("box number"), give.push_back("-o szBoxNumber=NUMBER");
-        if (!stored.szBoxFileName[0]) what.push_back("box file name"), give.push_back("-o szBoxFileName=NAME");
-        const bool both = what.size() == 2;
-        missing.push_back("the job is saved in a box of the printer (output method " +
-                          ShownValue("nOutputMethod", std::to_string(stored.nOutputMethod)) + ") and no " +
-                          (both ? "box number and file name are" : what.front() + " is") + " given: give " +
-                          (both ? give.front() + " and " + give.back() : give.front()) + ", or enter " +
-                          (both ? "them" : "it") + " in the printing preferences' User Setting");
-    }
+    if (IsBoxOutputMethod(stored.nOutputMethod) && model->BoxSave)
+        if (std::string what = BoxMissing(stored); !what.empty()) missing.push_back(std::move(what));
     Auth_WipeSecret(&stored, sizeof stored);
     std::string text;
     for (const std::string& item : missing) text += (text.empty() ? "" : "; ") + item;
