@@ -38,6 +38,7 @@ entry "CPE_CP_Density" editrule { max 100 unit 103 check 112 rangemessage 7 23 1
 entry "Copies" editrule { min 1 max 9999 default 1 unit 101 length 1 5 symbols 106 "" }
 entry "DepartmentName" editrule { unit 101 length 1 12 symbols 106 "-" check 111 }
 entry "WM_String" editrule { unit 103 wide 107 "\x82\xa0" check 111 }
+entry "Prof_FileName" editrule { unit 104 length 0 8 check 111 }
 )";
 
 class EditRuleTest : public ProcTest {
@@ -114,7 +115,7 @@ TEST_F(ProcTest, ShippedDataGivesEveryFieldItsRuleAndKeepsTheRangesOfTheSharedEn
     for (const EditRuleRow* row = Ui_EditRuleRows(); row->name[0]; ++row, ++rows) {
         ASSERT_NE(row->rule, nullptr) << row->name;
         const EditRule& rule = *row->rule;
-        EXPECT_TRUE(rule.lengthUnit >= kLengthInChars && rule.lengthUnit <= kLengthUnlimited) << row->name;
+        EXPECT_TRUE(rule.lengthUnit >= kLengthInChars && rule.lengthUnit <= kLengthInUtf8Bytes) << row->name;
         EXPECT_TRUE(rule.checkMode == kCheckFilter || rule.checkMode == kCheckNumeric) << row->name;
         if (rule.checkMode == kCheckNumeric) {
             EXPECT_NE(rule.rangeText, 0) << row->name;
@@ -183,6 +184,17 @@ TEST_F(EditRuleTest, TypingFilterRemovesRefusedCharactersAndCutsToTheLength)
     Typed(1678, u"A\u3042\u3044B");
     Ui_CheckEditOnChange(dialog_, nullptr, 1678, nullptr, nullptr, nullptr, 64);
     EXPECT_EQ(TextOf(1678), u"A\u3044B");
+
+    // Bytes of UTF-8, whatever the code page: an accented letter counts two, a character of other
+    // scripts three, one beyond the 16-bit range four and is never cut in half.
+    for (const auto& [typed, kept] :
+         {std::pair{u"ab\u00e9\u540d\U0001F600", u"ab\u00e9\u540d"},
+          std::pair{u"\u540d\u00e9\u00e9a", u"\u540d\u00e9\u00e9a"}, std::pair{u"abcd\U0001F600", u"abcd\U0001F600"},
+          std::pair{u"abcde\U0001F600", u"abcde"}}) {
+        Typed(1543, typed);
+        Ui_CheckEditOnChange(dialog_, nullptr, 1543, nullptr, nullptr, nullptr, 64);
+        EXPECT_EQ(TextOf(1543), kept);
+    }
 }
 
 TEST_F(EditRuleTest, RangeLabelsShowTheBoundsRoundedInward)

@@ -130,9 +130,10 @@ bool EditRule_CountsLength(const EditRule& rule)
 int EditRule_CharLength(const EditRule& rule, WCHAR unit)
 {
     if (rule.lengthUnit == kLengthInUtf8Bytes) {
-        if (unit < 0x80) return 1;
-        if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) return 2;  // a pair's four bytes, two a half
-        return 3;
+        // A surrogate pair's four bytes count on its first half, so that a cut never splits a pair.
+        if (unit >= 0xD800 && unit <= 0xDBFF) return 4;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return 0;
+        return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
     }
     if (rule.lengthUnit != kLengthInBytes || unit < 256) return 1;
     const AnsiForm ansi = AnsiOf(unit);

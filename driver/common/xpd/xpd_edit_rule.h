@@ -67,8 +67,8 @@ bool EditRule_Takes(const EditRule& rule, WCHAR unit);
 // Whether the rule limits a text's length, in characters, in ANSI bytes or in UTF-8 bytes.
 bool EditRule_CountsLength(const EditRule& rule);
 // What one UTF-16 unit counts towards the rule's length: 1, or 2 for a character from 256 up whose
-// ANSI form starts with a lead byte when the rule counts ANSI bytes; its UTF-8 bytes (1 to 3, each
-// half of a surrogate pair 2) when the rule counts UTF-8 bytes.
+// ANSI form starts with a lead byte when the rule counts ANSI bytes; its UTF-8 bytes (1 to 3; a
+// surrogate pair's 4 on its first half, 0 on its second) when the rule counts UTF-8 bytes.
 int EditRule_CharLength(const EditRule& rule, WCHAR unit);
 // The length of `text` as the rule counts it: characters, or bytes of the ANSI code page or of UTF-8.
 int EditRule_TextLength(const EditRule& rule, std::u16string_view text);
