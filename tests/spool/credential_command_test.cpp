@@ -209,13 +209,13 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
     }
 }
 
-// In Hardened Security Mode the printer takes a secure-print ID without a password: the command
-// asks for none and reads no line, and the job carries the ID alone, as the preferences' User
-// Setting gives it.
-TEST_F(CredentialCommandTest, HardenedSecurityModeTakesTheSecurePrintIdAlone)
+// In Hardened Security Mode the printer takes a secure-print ID and a registered user without a
+// password: the command asks for none and reads no line, and the job carries them alone, as the
+// preferences' dialogs give them.
+TEST_F(CredentialCommandTest, HardenedSecurityModeTakesTheIdAndTheUserAlone)
 {
     ASSERT_EQ(Print("").first, 0);
-    Accept("--printer-properties", std::string(kSecurePrintOnly) + kHardenedSecurityMode);
+    Accept("--printer-properties", std::string(kSecurePrintOnly) + kUserAuthentication + kHardenedSecurityMode);
     const auto [refused, why] = Print("");
     EXPECT_EQ(refused, 1) << why;
     EXPECT_NE(why.find("the printer holds every job for secure print (Secure Print Only) and no secure-print ID is "
@@ -224,12 +224,22 @@ TEST_F(CredentialCommandTest, HardenedSecurityModeTakesTheSecurePrintIdAlone)
               std::string::npos)
         << why;
     EXPECT_EQ(why.find("standard input"), std::string::npos) << why;
-    // A line given all the same is neither read nor sent.
-    for (const char* input : {"", "1234\n"}) {
-        SCOPED_TRACE(input);
-        const auto [status, text] = Print("--secure-print 55", input);
+    // The ID and a registered user entered in the preferences without a password serve the job.
+    Accept("--preferences",
+           "page 2\nclick 1285\nclick 1424\ntype 56\nok\nclick 2170\nclick 1872\nclick 1874\ntype bob\nok\n");
+    struct Step {
+        const char* options;
+        const char* input;  // lines given all the same are neither read nor sent
+        const char* id;
+        const char* user;
+    };
+    for (const Step& step : {Step{"", "", "56", "bob"}, Step{"--secure-print 55 --user erin", "", "55", "erin"},
+                             Step{"--secure-print 57 --user erin", "1234\n5678\n", "57", "erin"}}) {
+        SCOPED_TRACE(std::string(step.options) + " < " + step.input);
+        const auto [status, text] = Print(step.options, step.input);
         ASSERT_EQ(status, 0) << text;
-        EXPECT_TRUE(HeaderHas("@PJL SET HOLDKEY=\"55\""));
+        EXPECT_TRUE(HeaderHas(std::string("@PJL SET HOLDKEY=\"") + step.id + "\""));
+        EXPECT_TRUE(HeaderHas(std::string("@PJL SET AUTHUSER=\"") + step.user + "\""));
         for (const std::string& line : HeaderLines()) EXPECT_EQ(line.find("PASSWORD"), std::string::npos) << line;
     }
 }

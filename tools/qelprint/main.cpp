@@ -111,7 +111,8 @@ void Usage(std::FILE* out)
                  "  --department NAME   the department of account track; its password is read from a line\n"
                  "                      of standard input\n"
                  "  --user NAME         the registered user of user authentication; its password is read\n"
-                 "                      from a line of standard input (one line per option, in their order)\n"
+                 "                      from a line of standard input (one line per option, in their order;\n"
+                 "                      none in Hardened Security Mode)\n"
                  "  --stats             print pages per second, job bytes and peak memory at the end\n"
                  "  --preferences       open the printer's printing preferences (with the settings the options\n"
                  "                      give); later prints start from the settings accepted with OK, and the\n"
@@ -489,9 +490,10 @@ int main(int argc, char** argv)
         return refused(1);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
-    // In Hardened Security Mode the printer takes a secure-print ID alone: no password is read.
-    if (options.securePrint.given && qelprint::ReadSecurePrintMode(options).hardSecurity)
-        options.securePrint.withPassword = false;
+    // In Hardened Security Mode the printer takes a secure-print ID and a registered user alone: no
+    // password is read for them.
+    if ((options.securePrint.given || options.user.given) && qelprint::ReadCredentialMode(options).hardSecurity)
+        options.securePrint.withPassword = options.user.withPassword = false;
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!credential.withPassword) continue;

@@ -234,7 +234,8 @@ std::string EmptyPasswordsText(const JobOptions& options)
     std::vector<Needed> empty;
     for (const Needed& needed : {Needed{&options.department, "--department", "department"},
                                  Needed{&options.user, "--user", "registered user"}})
-        if (needed.credential->given && needed.credential->password.empty()) empty.push_back(needed);
+        if (needed.credential->given && needed.credential->withPassword && needed.credential->password.empty())
+            empty.push_back(needed);
     if (empty.empty()) return "";
     std::sort(empty.begin(), empty.end(),
               [](const Needed& a, const Needed& b) { return a.credential->order < b.credential->order; });
@@ -304,9 +305,9 @@ std::string CredentialSettingText(std::string_view setting)
     return field ? std::string(field->what) + ", given with " + field->option : "";
 }
 
-SecurePrintMode ReadSecurePrintMode(const JobOptions& options)
+CredentialMode ReadCredentialMode(const JobOptions& options)
 {
-    SecurePrintMode mode;
+    CredentialMode mode;
     const ModelVariant* variant = FindModel(options.model);
     std::string error;
     if (!variant || !LoadModelData(error)) return mode;

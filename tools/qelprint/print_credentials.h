@@ -16,8 +16,8 @@ namespace qelprint {
 // Why the credentials of `options` cannot be entered in their fields, as the fields' rules in the
 // description data say (which characters, how many), or why they cannot be used (a department or
 // registered user with an empty password); every fault at once, "" when every value given can be
-// entered. A password is never shown, and a secure-print ID the printer takes alone (Hardened
-// Security Mode) is checked without one.
+// entered. A password is never shown, and a credential the printer takes alone (Hardened Security
+// Mode) is checked without one.
 std::string CredentialFault(const JobOptions& options);
 
 // Why `value` cannot be entered in the User Setting dialog's field of the box setting `setting`
@@ -33,14 +33,15 @@ std::string BoxFieldTakes(std::string_view setting);
 // enter those fields, never a "-o" assignment.
 std::string CredentialSettingText(std::string_view setting);
 
-// How the model's printer takes a secure-print ID, from its printer properties; all false when the
+// How the model's printer takes the credentials, from its printer properties; all false when the
 // printer is not installed yet (it is then installed with these off).
-struct SecurePrintMode {
-    bool hardSecurity = false;       // Hardened Security Mode: the ID alone, without a password
-    bool printTimePassword = false;  // the printer's own dialog asks for the password as the job starts
+struct CredentialMode {
+    bool hardSecurity = false;       // Hardened Security Mode: a secure-print ID and a registered user alone,
+                                     // without a password
+    bool printTimePassword = false;  // the printer's own dialog asks for the secure-print password as the job starts
     bool onlySecure = false;         // Secure Print Only: every job is held for secure print
 };
-SecurePrintMode ReadSecurePrintMode(const JobOptions& options);
+CredentialMode ReadCredentialMode(const JobOptions& options);
 
 // The user's stored credentials of the model's printer (user, department, secure print), as they
 // were when read, to be put back when the command that may change them is refused.

@@ -99,7 +99,7 @@ std::string OtherOptionsText(const std::vector<GivenSetting>& settings, const st
 
 // What a secure print lacks of the stored values `stored` the job's start takes: its ID, and but
 // in Hardened Security Mode (where the printer takes the ID alone) its password; "" when nothing.
-std::string SecurePrintMissing(const OEMDEV& stored, const SecurePrintMode& mode)
+std::string SecurePrintMissing(const OEMDEV& stored, const CredentialMode& mode)
 {
     const std::string held =
         std::string("the printer holds ") +
@@ -113,6 +113,21 @@ std::string SecurePrintMissing(const OEMDEV& stored, const SecurePrintMode& mode
     if (stored.szSecurePrintId[0] && stored.nSecurePrintPassLen > 0) return "";
     return held + " and no secure-print ID and password are stored: give --secure-print ID with the password on a "
                   "line of standard input, or enter them in the printing preferences' User Setting";
+}
+
+// What a job of a registered user lacks of the stored values `stored`: the user's name, and but in
+// Hardened Security Mode (where the printer takes the name alone) the password; "" when nothing.
+std::string RegisteredUserMissing(const OEMDEV& stored, const CredentialMode& mode)
+{
+    if (mode.hardSecurity)
+        return stored.szUserName[0] ? ""
+                                    : "the printer authenticates users and no registered user's name is stored: give "
+                                      "--user NAME (in Hardened Security Mode the printer takes it without a "
+                                      "password), or enter it in the printing preferences' Authentication/Department";
+    if (stored.szUserName[0] && stored.nUserPassLen > 0) return "";
+    return "the printer authenticates users and the registered user's name and password are not stored: give --user "
+           "NAME with the password on a line of standard input, or enter them in the printing preferences' "
+           "Authentication/Department";
 }
 
 // What a job saved in a box of the printer lacks of the stored values `stored`: the box number,
@@ -197,7 +212,7 @@ std::string MissingCredentialsText(const JobOptions& options)
     OEMDEV stored{};
     Auth_LoadAuthSetting(printer, &stored, read ? &devOption : nullptr);
     ClosePrinter(printer);
-    const SecurePrintMode mode = ReadSecurePrintMode(options);
+    const CredentialMode mode = ReadCredentialMode(options);
     const bool secure = stored.nOutputMethod == ValueOf(OutputMethodId::SecurePrint);
     const bool accountTrack =
         model->AccountTrackSetting &&
@@ -211,11 +226,8 @@ std::string MissingCredentialsText(const JobOptions& options)
         missing.push_back("the printer counts jobs by department (Account Track) and no department and password are "
                           "stored: give --department NAME with the password on a line of standard input, or enter "
                           "them in the printing preferences' Authentication/Department");
-    if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1 &&
-        (!stored.szUserName[0] || stored.nUserPassLen <= 0))
-        missing.push_back("the printer authenticates users and the registered user's name and password are not stored: "
-                          "give --user NAME with the password on a line of standard input, or enter them in the "
-                          "printing preferences' Authentication/Department");
+    if (userAuthentication && !authenticationAsked && stored.bNamedUser == 1)
+        if (std::string what = RegisteredUserMissing(stored, mode); !what.empty()) missing.push_back(std::move(what));
     if (IsBoxOutputMethod(stored.nOutputMethod) && model->BoxSave)
         if (std::string what = BoxMissing(stored); !what.empty()) missing.push_back(std::move(what));
     Auth_WipeSecret(&stored, sizeof stored);

@@ -796,7 +796,7 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         {kUserNameField, options.user, false, "--user", "registered user", kUserAuthentication},
         {2028, options.user, true, "--user", "registered user", kUserAuthentication},
     };
-    const SecurePrintMode mode = options.securePrint.given ? ReadSecurePrintMode(options) : SecurePrintMode{};
+    const CredentialMode mode = options.securePrint.given ? ReadCredentialMode(options) : CredentialMode{};
     // A registered user is chosen before the user's fields, which only the registered user has.
     constexpr int kRegisteredUser = 1872;
     if (options.user.given)
@@ -807,8 +807,8 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
         // Each credential is entered in the dialog that has its field; another dialog takes it.
         HWND control = GetDlgItem(dialog, field.control);
         if (!control) continue;
-        // A secure-print ID the printer takes alone has no password to enter; one the printer asks
-        // for as the job starts is entered in its dialog then.
+        // A credential the printer takes alone has no password to enter; a secure-print password
+        // the printer asks for as the job starts is entered in its dialog then.
         if (field.password && field.credential.given &&
             (!field.credential.withPassword ||
              (&field.credential == &options.securePrint && !asked && mode.printTimePassword)))
