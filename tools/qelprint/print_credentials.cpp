@@ -40,22 +40,6 @@ struct FieldRule {
 
 std::u16string DataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
 
-// The text of "MessageStr" slot `slot`, without the line break the data ends it with.
-std::string MessageText(XpdFile* file, LONG slot)
-{
-    char key[16];
-    std::snprintf(key, sizeof key, "MSG%04d", static_cast<int>(slot));
-    std::string text;
-    Xpd_VisitTextItems(file, "MessageStr", [&](const char* itemKey, const XpdTextItem& item) {
-        if (!Xpd_NameEquals(itemKey, key)) return true;
-        WCHAR wide[kXpdStringCapacity] = {};
-        if (Xpd_ReadWString(file, item.text, wide, kXpdStringCapacity)) text = wstr::ToUtf8(wide);
-        return false;
-    });
-    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0) text.resize(text.size() - 2);
-    return text;
-}
-
 // The listed characters of a block, quoted: "'-', '_'". The pairs of characters from 256 up are
 // named as a whole by the caller.
 std::string ListedText(const EditRuleBlock& block, EditRuleClass cls)
