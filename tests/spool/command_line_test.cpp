@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,10 @@
 #include <string>
 #include <utility>
 
+#include "entry_paper_cache.h"
 #include "render_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
 
 namespace {
 
@@ -170,6 +174,44 @@ TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
               std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(output));
+}
+
+// A per-page paper is one registered on the printer, found by its name in any letter case as the
+// user's settings keep the printer's list; the job names it as registered.
+TEST_F(CommandLineTest, PerPagePapersAreTheOnesRegisteredOnThePrinter)
+{
+    const fs::path output = fs::path(sandbox_) / "papers.prn";
+    ASSERT_EQ(Run("", output).first, 0);  // installs the printer
+    std::vector<EntryPaperRecord> records(kEntryPaperRecords);
+    const std::u16string name = u"Blue stock";
+    std::copy(name.begin(), name.end(), records[1].name);
+    records[1].id = 7;
+    std::vector<BYTE> cache(kEntryPaperCacheBytes);
+    std::memcpy(cache.data(), records.data(), kEntryPaperRecordBytes);
+    const DWORD check = Prn_EntryPaperCheckValue(cache.data()), count = 1;
+    std::memcpy(cache.data() + kEntryPaperRecordBytes, &check, sizeof check);
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VARDEN TESSORA\\VARDEN TESSORA norvik PCL XL\\norvik 8840",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(key, kEntryPaperCountValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, kEntryPaperListValue, 0, REG_BINARY, cache.data(), static_cast<DWORD>(cache.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    auto [status, text] = Run("--page-settings " + PageList("2 media=\"blue STOCK\"\n"), output);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(Read(output).pjlHeader.find("@PJL SET PERPAGEMEDIANAME1=\"Blue stock\"\r\n"), std::string::npos)
+        << Read(output).pjlHeader;
+    std::tie(status, text) = Run("--page-settings " + PageList("2 media=Green\n"), output);
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("pages.txt:1: no paper named \"Green\" is registered on the printer; the registered papers are "
+                        "\"Blue stock\""),
+              std::string::npos)
+        << text;
 }
 
 // An entry for pages the document does not have is told after the job; a list that cannot be read

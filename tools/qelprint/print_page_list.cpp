@@ -481,11 +481,12 @@ bool FindRegisteredPapers(PageSettingsList& list, const std::u16string& printerN
             std::string names;
             for (const EntryPaperRecord& record : registered)
                 names += (names.empty() ? "\"" : ", \"") + wstr::ToUtf8(RecordName(record)) + "\"";
-            error = Where(list, path, e) + "no paper named \"" + wstr::ToUtf8(wanted) +
-                    "\" is registered on the printer; " +
-                    (names.empty() ? std::string("no registered paper is known (the printer's registered papers are "
-                                                 "read with the printing preferences' paper lists)")
-                                   : "the registered papers are " + names);
+            error =
+                Where(list, path, e) + "no paper named \"" + wstr::ToUtf8(wanted) +
+                "\" is registered on the printer; " +
+                (names.empty() ? std::string("none is known here (the printing preferences read the registered papers "
+                                             "from the printer when it answers)")
+                               : "the registered papers are " + names);
             return false;
         }
         SHORT id = 0;
