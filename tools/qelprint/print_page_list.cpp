@@ -424,36 +424,39 @@ std::u16string RecordName(const EntryPaperRecord& record)
     return name;
 }
 
+// What the dialog refuses in one entry on its own, or "".
+std::string EntryFault(ISPerPage& entry)
+{
+    // The dialog's page field holds 14 characters on models with tab paper, else 20; the job's
+    // per-page command has room for no more.
+    const size_t pageChars = g_modelRecord->PPS_TabPaper ? 14 : 20;
+    const std::string pages = PagesOf(entry);
+    if (pages.size() > pageChars)
+        return "the Per Page Setting dialog takes a page list of at most " + std::to_string(pageChars) +
+               " characters, not '" + pages + "': give the other pages on a line of their own";
+    if (entry.nPrintType == kSheetBefore && pages != "1")
+        return "sheet=before puts a sheet in front of the document's first page only, as the Per Page Setting "
+               "dialog's \"Blank Front Sheet\" does, not before page " +
+               pages + "; give sheet=after on the page before it";
+    std::string why;
+    if (!OffersValues(entry, why)) return why;
+    std::string overlap;
+    return RangeMessage(CheckRanges(&entry, 1, overlap), overlap);
+}
+
 }  // namespace
 
 bool CheckPageSettingsList(PageSettingsList& list, const std::string& path, std::string& error)
 {
-    const ModelRecord* model = g_modelRecord;
-    if (model == nullptr) {
+    if (g_modelRecord == nullptr) {
         error = "the description data is not loaded";
         return false;
     }
-    // The dialog's page field holds 14 characters on models with tab paper, else 20; the job's
-    // per-page command has room for no more.
-    const size_t pageChars = model->PPS_TabPaper ? 14 : 20;
-    for (size_t e = 0; e < list.entries.size(); ++e) {
-        ISPerPage& entry = list.entries[e];
-        const std::string pages = PagesOf(entry);
-        std::string why;
-        if (pages.size() > pageChars)
-            why = "the Per Page Setting dialog takes a page list of at most " + std::to_string(pageChars) +
-                  " characters, not '" + pages + "': give the other pages on a line of their own";
-        else if (entry.nPrintType == kSheetBefore && pages != "1")
-            why = "sheet=before puts a sheet in front of the document's first page only, as the Per Page Setting "
-                  "dialog's \"Blank Front Sheet\" does, not before page " +
-                  pages + "; give sheet=after on the page before it";
-        else if (!OffersValues(entry, why)) {
-        } else if (std::string overlap; (why = RangeMessage(CheckRanges(&entry, 1, overlap), overlap)).empty()) {
-            continue;
+    for (size_t e = 0; e < list.entries.size(); ++e)
+        if (const std::string why = EntryFault(list.entries[e]); !why.empty()) {
+            error = Where(list, path, e) + why;
+            return false;
         }
-        error = Where(list, path, e) + why;
-        return false;
-    }
     std::string overlap;
     const int code = CheckRanges(list.entries.data(), list.entries.size(), overlap);
     const std::string why = RangeMessage(code, overlap);
