@@ -11,6 +11,7 @@ set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/model_papers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/model_finishing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/paper_lookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/page_ranges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/sheet_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/truetype_lookup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/media_lists.cpp

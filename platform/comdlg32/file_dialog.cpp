@@ -141,9 +141,14 @@ bool IsAbsolute(std::u16string_view path)
     return (path.size() >= 2 && path[1] == u':') || (!path.empty() && (path[0] == u'\\' || path[0] == u'/'));
 }
 
+bool EndsWithSeparator(std::u16string_view path)
+{
+    return !path.empty() && (path.back() == u'\\' || path.back() == u'/');
+}
+
 std::u16string Join(const std::u16string& folder, std::u16string_view name)
 {
-    if (!folder.empty() && folder.back() == u'\\') return folder + std::u16string(name);
+    if (EndsWithSeparator(folder)) return folder + std::u16string(name);
     return folder + u"\\" + std::u16string(name);
 }
 
@@ -280,7 +285,7 @@ void Accept(HWND dialog, DialogState& state)
     if (typed == u"..") path = FolderOf(state.folder);
     if (IsFolder(path)) {
         SetDlgItemTextW(dialog, edt1, u"");
-        OpenFolder(dialog, state, path.size() > 3 && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path);
+        OpenFolder(dialog, state, path.size() > 3 && EndsWithSeparator(path) ? path.substr(0, path.size() - 1) : path);
         return;
     }
     const size_t nameStart = path.find_last_of(u"\\/") + 1;
@@ -433,7 +438,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         std::u16string folder = FolderOf(given);
         if (folder.empty() || !IsFolder(folder)) folder = ofn.lpstrInitialDir ? wstr::View(ofn.lpstrInitialDir) : u"";
         if (folder.empty() || !IsFolder(folder)) folder = u"C:\\";
-        if (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
+        if (folder.size() > 3 && EndsWithSeparator(folder)) folder.pop_back();
         state->folder = folder;
         const size_t slash = given.find_last_of(u"\\/");
         SetDlgItemTextW(dialog, edt1, slash == std::u16string::npos ? given.c_str() : given.c_str() + slash + 1);

@@ -205,6 +205,18 @@ bool RealizeLogicalFontOnce(const LOGFONTW& logical, double scale, RealizedFont&
 
 }  // namespace
 
+bool DrawnByFallback(const RealizedFont& font, char16_t character)
+{
+    return font.fallback && GlyphOf(font, character).first != FaceOf(font.file);
+}
+
+std::u16string FallbackFaceName(const RealizedFont& font)
+{
+    for (const FaceName& face : kFaceNames)
+        if (face.enumerated && face.family == font.fallback) return face.name;
+    return {};
+}
+
 bool RealizeLogicalFont(const LOGFONTW& logical, double scale, RealizedFont& font)
 {
     // Text is measured and drawn call by call with the same font selected: the last font realised

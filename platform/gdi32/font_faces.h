@@ -102,6 +102,12 @@ const std::vector<OutlineContour>* GlyphOutline(const RealizedFont& font, char16
 // face's own box) and the face's units per em.
 bool FaceBox(const RealizedFont& font, RECT& box, UINT& unitsPerEm);
 
+// Whether the font's fallback face draws `character`: the font's own face lacks it and the
+// fallback has it, as the screen draws such characters.
+bool DrawnByFallback(const RealizedFont& font, char16_t character);
+// The name enumeration lists the fallback face under; empty when the font has no fallback.
+std::u16string FallbackFaceName(const RealizedFont& font);
+
 // The bytes of the font file the font draws with (kept for the process); null when unreadable.
 std::shared_ptr<const std::vector<uint8_t>> FaceImage(const RealizedFont& font);
 

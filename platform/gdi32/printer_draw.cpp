@@ -176,16 +176,28 @@ BOOL PrinterTextOut(Dc& dc, const RealizedFont& font, POINT at, LPCWSTR text, UI
         }
         return TRUE;
     }
-    engine::TextItem item;
-    item.origin = ToPoints(job, origin.x, origin.y);
-    item.font = wstr::ToUtf8(font.faceName);
-    item.size = font.em * 72.0 / job.session.GdiInfo().ulLogPixelsY;
-    item.text.assign(text, count);
-    item.color = ColorOf(dc.state.textColor);
-    item.angle = font.escapement;
-    // The face file itself, so that the weight and slant GDI chose (a bold or italic file) print.
-    if (font.charSet != SHIFTJIS_CHARSET) item.fontImage = FaceImage(font);
-    return DrawItem(job, engine::PageItem{0, {}, std::move(item)});
+    // Characters the face lacks come from its fallback face, as on the screen: the run goes to
+    // the driver in pieces, each drawn with the face that has its characters, where the whole
+    // run's layout puts it.
+    const std::u16string fallbackName = FallbackFaceName(font);
+    double pen = 0;
+    for (UINT start = 0; start < count;) {
+        const bool fallback = DrawnByFallback(font, text[start]);
+        UINT end = start + 1;
+        while (end < count && DrawnByFallback(font, text[end]) == fallback) ++end;
+        engine::TextItem item;
+        item.origin = ToPoints(job, origin.x + pen * c, origin.y - pen * s);
+        item.font = wstr::ToUtf8(fallback ? fallbackName : font.faceName);
+        item.size = font.em * 72.0 / job.session.GdiInfo().ulLogPixelsY;
+        item.text.assign(text + start, end - start);
+        item.color = ColorOf(dc.state.textColor);
+        item.angle = font.escapement;
+        // The face file itself, so that the weight and slant GDI chose (a bold or italic file) print.
+        if (!fallback && font.charSet != SHIFTJIS_CHARSET) item.fontImage = FaceImage(font);
+        if (!DrawItem(job, engine::PageItem{0, {}, std::move(item)})) return FALSE;
+        for (; start < end; ++start) pen += advances[start];
+    }
+    return TRUE;
 }
 
 BOOL PrinterPaintPath(Dc& dc, bool fill, bool stroke)

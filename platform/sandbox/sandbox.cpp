@@ -143,6 +143,19 @@ std::string DefaultRoot()
     return std::string(home && *home ? home : "/tmp") + "/.winplat-sandbox";
 }
 
+// The folder `hostDir` leads to, its own links and those of the folders above it followed: the
+// state and every path are opened without following links, which a root reached through one
+// would then refuse. Links below the root stay refused. `hostDir` as given when it cannot be
+// resolved.
+std::string ResolvedRoot(const std::string& hostDir)
+{
+    std::error_code ec;
+    std::string root = std::filesystem::canonical(hostDir, ec).string();
+    if (ec) root = std::filesystem::absolute(hostDir, ec).lexically_normal().string();
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
 void EnsureRootLocked(SandboxState& s)
 {
     if (!s.root.empty()) return;
@@ -150,6 +163,7 @@ void EnsureRootLocked(SandboxState& s)
     ++s.generation;
     std::error_code ec;
     std::filesystem::create_directories(s.root + "/drive_c", ec);
+    if (!ec) s.root = ResolvedRoot(s.root);
 }
 
 // Why the folders of a sandbox at `hostDir` could not be made (`ec` the failure): a file where a
@@ -187,8 +201,7 @@ bool SetSandboxRoot(const std::string& hostDir, std::string* why)
             if (why) *why = SandboxFolderProblem(hostDir, ec);
             return false;
         }
-        s.root = std::filesystem::absolute(hostDir).lexically_normal().string();
-        if (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
+        s.root = ResolvedRoot(hostDir);
         s.mounts.clear();
         ++s.generation;
         listeners = s.listeners;

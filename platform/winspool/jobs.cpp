@@ -14,11 +14,14 @@
 // first opens a printer.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -53,6 +56,8 @@ struct Job {
     int writerLock = -1;        // the lock file held while this process writes the job
     bool hostFile = false;      // the file was handed over by the host, which keeps it
     std::vector<BYTE> pending;  // bytes taken, not yet written to the file
+    uint64_t room = 0;          // what the file system may still take, as last asked
+    uint64_t sinceAsked = 0;    // bytes written since it was asked
 };
 
 // Writes smaller than this are gathered before they go to the file.
@@ -358,6 +363,24 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     return ERROR_SUCCESS;
 }
 
+// Bytes written before the room of the file system is asked again: other writers share it.
+constexpr uint64_t kRoomRecheckBytes = 64 << 20;
+
+// Makes room for `size` more bytes of the job: the file system's free space is asked again when
+// the room last asked does not hold them, or after kRoomRecheckBytes. ERROR_DISK_FULL when it
+// cannot take them and leave the part the spooler keeps free.
+DWORD TakeRoom(Job& job, uint64_t size)
+{
+    if (size > job.room || job.sinceAsked + size > kRoomRecheckBytes) {
+        job.room = platform::JobOutputSpace(job.fd).room;
+        job.sinceAsked = 0;
+    }
+    if (size > job.room) return ERROR_DISK_FULL;
+    job.room -= size;
+    job.sinceAsked += size;
+    return ERROR_SUCCESS;
+}
+
 DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
 {
     written = 0;
@@ -376,7 +399,9 @@ DWORD FlushPending(Job& job)
 {
     if (job.pending.empty()) return ERROR_SUCCESS;
     DWORD written = 0;
-    const DWORD error = WriteAll(job.fd, job.pending.data(), static_cast<DWORD>(job.pending.size()), written);
+    DWORD error = TakeRoom(job, job.pending.size());
+    if (error == ERROR_SUCCESS)
+        error = WriteAll(job.fd, job.pending.data(), static_cast<DWORD>(job.pending.size()), written);
     job.pending.clear();
     if (error != ERROR_SUCCESS) {
         job.status |= JOB_STATUS_ERROR;
@@ -629,6 +654,16 @@ std::string JobOutputFile(DWORD jobId)
     return job ? job->outputFile : std::string();
 }
 
+OutputSpace JobOutputSpace(int fd)
+{
+    struct statvfs system {};
+    if (fstatvfs(fd, &system) != 0) return {UINT64_MAX, UINT64_MAX};
+    const uint64_t free = static_cast<uint64_t>(system.f_bavail) * system.f_frsize;
+    const uint64_t kept =
+        std::min<uint64_t>(kJobOutputReserve, static_cast<uint64_t>(system.f_blocks) * system.f_frsize / 20);
+    return {free, free > kept ? free - kept : 0};
+}
+
 int SetNextJobOutput(int fd, std::string hostPath)
 {
     std::lock_guard guard(spooler::Lock());
@@ -720,7 +755,8 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD writt
         return TRUE;
     }
     DWORD count = 0;
-    DWORD error = spool::WriteAll(job->fd, bytes, size, count);
+    DWORD error = spool::TakeRoom(*job, size);
+    if (error == ERROR_SUCCESS) error = spool::WriteAll(job->fd, bytes, size, count);
     job->size += count;
     *written = count;
     if (error == ERROR_SUCCESS) return TRUE;

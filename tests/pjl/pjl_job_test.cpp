@@ -428,15 +428,16 @@ TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
 }
 
 // A per-page list given to the print command reaches the renderer by escape: one per-page command
-// per entry with the pages renumbered for the inserted sheet, the tab sheets on their tab paper
-// (A4 tab paper in a Letter job) and their captions printed.
+// per entry with the pages renumbered for the inserted sheet (a tab sheet in front of page 1 takes
+// page 1, the document's pages follow one higher), the tab sheets on their tab paper (A4 tab paper
+// in a Letter job) and their captions printed.
 TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
 {
     namespace fs = std::filesystem;
     const std::string list = (fs::path(sandbox_) / "pages.txt").string();
     std::ofstream(list) << "# pages  settings\n"
                            "2        tray=InTray2 duplex=off\n"
-                           "3        tab=1 text=\"Chapter 1\\nIntroduction\" sheet=before\n"
+                           "1        tab=1 text=\"Chapter 1\\nIntroduction\" sheet=before\n"
                            "5        tab=1 text=\"Chapter 2\" staple=right end=yes\n";
     qelprint::JobOptions options = Options();
     options.paper = "Letter";
@@ -451,14 +452,14 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
 
     for (const char* line :
-         {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n",
-          "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,3\"\r\n",
+         {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,3\"\r\n",
+          "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,OFF,OFF,CONT,1\"\r\n",
           "@PJL SET PERPAGESET3=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,TAB5,RIGHT1POINT,OFF,END,6\"\r\n"})
         EXPECT_NE(stream.pjlHeader.find(line), std::string::npos) << line << stream.pjlHeader;
 
-    // Sheets: pages 1 and 2, the tab sheet inserted before page 3, pages 3 and 4, and page 5,
-    // itself a tab sheet. Letter paper is MediaSize 0; a tab sheet goes out on the size of its
-    // A4 tab stock, tab included, in millimetres.
+    // Sheets: the tab sheet inserted before page 1, pages 1 to 4, and page 5, itself a tab sheet.
+    // Letter paper is MediaSize 0; a tab sheet goes out on the size of its A4 tab stock, tab
+    // included, in millimetres.
     std::vector<std::string> sizes;
     int captionGlyphs = 0;
     for (const pclxl::Operation& op : stream.operations) {
@@ -474,7 +475,7 @@ TEST_F(PjlJobTest, PerPageListChangesThePerPageLinesAndThePages)
         if (op.Name() == "PaintPath") ++captionGlyphs;
     }
     const std::string letter = "ubyte:0", tab = "real32_xy:223,297 ubyte:1";
-    EXPECT_EQ(sizes, (std::vector<std::string>{letter, letter, tab, letter, letter, tab}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{tab, letter, letter, letter, letter, tab}));
     // "Chapter 1", "Introduction" and "Chapter 2": 28 characters that are not blanks.
     EXPECT_EQ(captionGlyphs, 28);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model.h"
-#include "pagekit/page_ranges.h"
+#include "model/page_ranges.h"
 #include "pagekit/perpage_lists.h"
 #include "proc_fixture.h"
 

@@ -188,7 +188,7 @@ TEST_F(PrintCommandTest, UnknownOptionValueIsRefusedWithoutAJobFile)
 {
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
     const CommandResult result = RunCommand(Arguments(QELMAR_SAMPLE_DOCUMENT, output) + " --paper Quarto");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2) << "a value the option does not take is the command line's mistake";
     EXPECT_NE(result.output.find("unknown paper"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(output));
 }

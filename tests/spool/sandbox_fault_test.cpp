@@ -477,6 +477,54 @@ TEST_F(SandboxFaultTest, FullDiskStopsThePrintNamingItAndLeavesNoJobFile)
     EXPECT_EQ(failedStatus & (JOB_STATUS_PRINTED | JOB_STATUS_SPOOLING), 0) << failedStatus;
 }
 
+// A job never fills the file system of its output: collated copies that outgrow it are stopped
+// while some of it stays free, the free space and what the job reached are named with the copies
+// that made the job long, and no file stays; a file system without room is told before the job.
+TEST_F(SandboxFaultTest, AJobThatOutgrowsTheOutputsDiskIsStoppedBeforeTheDiskIsFull)
+{
+    const fs::path root = fs::path(sandbox_) / "roomy";
+    Install(root);
+    // A disk of 8 MB for the job's file; each copy of the sample document is above 2 MB.
+    const fs::path disk = fs::path(sandbox_) / "small";
+    if (!FullDisk(disk, 8192, {}, 8192)) GTEST_SKIP() << "no disk in memory can be mounted here";
+    const fs::path output = disk / "copies.prn";
+    const Outcome copies = Run(root, {"--output", output.string(), "--copies", "9", "--collate"});
+    EXPECT_EQ(copies.status, 1) << copies.text;
+    EXPECT_NE(copies.text.find("the job does not fit on the file system of " + output.string() + ": it has "),
+              std::string::npos)
+        << copies.text;
+    EXPECT_NE(copies.text.find("stay free for the sandbox and the system, and the job was stopped when it had "
+                               "written "),
+              std::string::npos)
+        << copies.text;
+    EXPECT_NE(copies.text.find("(each of the 9 collated copies repeats the whole document)"), std::string::npos)
+        << copies.text;
+    EXPECT_FALSE(fs::exists(output));
+
+    // The disk filled by another file: no room is left for a job.
+    const fs::path full = fs::path(sandbox_) / "full";
+    if (!FullDisk(full, 1024, {}, 0)) GTEST_SKIP() << "no disk in memory can be mounted here";
+    const Outcome none = Run(root, {"--output", (full / "none.prn").string()});
+    EXPECT_EQ(none.status, 1) << none.text;
+    EXPECT_NE(none.text.find("the job does not fit on the file system of " + (full / "none.prn").string() +
+                             ": it has 0 bytes free, all of which stay free"),
+              std::string::npos)
+        << none.text;
+    EXPECT_FALSE(fs::exists(full / "none.prn"));
+}
+
+// A sandbox reached through a symbolic link is the folder the link leads to.
+TEST_F(SandboxFaultTest, ASandboxGivenThroughALinkIsTheFolderItLeadsTo)
+{
+    const fs::path folder = fs::path(sandbox_) / "real";
+    fs::create_directories(folder);
+    const fs::path link = fs::path(sandbox_) / "linked";
+    fs::create_directory_symlink(folder, link);
+    const Outcome printed = Run(link, {"--output", (fs::path(sandbox_) / "linked.prn").string()});
+    EXPECT_EQ(printed.status, 0) << printed.text;
+    EXPECT_TRUE(fs::is_regular_file(folder / "state/state.db"));
+}
+
 // Under a shell's file-size limit the command is not ended by the limit's signal mid-job: the write
 // fails as on a full disk, naming the limit, no half-written job file stays and the job is marked
 // failed.

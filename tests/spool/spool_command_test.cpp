@@ -567,8 +567,10 @@ TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
 }
 
 // A print that fails leaves no output file, also when it is refused before its job starts (a form,
-// the credentials, the per-page list, a setting, the document): a script that goes on regardless
-// finds no earlier job to send. The document given as its own output is never removed.
+// the credentials, the per-page list, a setting, an option's value, the document), whichever check
+// refused it: a script that goes on regardless finds no earlier job to send. A mistake in the
+// command line ends with 2, a print that could not be made with 1. The document given as its own
+// output is never removed.
 TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
 {
     const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "no-pages.txt";
@@ -588,10 +590,19 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
         {"--form 7", document, 1, "no form 7 is registered"},
         {"--user bob < " + password.string(), document, 1, "the printer takes no registered user"},
         {"--secure-print 1234 < /dev/null", document, 2, "--secure-print needs its password"},
-        {"--page-settings " + pageList.string(), document, 1, "expected a page list"},
-        {"-o nDuplex=5", document, 1, "setting nDuplex takes"},
-        {"--paper B9x", document, 1, "unknown paper 'B9x'"},
+        {"--page-settings " + pageList.string(), document, 2, "expected a page list"},
+        {"-o nDuplex=5", document, 2, "setting nDuplex takes"},
+        {"-o nBogus=1", document, 2, "unknown setting 'nBogus'"},
+        {"--paper B9x", document, 2, "unknown paper 'B9x'"},
+        {"--copies 0", document, 2, "--copies needs a number from 1 to 9999, not '0'"},
+        {"--copies 10000", document, 2, "--copies needs a number from 1 to 9999, not '10000'"},
+        {"--form 0", document, 2, "--form takes the number of a registered form, from 1"},
+        {"--watermark ''", document, 2, "--watermark needs a text to print"},
+        {"--nup 3", document, 2, "--nup takes 1, 2, 4, 6, 9 or 16 pages per sheet, not 3"},
+        {"--poster 1", document, 2, "--poster takes 2, 3 or 4 sheets a side, not 1"},
+        {"--bogus", document, 2, "unknown option '--bogus'"},
         {"", broken.string(), 1, "broken.qdoc:1: expected"},
+        {"", sandbox_ + "/no-such.qdoc", 1, "no-such.qdoc: cannot read"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
     ASSERT_EQ(Run("", output, document).first, 0);
@@ -991,7 +1002,7 @@ TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlon
         size_t tabSheets;                  // sheets on tab paper
     };
     const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "pages.txt";
-    std::ofstream(pageList) << "2 tab=1 text=\"Chapter 1\" sheet=before\n";
+    std::ofstream(pageList) << "1 tab=1 text=\"Chapter 1\" sheet=before\n";
     const std::string ok = "ok\n";
     const Step steps[] = {
         // A3 chosen on the sheet's paper page.
@@ -1194,7 +1205,7 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         const auto [status, text] = Run(c.options, output);
-        EXPECT_EQ(status, 1) << text;
+        EXPECT_EQ(status, 2) << text;
         EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));
         const auto [listed, list] = Run("--list-settings", output);
@@ -1560,10 +1571,10 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
 
 TEST_F(SpoolCommandTest, LayoutValuesOutsideTheirListsAreRefused)
 {
-    for (const char* options : {"--nup 3", "--poster 5", "--nup 2 --poster 2"}) {
+    for (const char* options : {"--nup 3", "--poster 5", "--poster 1", "--nup 2 --poster 2"}) {
         SCOPED_TRACE(options);
         const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
-        EXPECT_EQ(Run(options, output).first, 1);
+        EXPECT_EQ(Run(options, output).first, 2);
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }

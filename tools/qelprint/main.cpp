@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "print_credentials.h"
+#include "print_job_checks.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
@@ -128,7 +129,12 @@ void Usage(std::FILE* out)
                  "                      box over its window as DIR/message-box-N.png\n"
                  "  --sandbox DIR       sandbox folder (default: $WINPLAT_SANDBOX or ~/.winplat-sandbox)\n"
                  "  --driver-dir DIR    folder holding the driver libraries and data files\n"
-                 "  -h, --help          print this help and exit\n",
+                 "  -h, --help          print this help and exit\n"
+                 "Exit status: 0 done; 2 the command line asks for what the command does not take (an unknown\n"
+                 "option, a value an option, a setting or a line of the per-page list does not take), nothing was\n"
+                 "done; 1 the command could not do what was asked (a document, form or file it cannot read or\n"
+                 "write, the sandbox, a unit the printer lacks, a job that failed). A print that ends with 1 or 2\n"
+                 "leaves no output file.\n",
                  QELMAR_SAMPLE_DOCUMENT);
 }
 
@@ -139,12 +145,33 @@ constexpr const char* kValueOptions[] = {
     "--form",    "--secure-print",  "--department", "--user",      "--nup",    "--poster",  "--copies",
 };
 
-// Says what is wrong with the command line and how the command is used; the exit status.
-int RefuseCommandLine(const std::string& why)
+// The exit status of a command line that asks for what the command does not take (nothing was
+// done), and of a command that could not do what it was asked.
+constexpr int kCommandLineWrong = 2;
+constexpr int kFailed = 1;
+
+// The first thing wrong with the command line, and whether the usage follows it. The whole line is
+// read all the same, so that a refused print knows its output file.
+struct CommandLineMistake {
+    std::string why;
+    bool usage = false;
+    void Note(const std::string& text, bool withUsage = false)
+    {
+        if (!why.empty()) return;
+        why = text;
+        usage = withUsage;
+    }
+    explicit operator bool() const { return !why.empty(); }
+};
+
+// What is wrong with the name of the job file to write, or "": an empty name opens nothing, and
+// "-" would be a file of that name (the job is never written to standard output).
+std::string OutputNameProblem(const std::string& output)
 {
-    std::fprintf(stderr, "qelprint: %s\n", why.c_str());
-    Usage(stderr);
-    return 2;
+    if (output.empty() || output == "-")
+        return "--output needs the name of the job file to write, e.g. --output job.prn; '" + output +
+               "' names no file (the job is not written to standard output)";
+    return "";
 }
 
 // What is wrong with the sheet options given, or "" when nothing is: a sheet is one of the two,
@@ -360,14 +387,22 @@ int main(int argc, char** argv)
     std::optional<std::string> watermarkText;  // the last --watermark given
     bool tiled = false;
     std::vector<std::string> credentialOrder;  // the options that take a password, as given
+    CommandLineMistake mistake;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--sandbox" && hasValue) sandbox = argv[++i];
-        else if (arg == "--driver-dir" && hasValue) driverDir = argv[++i];
+        if (arg == "--sandbox" && hasValue) {
+            sandbox = argv[++i];
+            if (sandbox.empty())
+                mistake.Note("--sandbox needs a folder, not an empty name (without --sandbox the sandbox is "
+                             "$WINPLAT_SANDBOX, else ~/.winplat-sandbox)");
+        } else if (arg == "--driver-dir" && hasValue) driverDir = argv[++i];
         else if (arg == "--list-libraries") list = true;
-        else if (arg == "--output" && hasValue) output = argv[++i];
-        else if (arg == "--model" && hasValue) options.model = argv[++i];
+        else if (arg == "--output" && hasValue) {
+            output = argv[++i];
+            if (const std::string problem = OutputNameProblem(output); !problem.empty()) mistake.Note(problem);
+        } else if (arg == "--model" && hasValue) options.model = argv[++i];
         else if (arg == "--paper" && hasValue) {
             options.paper = argv[++i];
             options.given.paper = true;
@@ -387,11 +422,9 @@ int main(int argc, char** argv)
         else if ((arg == "-o" && hasValue) || (arg.size() > 2 && arg.compare(0, 2, "-o") == 0)) {
             qelprint::SettingAssignment assignment;
             std::string error;
-            if (!qelprint::ParseSettingAssignment(arg == "-o" ? argv[++i] : arg.substr(2), assignment, error)) {
-                std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-                return 2;
-            }
-            options.settings.push_back(assignment);
+            if (qelprint::ParseSettingAssignment(arg == "-o" ? argv[++i] : arg.substr(2), assignment, error))
+                options.settings.push_back(assignment);
+            else mistake.Note(error);
         } else if (arg == "--watermark" && hasValue) {
             watermarkText = argv[++i];
             watermark.push_back({"WmkInfo.szWmkStr", *watermarkText});
@@ -409,16 +442,16 @@ int main(int argc, char** argv)
             options.formPath = argv[++i];
         } else if (arg == "--form" && hasValue) {
             options.overlay = "print";
-            if (!ParseCount(argv[++i], options.formNumber)) {
-                std::fprintf(stderr, "qelprint: --form needs a form number\n");
-                return 2;
-            }
+            const char* value = argv[++i];
+            if (!ParseCount(value, options.formNumber))
+                mistake.Note(std::string("--form takes the number of a registered form, from 1 (the first form "
+                                         "recorded with --create-form), not '") +
+                             value + "'");
         } else if ((arg == "--secure-print" || arg == "--department" || arg == "--user") && hasValue) {
             qelprint::JobOptions::Credential& credential = CredentialOf(options, arg);
             // One job has one of each: a second one would leave the person unsure which was taken.
             if (credential.given)
-                return RefuseCommandLine(arg + " is given twice (" + credential.name + " and " + argv[i + 1] +
-                                         "): give it once");
+                mistake.Note(arg + " is given twice (" + credential.name + " and " + argv[i + 1] + "): give it once");
             credential.given = true;
             credential.name = argv[++i];
             credentialOrder.push_back(arg);
@@ -426,52 +459,49 @@ int main(int argc, char** argv)
         } else if ((arg == "--nup" || arg == "--poster") && hasValue) {
             int& value = arg == "--nup" ? options.pagesPerSheet : options.poster;
             (arg == "--nup" ? options.given.pagesPerSheet : options.given.poster) = true;
-            if (!ParseCount(argv[++i], value)) {
-                std::fprintf(stderr, "qelprint: %s needs a number\n", arg.c_str());
-                return 2;
-            }
+            const char* text = argv[++i];
+            if (!ParseCount(text, value))
+                mistake.Note(
+                    arg +
+                    (arg == "--nup" ? " takes 1, 2, 4, 6, 9 or 16 pages per sheet" : " takes 2, 3 or 4 sheets a side") +
+                    ", not '" + text + "'");
         } else if (arg == "--copies" && hasValue) {
             options.given.copies = true;
-            if (!ParseCount(argv[++i], options.copies)) {
-                std::fprintf(stderr, "qelprint: --copies needs a number from 1 to 9999\n");
-                return 2;
-            }
+            const char* text = argv[++i];
+            if (!ParseCount(text, options.copies))
+                mistake.Note(std::string("--copies needs a number from 1 to 9999, not '") + text + "'");
         } else if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            return 0;
+            help = help || !mistake;
         } else if (!arg.empty() && arg[0] != '-') documentPath = arg;
         else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) != std::end(kValueOptions))
-            return RefuseCommandLine(arg + " needs a value after it");
-        else return RefuseCommandLine("unknown option '" + arg + "'");
+            mistake.Note(arg + " needs a value after it", true);
+        else mistake.Note("unknown option '" + arg + "'", true);
+    }
+    if (help) {
+        Usage(stdout);
+        return 0;
     }
     if (const std::string problem = SheetOptionsProblem(preferences, printerProperties, scriptPath, pngDirectory);
         !problem.empty())
-        return RefuseCommandLine(problem);
-    if (tiled && !watermarkText) {
-        std::fprintf(stderr, "qelprint: --watermark-tiled repeats the watermark that --watermark TEXT gives; give "
-                             "--watermark TEXT with it\n");
-        return 2;
-    }
-    if (watermarkText && !IsVisibleText(*watermarkText)) {
-        std::fprintf(stderr, "qelprint: --watermark needs a text to print; '%s' would show no watermark\n",
-                     watermarkText->c_str());
-        return 2;
-    }
+        mistake.Note(problem, true);
+    if (watermarkText && !IsVisibleText(*watermarkText))
+        mistake.Note("--watermark needs a text to print; '" + *watermarkText + "' would show no watermark");
+    // The printer is named by its model as the family names it, whatever the letter case given.
+    if (const qelprint::ModelVariant* model = qelprint::FindModel(options.model)) options.model = model->name;
+    else mistake.Note("unknown model '" + options.model + "' (--model takes 8840, 8840P, 8471 or 8471P)");
     // A job starts from the settings last accepted in the printing preferences, and the options
     // given change them for that job alone.
     options.overPreferences = true;
-    if (!watermark.empty()) {
-        // The watermark's settings come before the -o assignments, which may change them.
-        watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
-        options.settings.insert(options.settings.begin(), watermark.begin(), watermark.end());
-    }
+    // The watermark's settings come before the -o assignments, which may change them. A text given
+    // turns the watermark on in Arial; --watermark-tiled alone tiles the watermark the settings have.
+    if (watermarkText) watermark.insert(watermark.begin(), {{"bWmk", "1"}, {"WmkInfo.szFontName", "Arial"}});
+    options.settings.insert(options.settings.begin(), watermark.begin(), watermark.end());
     // A secure-print job is printed with the output method "Secure Print"; another method given
     // with it contradicts it.
     if (const std::string* method = qelprint::GivenValue(options.settings, "nOutputMethod");
         options.securePrint.given && method && std::atoi(method->c_str()) != 3)
-        return RefuseCommandLine("--secure-print prints a secure job (output method 3, Secure Print), which -o "
-                                 "nOutputMethod=" +
-                                 *method + " contradicts: give one of them");
+        mistake.Note("--secure-print prints a secure job (output method 3, Secure Print), which -o nOutputMethod=" +
+                     *method + " contradicts: give one of them");
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
     // A print that fails leaves no output file, also when it is refused before its job starts, so
     // that a script going on regardless finds no earlier job in its place. A recording prints
@@ -481,13 +511,19 @@ int main(int argc, char** argv)
         !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
     const auto refused = [&](int status) {
         std::error_code ec;
-        if (printsToOutput && !std::filesystem::equivalent(documentPath, output, ec))
+        if (printsToOutput && OutputNameProblem(output).empty() &&
+            !std::filesystem::equivalent(documentPath, output, ec))
             qelprint::RemoveFailedOutput(output);
         return status;
     };
+    if (mistake) {
+        std::fprintf(stderr, "qelprint: %s\n", mistake.why.c_str());
+        if (mistake.usage) Usage(stderr);
+        return refused(kCommandLineWrong);
+    }
     if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
-        return refused(1);
+        return refused(kFailed);
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     // In Hardened Security Mode the printer takes a secure-print ID and a registered user alone: no
@@ -499,19 +535,30 @@ int main(int argc, char** argv)
         if (!credential.withPassword) continue;
         if (!ReadPassword(option + " " + credential.name, credential.password)) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
-            return refused(2);
+            return refused(kCommandLineWrong);
         }
     }
     // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
     qelprint::TellMessageBoxes(stderr);
     if (list) return ListLibraries();
+    // The options are held to what the model takes before anything is done with them: a value
+    // refused is the command line's mistake, a description data that cannot be read a failure.
+    if (!listPapers && !printerProperties) {
+        std::string error;
+        const qelprint::OptionsCheck check = qelprint::CheckCommandOptions(options, tiled && !watermarkText, error);
+        if (check != qelprint::OptionsCheck::Taken) {
+            qelprint::FreeModelData();
+            std::fprintf(stderr, "qelprint: %s\n", error.c_str());
+            return refused(check == qelprint::OptionsCheck::Refused ? kCommandLineWrong : kFailed);
+        }
+    }
     if (listSettings || listPapers) {
         std::string error;
         const bool listed = listSettings ? qelprint::ListSettings(options, stdout, error)
                                          : qelprint::ListPapers(options, stdout, error);
         qelprint::FreeModelData();
         if (!listed) std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return listed ? 0 : 1;
+        return listed ? 0 : kFailed;
     }
 
     if (preferences || printerProperties)
@@ -523,7 +570,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return refused(1);
+        return refused(kFailed);
     }
     // The job is written into the output as the pages are read: a document that is its own output
     // would be emptied under the reader.
@@ -544,16 +591,21 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return refused(1);
+        return refused(kFailed);
     }
-    if (options.overlay == "create")
+    if (options.overlay == "create") {
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
                     summary.formNumber, options.model.c_str(), document.Name().c_str(), summary.formPath.c_str(),
                     static_cast<unsigned long long>(summary.formBytes));
-    else
+        if (!summary.watermarkLeftOut.empty())
+            std::printf("the watermark \"%s\" of the settings is not part of the form: each job printed over the form "
+                        "adds its own\n",
+                        summary.watermarkLeftOut.c_str());
+    } else {
         std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
                     options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                     static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    }
     if (summary.fromPreferences) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "form_registry.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
+#include "win/platform_control.h"
 #include "win/wstr.h"
 
 namespace qelprint {
@@ -157,11 +159,25 @@ std::u16string FormNameOf(std::u16string_view path)
     return std::u16string(name);
 }
 
+std::u16string FormDialogPath(const std::string& path)
+{
+    std::u16string windowsPath = wstr::FromUtf8(path);
+    std::replace(windowsPath.begin(), windowsPath.end(), u'/', u'\\');
+    return windowsPath;
+}
+
 bool CheckFormPath(const std::string& path, std::string& error)
 {
     std::string why;
+    std::string host;
+    std::error_code ec;
+    // A folder of the sandbox (the file dialog would open it and wait for a file's name).
+    const bool folder = platform::MapWindowsPath(FormDialogPath(path), host) && std::filesystem::is_directory(host, ec);
     const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-    if (drive && path.find_first_of("\\/", 2) != 2) {
+    if (folder) {
+        const std::string separator = path.back() == '\\' || path.back() == '/' ? "" : "\\";
+        why = "it names a folder, not a form file; give the file's name in it, e.g. " + path + separator + "logo.zlf";
+    } else if (drive && path.find_first_of("\\/", 2) != 2) {
         // A path such as "C:Forms\x.zlf" goes on from the current folder of its drive, which
         // the command keeps none of.
         const std::string root = path.substr(0, 2) + "\\";

@@ -18,10 +18,15 @@ namespace qelprint {
 // extension ("logo" for C:\Users\Public\logo.zlf).
 std::u16string FormNameOf(std::u16string_view path);
 
+// The path given to record a form into as the form file dialog is given it: a Windows path, its
+// forward slashes written as backslashes, so that the folder the dialog keeps for the next form is
+// written as Windows writes it.
+std::u16string FormDialogPath(const std::string& path);
+
 // Whether `path`, given to record a form into, can name a form file; false with the refusal in
 // `error`: a path that goes on from a drive's current folder ("C:Forms\x.zlf", which the command
 // keeps none of: it is refused rather than guessed), or the name of a device ("nul", "con.zlf",
-// "C:\Users\Public\lpt1"), which is no file.
+// "C:\Users\Public\lpt1"), which is no file, or a folder ("C:\Users\Public\").
 bool CheckFormPath(const std::string& path, std::string& error);
 
 // What the form file dialog made of the file the command gave it.

@@ -95,6 +95,7 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
         const platform::engine::DocPage* page = next(documentError);
         if (page == nullptr) break;
         if (StartPage(dc) <= 0) {
+            report.lastError = GetLastError();
             report.failedCall = "StartPage";
             report.error = "StartPage failed on page " + std::to_string(number) + LastErrorText();
             ok = false;
@@ -107,6 +108,7 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
             break;
         }
         if (EndPage(dc) <= 0) {
+            report.lastError = GetLastError();
             report.failedCall = "EndPage";
             report.error = "EndPage failed on page " + std::to_string(number) + LastErrorText();
             ok = false;
@@ -121,7 +123,10 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
     }
     if (ok) {
         ok = EndDoc(dc) > 0;
-        if (!ok) report.failedCall = "EndDoc", report.error = "the document did not end" + LastErrorText();
+        if (!ok) {
+            report.lastError = GetLastError();
+            report.failedCall = "EndDoc", report.error = "the document did not end" + LastErrorText();
+        }
     } else {
         AbortDoc(dc);
     }
@@ -236,7 +241,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             return false;
         }
     PageSettingsList list;
-    if (!options.pageSettingsFile.empty() && !ReadPageSettingsFile(options.pageSettingsFile, list, error)) return false;
+    if (!options.pageSettingsFile.empty() && !ReadJobPageList(options, printerName, devmode, list, error)) return false;
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's
@@ -256,7 +261,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
     } scriptReset;
     if (options.overlay == "create") {
-        const std::u16string formPath = wstr::FromUtf8(options.formPath);
+        const std::u16string formPath = FormDialogPath(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
         formBefore = ReadFormStateBefore(printerName, formPath);
         scriptReset.active = true;
@@ -271,8 +276,11 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         platform::SetModalScript([formDialog, formPath, formName](HWND dialog, int) {
             if (!GetDlgItem(dialog, 0x480)) return false;
             if (formDialog->answered) {
+                // Still open after the file was given: the dialog refused it (its box said why).
                 formDialog->refused = true;
-                return false;
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return true;
             }
             formDialog->answered = true;
             SetDlgItemTextW(dialog, 0x480, formPath.c_str());
@@ -330,6 +338,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // that its bytes are written once. A recording's job, which prints nothing, stays with the
     // spooler.
     bool regularFile = false;
+    platform::OutputSpace space{UINT64_MAX, UINT64_MAX};
     std::error_code ec;
     if (!recording) {
         const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -339,6 +348,14 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         struct stat outputStatus {};
         regularFile = fstat(output, &outputStatus) == 0 && S_ISREG(outputStatus.st_mode);
+        // A file system without room for a job is told before the job (the spooler stops a job
+        // that outgrows the room it has).
+        space = platform::JobOutputSpace(output);
+        if (regularFile && space.room == 0) {
+            close(output);
+            error = NoRoomText(options, outputPath, space.free, space.room, 0);
+            return false;
+        }
         const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
         platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
     }
@@ -357,6 +374,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
         if (error.empty() && !credentialRefusal->empty()) error = *credentialRefusal + "; no job was written";
+        if (error.empty() && report.jobId != 0 && report.lastError == ERROR_DISK_FULL && regularFile)
+            if (const uintmax_t reached = std::filesystem::file_size(outputPath, ec);
+                !ec && OutgrewRoom(space, reached))
+                error = FailureText(report) + "; " + NoRoomText(options, outputPath, space.free, space.room, reached);
         if (error.empty() && report.failedCall == "CreateDCW") {
             error = DriverLibraryFault(options);
             if (!error.empty()) error += "; no job was written";
@@ -374,7 +395,11 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         return false;
     }
     if (options.overlay == "create" && !ReadRecordedForm(printerName, formBefore.path, summary, error)) return false;
+    if (const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem; recording && oem.bWmk)
+        summary.watermarkLeftOut = wstr::ToUtf8(wstr::View(oem.WmkInfo.szWmkStr));
     summary.pages = report.pagesSent;
+    if (!options.pageSettingsFile.empty() && !recording)
+        TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
     summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "auth/auth_modes.h"
 #include "auth/auth_settings.h"
@@ -16,8 +17,9 @@
 #include "print_credentials.h"
 #include "print_sheets.h"
 #include "print_settings.h"
-#include "win/wstr.h"
+#include "win/kernel32.h"
 #include "win/winspool.h"
+#include "win/wstr.h"
 
 namespace qelprint {
 
@@ -191,6 +193,27 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     return true;
 }
 
+OptionsCheck CheckCommandOptions(const JobOptions& options, bool tilesKeptWatermark, std::string& error)
+{
+    if (!LoadModelData(error)) return OptionsCheck::Failed;
+    std::vector<BYTE> devmode;
+    if (!BuildDevMode(options, devmode, error)) return OptionsCheck::Refused;
+    if (!options.pageSettingsFile.empty()) {
+        PageSettingsList list;
+        if (!ReadPageSettingsFile(options.pageSettingsFile, list, error))
+            return error.rfind("cannot read ", 0) == 0 ? OptionsCheck::Failed : OptionsCheck::Refused;
+        if (!CheckPageSettingsList(list, options.pageSettingsFile, error)) return OptionsCheck::Refused;
+    }
+    if (!tilesKeptWatermark) return OptionsCheck::Taken;
+    bool fromPreferences = false;
+    if (!BuildJobDevMode(options, devmode, fromPreferences, error)) return OptionsCheck::Refused;
+    if (reinterpret_cast<const DModeBlock*>(devmode.data())->oem.bWmk) return OptionsCheck::Taken;
+    error = std::string("--watermark-tiled repeats the watermark over the page, and the settings ") +
+            (fromPreferences ? "accepted in the printing preferences" : "of the printer") +
+            " have none turned on: give --watermark TEXT with it";
+    return OptionsCheck::Refused;
+}
+
 // What a job of the printer would be sent without, where the printer holds it for a password or
 // saves it in a box: a secure print without its ID (or, but in Hardened Security Mode, its
 // password), a department (account track) or a registered user (user authentication) without
@@ -252,6 +275,134 @@ std::string FormRecordingProblem(const JobOptions& options, const std::vector<BY
         return "the settings accepted in the printing preferences record " + recording +
                "set Form Overlay back to \"Off\" in the printing preferences (--preferences)";
     return "-o nOverlay_Switch_op=1 records " + recording + "leave that setting out";
+}
+
+namespace {
+
+constexpr LONG kDocumentsTray = 0x7FFF;  // an entry fed from the document's own tray
+
+// The document's staple position a per-page staple stands for (the staple ids 257 to 266 give the
+// positions 1, 2, 3, 4, 3, 4, 5, 6, 7, 8); 0 for none.
+BYTE StapleModeOf(SHORT staple)
+{
+    static constexpr BYTE kModes[] = {1, 2, 3, 4, 3, 4, 5, 6, 7, 8};
+    return staple >= 257 && staple <= 266 ? kModes[staple - 257] : 0;
+}
+
+// Passes the job's settings with `settings` given over them through the printer's rules, as the
+// options give settings; the reason of the rule that changed one of them back, or "" when none did.
+std::string RulesRefusal(const JobOptions& options, const std::vector<BYTE>& devmode,
+                         const std::vector<SettingAssignment>& settings, std::string& error)
+{
+    JobOptions trialOptions;
+    trialOptions.model = options.model;
+    trialOptions.settings = settings;
+    std::vector<BYTE> trial = devmode;
+    std::vector<SettingChange> changes;
+    if (!ApplyGivenOptions(trialOptions, trial, error) || !ApplySheetRules(trialOptions, trial, changes, error))
+        return "";
+    for (const SettingChange& changed : changes) {
+        // A setting that follows another (the staple position the binding edge) is not refused.
+        if (!GivesSetting(settings, changed.key) || !changed.causes.empty()) continue;
+        std::string reason = changed.reason;
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+        return reason.empty() ? "the printer's rules do not allow it with the job's settings" : reason;
+    }
+    return "";
+}
+
+// Where the per-page entry `entry` of `list` was read: "FILE:LINE: ".
+std::string EntryPlace(const PageSettingsList& list, const std::string& path, size_t entry)
+{
+    return path + ":" + std::to_string(entry < list.lines.size() ? list.lines[entry] : 0) + ": ";
+}
+
+// Each tray and staple the entries ask for, once, passed through the printer's rules as the
+// document's own; false with the first the rules refuse.
+bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devmode, const PageSettingsList& list,
+                        std::string& error)
+{
+    std::set<LONG> traysTried;
+    std::set<SHORT> staplesTried;
+    for (size_t e = 0; e < list.entries.size(); ++e) {
+        const ISPerPage& entry = list.entries[e];
+        const LONG tray = entry.nPaperSource;
+        const InTrayItem* documentTray = Mdl_FindItemById(g_modelRecord->InTrayTable, tray);
+        std::string why;
+        if (tray != kDocumentsTray && documentTray && traysTried.insert(tray).second)
+            if (const std::string refusal =
+                    RulesRefusal(options, devmode, {{"nDefaultSource", std::to_string(tray)}}, error);
+                !refusal.empty())
+                why = "tray=" + std::string(documentTray->key) + ": " + refusal;
+        const BYTE mode = StapleModeOf(entry.nStaple);
+        if (why.empty() && error.empty() && mode != 0 && staplesTried.insert(entry.nStaple).second)
+            if (const std::string refusal =
+                    RulesRefusal(options, devmode, {{"bStaple", "1"}, {"nStapleMode", std::to_string(mode)}}, error);
+                !refusal.empty())
+                why = "staple=" + std::string(PerPageStapleWord(entry.nStaple)) + ": " + refusal;
+        if (!error.empty()) return false;
+        if (why.empty()) continue;
+        error = EntryPlace(list, options.pageSettingsFile, e) + why + "; nothing was printed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadJobPageList(const JobOptions& options, const std::u16string& printerName, const std::vector<BYTE>& devmode,
+                     PageSettingsList& list, std::string& error)
+{
+    const std::string& path = options.pageSettingsFile;
+    return ReadPageSettingsFile(path, list, error) && CheckPageSettingsList(list, path, error) &&
+           FindRegisteredPapers(list, printerName, path, error) && CheckPageListUnits(options, devmode, list, error);
+}
+
+void TellEntriesBeyondTheDocument(const PageSettingsList& list, const std::string& path, int pages)
+{
+    for (size_t e = 0; e < list.entries.size(); ++e) {
+        const ISPerPage& entry = list.entries[e];
+        if (FirstPageOf(entry) <= static_cast<unsigned long>(pages)) continue;
+        std::fprintf(stderr, "qelprint: %sthe entry for page %s applied to nothing: the document has %d page%s\n",
+                     EntryPlace(list, path, e).c_str(), wstr::ToUtf8(std::u16string(entry.szPageNumber)).c_str(), pages,
+                     pages == 1 ? "" : "s");
+    }
+}
+
+namespace {
+
+// A size as a person reads it: "512 bytes", "12.3 MB", "24.3 GB".
+std::string SizeText(uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 1000 * 1000) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < 1000ull * 1000 * 1000) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    return text;
+}
+
+}  // namespace
+
+bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached)
+{
+    // The spooler refuses a write whole: the job stops short of its room by less than the
+    // largest write, some megabytes.
+    constexpr uint64_t kLargestWrite = 16 << 20;
+    return space.room != UINT64_MAX && reached + std::max(kLargestWrite, space.room / 10) >= space.room;
+}
+
+std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
+                       uint64_t reached)
+{
+    std::string text =
+        "the job does not fit on the file system of " + outputPath + ": it has " + SizeText(free) + " free, ";
+    if (reached == 0) text += "all of which stay free for the sandbox and the system";
+    else
+        text += "of which " + SizeText(free - room) + " stay free for the sandbox and the system, and the job was " +
+                "stopped when it had written " + SizeText(reached);
+    if (options.collate && options.copies > 1)
+        text += " (each of the " + std::to_string(options.copies) + " collated copies repeats the whole document)";
+    return text + "; free some room or give another --output";
 }
 
 }  // namespace qelprint

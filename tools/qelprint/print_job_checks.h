@@ -6,9 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "print_page_list.h"
 #include "print_setup.h"
+#include "win/platform_control.h"
 
 namespace qelprint {
+
+// What the options of a command line come to before anything is done with them.
+enum class OptionsCheck {
+    Taken,    // the model takes every option
+    Refused,  // an option or setting has a value the model does not take: the command line's mistake
+    Failed,   // the description data cannot be read
+};
+// Holds the options to what the model takes, as the job's settings are built from them; with
+// `tilesKeptWatermark` (--watermark-tiled without a text) the settings the job starts from must
+// have a watermark to tile. `error` says what is refused or why nothing could be checked.
+OptionsCheck CheckCommandOptions(const JobOptions& options, bool tilesKeptWatermark, std::string& error);
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
 // preferences' OK would, so that no job asks for a combination the rules forbid. Each setting the
@@ -23,5 +36,28 @@ std::string MissingCredentialsText(const JobOptions& options);
 // Why a print without --create-form cannot go on with the job's settings `devmode` when they record
 // a form; "" when they record none.
 std::string FormRecordingProblem(const JobOptions& options, const std::vector<BYTE>& devmode, bool fromPreferences);
+
+// The per-page list of the job, read from `options.pageSettingsFile`: held to what the Per Page
+// Setting dialog takes (CheckPageSettingsList), its papers found among those registered on
+// `printerName`, and each tray and staple it asks for passed through the printer's rules as the
+// document's own would be with the job's settings `devmode`: one the rules change (a tray of a
+// unit not installed, a staple the finisher cannot make) is refused with the rule's reason. False
+// with "FILE:LINE: ..." or why the file cannot be read.
+bool ReadJobPageList(const JobOptions& options, const std::u16string& printerName, const std::vector<BYTE>& devmode,
+                     PageSettingsList& list, std::string& error);
+
+// Tells on standard error of each entry of `list` (read from `path`) that names only pages beyond
+// the `pages` the document printed: it applied to nothing.
+void TellEntriesBeyondTheDocument(const PageSettingsList& list, const std::string& path, int pages);
+
+// Why a job does not fit on the file system of its output `outputPath`, which had `free` bytes
+// free when the job started and takes `room` of them for a job (the spooler keeps the rest free);
+// `reached` the bytes the job had written when it was stopped (0 before it started). Collated
+// copies that repeat the whole document are named as the cause of a long job.
+std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
+                       uint64_t reached);
+// Whether a job that had written `reached` bytes when its output's file system refused more used
+// up the room `space` gave it, rather than meeting a disk another writer filled.
+bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached);
 
 }  // namespace qelprint

@@ -1,9 +1,11 @@
-// Settings by name, papers by what users type, and per-page lists from a text file.
+// Settings by name, papers by what users type, and the description data's messages.
 #include "print_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "print_credentials.h"
 #include "print_setup.h"
 #include "win/wstr.h"
+#include "xpd/xpd_file.h"
 
 namespace qelprint {
 
@@ -194,10 +197,27 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
     return refuse();
 }
 
-bool WideEquals(const WCHAR* wide, const std::string& text)
+// A paper's name as a person may type it: letter case and blanks do not count ("12x18" is
+// "12 x 18").
+std::string PaperNameKey(std::string_view name)
 {
-    const std::u16string value(wide);
-    return !value.empty() && strcasecmp(wstr::ToUtf8(value).c_str(), text.c_str()) == 0;
+    std::string key;
+    for (char c : name)
+        if (c != ' ' && c != '\t') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// Whether `text` names the paper `name`: the name itself, or a full name without the size it
+// ends with in brackets ("Envelope DL" for "Envelope DL (110 x 220 mm)").
+bool NamesPaper(const WCHAR* name, const std::string& text)
+{
+    const std::string value = wstr::ToUtf8(std::u16string(name));
+    if (value.empty()) return false;
+    const std::string typed = PaperNameKey(text);
+    if (PaperNameKey(value) == typed) return true;
+    const size_t bracket = value.rfind(" (");
+    return bracket != std::string::npos && value.back() == ')' &&
+           PaperNameKey(std::string_view(value).substr(0, bracket)) == typed;
 }
 
 constexpr SHORT kAutomaticTray = 7;
@@ -287,12 +307,27 @@ std::string ShownValue(const std::string& key, const std::string& value)
     return name.empty() ? value : "\"" + wstr::ToUtf8(name) + "\"";
 }
 
+std::string MessageText(XpdFile* file, LONG slot)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "MSG%04d", static_cast<int>(slot));
+    std::string text;
+    Xpd_VisitTextItems(file, "MessageStr", [&](const char* itemKey, const XpdTextItem& item) {
+        if (!Xpd_NameEquals(itemKey, key)) return true;
+        WCHAR wide[kXpdStringCapacity] = {};
+        if (Xpd_ReadWString(file, item.text, wide, kXpdStringCapacity)) text = wstr::ToUtf8(wide);
+        return false;
+    });
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
 const PaperSizeItem* FindPaper(const std::string& text)
 {
     PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;
     if (const PaperSizeItem* byKey = Mdl_FindItemByKey(table, text.c_str())) return byKey;
     for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i)
-        if (WideEquals(table[i].altName, text) || WideEquals(table[i].name, text)) return &table[i];
+        if (NamesPaper(table[i].altName, text) || NamesPaper(table[i].name, text)) return &table[i];
     return nullptr;
 }
 
@@ -331,258 +366,6 @@ bool ListPapers(const JobOptions& options, std::FILE* out, std::string& error)
     }
     if (!LoadModelData(error)) return false;
     PrintPaperList(out);
-    return true;
-}
-
-std::vector<BYTE> PageSettingsList::EscapeBytes() const
-{
-    std::vector<BYTE> bytes(sizeof(InterSheetList) + entries.size() * sizeof(ISPerPage));
-    InterSheetList head = header;
-    head.pageCount = static_cast<LONG>(entries.size());
-    head.pages = nullptr;
-    std::memcpy(bytes.data(), &head, sizeof head);
-    if (!entries.empty()) std::memcpy(bytes.data() + sizeof head, entries.data(), entries.size() * sizeof(ISPerPage));
-    return bytes;
-}
-
-namespace {
-
-// Splits a settings line into words; a double-quoted value may hold blanks.
-// The highest page a list names: pages are counted in signed 32 bits where the list is used.
-constexpr unsigned long kLastPage = 0x7FFFFFFF;
-
-// A page of a list: decimal digits naming a page from 1 to the last.
-bool ReadPage(const std::string& text, unsigned long& page)
-{
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    page = std::strtoul(text.c_str(), nullptr, 10);
-    return page >= 1 && page <= kLastPage;
-}
-
-// A page list as the per-page settings take it: items separated by single commas, each a page or
-// a range FIRST-LAST whose first page is not above its last.
-bool IsPageList(const std::string& list)
-{
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = list.find(',', start);
-        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const size_t hyphen = item.find('-');
-        unsigned long first = 0, last = 0;
-        if (hyphen == std::string::npos) {
-            if (!ReadPage(item, first)) return false;
-        } else if (!ReadPage(item.substr(0, hyphen), first) || !ReadPage(item.substr(hyphen + 1), last) ||
-                   first > last) {
-            return false;
-        }
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
-    }
-}
-
-bool SplitWords(const std::string& line, std::vector<std::string>& words)
-{
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any) words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any) words.push_back(word);
-    return !quoted;
-}
-
-void CopyWide(WCHAR* out, size_t capacity, const std::u16string& text)
-{
-    const size_t n = std::min(text.size(), capacity - 1);
-    for (size_t i = 0; i < n; ++i) out[i] = text[i];
-    out[n] = 0;
-}
-
-bool ParseNumber(const std::string& text, long low, long high, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && value >= low && value <= high;
-}
-
-// The default geometry of the two tab papers: A4 and Letter tab stock with five tabs.
-TabPaper DefaultTabPaper(const char* key)
-{
-    TabPaper tab{};
-    const TabPaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->TabPaperPaperSizeTable : nullptr;
-    for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i) {
-        if (std::strcmp(table[i].key, key) != 0) continue;
-        tab.nPaperSize = table[i].id;
-        tab.cx = table[i].layout[0];
-        tab.cy = table[i].layout[1];
-        tab.ofsHorzTab = table[i].layout[2];
-    }
-    tab.nNumberOfTab = 5;
-    tab.nSpaceAbove = 10;
-    tab.nSpaceBelow = 10;
-    tab.nGap = 2;
-    tab.nTextPosition = 2;
-    return tab;
-}
-
-bool ApplyEntrySetting(ISPerPage& entry, const std::string& name, const std::string& value, std::string& why)
-{
-    long number = 0;
-    if (name == "tray") {
-        for (const AllInTrayRow* row = Mdl_AllInTrayTable(); row != nullptr && row->key[0] != '\0'; ++row)
-            if (strcasecmp(row->key, value.c_str()) == 0) {
-                entry.nPaperSource = row->id;
-                return true;
-            }
-        why = "no input tray '" + value + "'";
-        return false;
-    }
-    if (name == "duplex") {
-        if (value != "on" && value != "off") return why = "duplex takes on or off", false;
-        entry.nPrintType = value == "on" ? 2 : 1;
-        return true;
-    }
-    if (name == "sheet") {
-        if (value == "page") entry.nPrintType = 3;
-        else if (value == "before") entry.nPrintType = 4;
-        else if (value == "after") entry.nPrintType = 0;
-        else return why = "sheet takes page, before or after", false;
-        return true;
-    }
-    if (name == "media") {
-        if (value.empty()) return why = "media needs a name", false;
-        CopyWide(entry.szUserMediaName, 64, wstr::FromUtf8(value));
-        entry.nEntryPaperNameIndex = 1;
-        return true;
-    }
-    if (name == "staple") {
-        static constexpr std::pair<const char*, SHORT> kStaples[] = {
-            {"off", 0}, {"document", 255}, {"left", 261}, {"right", 262}, {"two", 263}, {"center", 266}};
-        for (const auto& [word, code] : kStaples)
-            if (value == word) {
-                entry.nStaple = code;
-                return true;
-            }
-        return why = "staple takes off, document, left, right, two or center", false;
-    }
-    if (name == "punch") {
-        if (value != "off" && value != "document") return why = "punch takes off or document", false;
-        entry.nHolePunch = value == "off" ? 0 : 255;
-        return true;
-    }
-    if (name == "end") {
-        if (value != "yes" && value != "no") return why = "end takes yes or no", false;
-        entry.fgStapleEnd = value == "yes" ? 1 : 0;
-        return true;
-    }
-    if (name == "sheets") {
-        if (!ParseNumber(value, 1, 20, number)) return why = "sheets takes 1 to 20", false;
-        entry.nInsertSheets = static_cast<SHORT>(number);
-        return true;
-    }
-    if (name == "tab") {
-        if (!ParseNumber(value, 1, 2, number)) return why = "tab takes 1 (A4 tab paper) or 2 (Letter tab paper)", false;
-        entry.fgUseTabPaper = number;
-        return true;
-    }
-    if (name == "tabpos") {
-        if (!ParseNumber(value, 0, 15, number)) return why = "tabpos takes 0 (the next tab) to 15", false;
-        entry.nTabPos = number;
-        return true;
-    }
-    if (name == "text") {
-        std::string text;
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
-                text += "\r\n";
-                ++i;
-            } else {
-                text += value[i];
-            }
-        }
-        const std::u16string wide = wstr::FromUtf8(text);
-        if (wide.size() > 300) return why = "text holds at most 300 characters", false;
-        CopyWide(entry.szTabText, 301, wide);
-        return true;
-    }
-    why = "unknown setting '" + name + "'";
-    return false;
-}
-
-}  // namespace
-
-bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::string& error)
-{
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot read " + path;
-        return false;
-    }
-    out = PageSettingsList{};
-    CopyWide(out.header.name, 17, u"qelprint");
-    out.header.tab1 = DefaultTabPaper("A4TAB");
-    out.header.tab2 = DefaultTabPaper("8half11TAB");
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number) + ": ";
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos && line.find('"') > hash) line.erase(hash);
-        std::vector<std::string> words;
-        if (!SplitWords(line, words)) {
-            error = where + "a quoted value is not closed";
-            return false;
-        }
-        if (words.empty()) continue;
-        if (words[0].size() > 32 || !IsPageList(words[0])) {
-            error = where +
-                    "expected a page list such as 3 or 2,4,6-10 (pages from 1, a range's first page not above " +
-                    "its last), not '" + words[0] + "'";
-            return false;
-        }
-        ISPerPage entry{};
-        CopyWide(entry.szPageNumber, 33, wstr::FromUtf8(words[0]));
-        entry.nPrintType = 3;
-        entry.nPaperSource = 0x7FFF;  // the document's tray
-        entry.nStaple = 255;
-        entry.nHolePunch = 255;
-        entry.nOrient = 1;
-        entry.nPositionV = 1;
-        entry.nPositionH = 1;
-        entry.dwSize = 12;
-        entry.nInsertSheets = 1;
-        CopyWide(entry.szFontName, 32, u"Arial");
-        for (size_t i = 1; i < words.size(); ++i) {
-            const size_t equals = words[i].find('=');
-            std::string why;
-            if (equals == std::string::npos) {
-                error = where + "expected SETTING=VALUE, not '" + words[i] + "'";
-                return false;
-            }
-            if (!ApplyEntrySetting(entry, words[i].substr(0, equals), words[i].substr(equals + 1), why)) {
-                error = where + why;
-                return false;
-            }
-        }
-        if (out.entries.size() >= static_cast<size_t>(kMaxInterSheetPages)) {
-            error = where + "more than " + std::to_string(kMaxInterSheetPages) + " entries";
-            return false;
-        }
-        out.entries.push_back(entry);
-    }
-    if (out.entries.empty()) {
-        error = path + ": no entries";
-        return false;
-    }
     return true;
 }
 

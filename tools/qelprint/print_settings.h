@@ -1,5 +1,5 @@
-// The print command's access to every named setting of the private settings record, to the papers
-// by what users type, and to per-page lists read from a small text file.
+// The print command's access to every named setting of the private settings record and to the
+// papers by what users type (per-page lists: print_page_list.h).
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,9 @@
 #include "devmode/user_registry.h"
 #include "model.h"
 #include "oemdev.h"
+#include "print_page_list.h"
+
+struct XpdFile;
 
 namespace qelprint {
 
@@ -39,6 +42,10 @@ std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem
 // choice of the model's option table in double quotes, else the value itself.
 std::string ShownValue(const std::string& key, const std::string& value);
 
+// The text of "MessageStr" slot `slot` of the description data `file`, without the line break the
+// data ends it with; "" when there is none.
+std::string MessageText(XpdFile* file, LONG slot);
+
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.
 const PaperSizeItem* FindPaper(const std::string& text);
@@ -51,21 +58,5 @@ struct JobOptions;
 bool ListSettings(const JobOptions& options, std::FILE* out, std::string& error);
 // The papers of the options' model, as PrintPaperList shows them.
 bool ListPapers(const JobOptions& options, std::FILE* out, std::string& error);
-
-// A per-page list as the renderer takes it by escape: the 118-byte header followed by its entries.
-struct PageSettingsList {
-    InterSheetList header{};
-    std::vector<ISPerPage> entries;
-    std::vector<BYTE> EscapeBytes() const;
-};
-
-// Reads a per-page settings file: one entry a line, "PAGES SETTING=VALUE ...", where PAGES is a
-// page list such as 3 or 2,4,6-10; "#" starts a comment. The settings: tray=KEY (an input tray of
-// the model), duplex=on|off, media=NAME (a user media name), staple=off|left|right|two|center,
-// punch=off|document, end=yes (stapling ends after the entry), sheet=page|before|after (a
-// printed page, or a sheet inserted before or after it), sheets=N (inserter sheets), tab=1|2
-// (a tab sheet of tab paper 1, A4, or 2, Letter), text="..." (its caption; "\n" breaks a line),
-// tabpos=N. False with "FILE:LINE: ..." on the first line that is not valid.
-bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::string& error);
 
 }  // namespace qelprint

@@ -103,6 +103,8 @@ std::string ErrorText(DWORD error)
     case ERROR_WRITE_PROTECT: return ": the sandbox " + platform::SandboxRoot() + " is read-only " + code;
     case ERROR_DISK_FULL: return ": the disk is full " + code;
     case ERROR_FILE_TOO_LARGE: return ": the command's file-size limit (ulimit -f) is reached " + code;
+    // The state refuses every change when it could not be opened; why is told beside it.
+    case ERROR_CANTWRITE: return ": the sandbox's state in " + platform::SandboxRoot() + " cannot be written " + code;
     default: return " " + code;
     }
 }
@@ -161,21 +163,22 @@ bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::strin
     if (!LoadModelData(error)) return false;
     checked.paper = FindPaper(options.paper);
     if (checked.paper == nullptr || checked.paper->id == kCustomPaperId) {
-        error = "unknown paper '" + options.paper + "' (--list-papers lists them)";
+        error = "--paper: unknown paper '" + options.paper + "' (--list-papers lists them)";
         return false;
     }
     if (options.copies < 1 || options.copies > g_modelRecord->CopiesMax || options.copies > 9999) {
-        error = "copies must be 1 to " + std::to_string(g_modelRecord->CopiesMax);
+        error = "--copies takes 1 to " + std::to_string(g_modelRecord->CopiesMax) + " on this model, not " +
+                std::to_string(options.copies);
         return false;
     }
     checked.landscape = Lower(options.orientation, "landscape");
     if (!checked.landscape && !Lower(options.orientation, "portrait")) {
-        error = "orientation must be portrait or landscape";
+        error = "--orientation takes portrait or landscape, not '" + options.orientation + "'";
         return false;
     }
     checked.mono = Lower(options.color, "mono");
     if (!checked.mono && !Lower(options.color, "color")) {
-        error = "color must be color or mono";
+        error = "--color takes color or mono, not '" + options.color + "'";
         return false;
     }
     // N-up values of the private record: 2, 4, 6, 9 and 16 pages are 1 to 5; posters 7 to 9.
@@ -184,17 +187,23 @@ bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::strin
     for (int i = 0; i < 6; ++i)
         if (kPagesPerSheet[i] == options.pagesPerSheet) checked.nupValue = i;
     if (checked.nupValue < 0) {
-        error = "pages per sheet must be 1, 2, 4, 6, 9 or 16";
+        error = "--nup takes 1, 2, 4, 6, 9 or 16 pages per sheet, not " + std::to_string(options.pagesPerSheet);
         return false;
     }
-    if (options.poster < 1 || options.poster > 4 || (options.poster > 1 && checked.nupValue != 0)) {
-        error = "poster must be 2, 3 or 4 sheets a side, without pages per sheet";
+    // One sheet a side is no poster: given, the option takes what makes one.
+    if (options.poster < (options.given.poster ? 2 : 1) || options.poster > 4) {
+        error = "--poster takes 2, 3 or 4 sheets a side, not " + std::to_string(options.poster);
+        return false;
+    }
+    if (options.poster > 1 && checked.nupValue != 0) {
+        error = "--poster enlarges one page over several sheets: it cannot go with --nup " +
+                std::to_string(options.pagesPerSheet);
         return false;
     }
     checked.longEdge = Lower(options.duplex, "long");
     checked.shortEdge = Lower(options.duplex, "short");
     if (!checked.longEdge && !checked.shortEdge && !Lower(options.duplex, "off")) {
-        error = "duplex must be off, long or short";
+        error = "--duplex takes off, long or short, not '" + options.duplex + "'";
         return false;
     }
     checked.createForm = Lower(options.overlay, "create");

@@ -155,6 +155,8 @@ struct PrintSummary {
     std::string formPath;
     DWORD formNumber = 0;
     uint64_t formBytes = 0;
+    // The text of the watermark the job's settings have turned on, which a recorded form leaves out.
+    std::string watermarkLeftOut;
     // The job started from the settings last accepted in the printing preferences.
     bool fromPreferences = false;
 };

@@ -265,7 +265,9 @@ void StartPageEvent(HANDLE printer, HDC dc)
 bool DrawPageWatermark(HDC dc, const JobInfo& job)
 {
     const OEMDEV& oem = job.Oem();
-    if (!oem.bWmk) return true;
+    // A job that records an overlay form captures the page alone: the form prints under the pages
+    // of later jobs, each of which draws its own watermark (or none) over it.
+    if (!oem.bWmk || Udc_IsOverlayFormJob(oem)) return true;
     const bool booklet = IsBookletPrintType(oem.nDuplex) && Udc_Model() && Udc_Model()->BookletPrint;
     if (!Udc_PageGetsWatermark(oem, booklet, job.Read<WORD>(JobDescription::kSheetPageCount),
                                job.Read<LONG>(JobDescription::kSideCount)))

@@ -3,6 +3,7 @@
 // the driver libraries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,6 +204,17 @@ std::string JobOutputFile(DWORD jobId);
 // that no document took (-1 when there is none), which is the caller's again; give -1 to take it
 // back. Dropped (and closed) by SetSandboxRoot.
 int SetNextJobOutput(int fd, std::string hostPath);
+
+// A job never fills the file system its bytes go to: the spooler keeps a twentieth of the file
+// system's size free, at most kJobOutputReserve, for the sandbox's own state and the system, and
+// a write that would take it fails with ERROR_DISK_FULL as on a full disk.
+constexpr uint64_t kJobOutputReserve = 64 << 20;
+struct OutputSpace {
+    uint64_t free;  // bytes the file system has free
+    uint64_t room;  // of them, what a job may take; UINT64_MAX for both when it cannot be asked
+};
+// The space of the file system of an open file `fd`.
+OutputSpace JobOutputSpace(int fd);
 
 // Makes WritePrinter misbehave, for tests of how callers handle it. After `afterWrites` calls
 // that behave normally, each call either fails (FALSE, `error`, nothing written) or writes at

@@ -8,33 +8,12 @@
 #include "cst/cst_records.h"
 #include "cst/cst_conditions.h"
 #include "devmode/user_registry.h"
+#include "entry_paper_cache.h"
 
 PerPageEditState& Ui_PerPageEditState();
 // Whether a per-page rule on per-page columns holds (over its first conditionCount conditions):
 // for the edited entry in the per-page dialog, elsewhere for any entry of the selected list.
 bool Cst_PerPageRuleHoldsForAnEntry(HWND dialog, int rule, int conditionCount);
-
-#pragma pack(push, 1)
-// One paper registered on the device, as the sheet keeps it (a stored format).
-struct EntryPaperRecord {
-    BYTE reserved[40];
-    LONG unavailable;
-    LONG icon;
-    WCHAR name[128];
-    SHORT id;
-    WCHAR number[16];
-    SHORT mediaType;
-    SHORT weight;
-    SHORT color;
-    BYTE prePunched;
-    BYTE reserved2;
-    SHORT trays[10];
-    BYTE reserved3[2];
-};
-#pragma pack(pop)
-static_assert(sizeof(EntryPaperRecord) == 368 && offsetof(EntryPaperRecord, id) == 304 &&
-              offsetof(EntryPaperRecord, mediaType) == 338 && offsetof(EntryPaperRecord, prePunched) == 344);
-constexpr int kEntryPaperRecords = 257;
 
 // The registered paper of that id in the sheet's entry-paper list (count, then 257 records),
 // nullptr when none. Ids below 1 name no registered paper.

@@ -20,6 +20,7 @@
 #include "cst/cst_sheet_queries.h"
 #include "form_file_request.h"
 #include "model/model_items.h"
+#include "model/page_ranges.h"
 #include "oemdev.h"
 #include "pagekit/setting_field.h"
 #include "proc/proc_context.h"
@@ -126,28 +127,7 @@ INT_PTR CALLBACK Dlg_ImageShiftProc(HWND dialog, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK Dlg_BookletSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 134
 INT_PTR CALLBACK Dlg_PrintPositionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 163
 INT_PTR CALLBACK Dlg_TabImageShiftProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);   // 2322
-// One page-range field ("2,4,6-10", at most kPageRangeTextChars characters with the terminator),
-// checked against the limits last set and, when sound, written back sorted and merged. On
-// kPageRangeOverlap `overlap` receives the pages listed twice as a page-range text, allocated with
-// GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
-constexpr int kPageRangeTextChars = 512;
-enum PageRangeResult : int {
-    kPageRangeOk = 0,
-    kPageRangeBadArgument = 2,
-    kPageRangeNoFormat = 3,
-    kPageRangeNoMemory = 4,
-    kPageRangeOverlap = 5,
-    kPageRangeAboveMaximum = 6,
-    kPageRangeLeadingZero = 7,
-    kPageRangeEmptyNumber = 8,
-    kPageRangeBadCharacter = 9,
-    kPageRangeBadComma = 10,
-    kPageRangeTwoHyphens = 11,
-    kPageRangeTooManyPages = 12,
-    kPageRangeTabEntry = 13,
-};
-void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
-int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
+// Page-range fields and the per-page lists' page texts: model/page_ranges.h.
 // ---- Cover Page ----
 INT_PTR CALLBACK Dlg_PerPageSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);  // 2297
 // ---- Stamp/Composition page: overlay forms, device lists and the stamp dialogs ----

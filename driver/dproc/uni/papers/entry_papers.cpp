@@ -30,8 +30,6 @@ namespace sc = sheet_context;
 
 namespace {
 
-constexpr WCHAR kNumValue[] = u"EntryPaperNameNum";
-constexpr WCHAR kListValue[] = u"EntryPaperNameList";
 constexpr int kAutoTray = 7;
 constexpr int kWarningCaption = 7, kNoAnswerMessage = 154, kNotSupportedMessage = 153, kNoneTip = 672;
 
@@ -170,18 +168,6 @@ BOOL Prn_OpenPrinterUserKey(HANDLE printer, HKEY* out)
     return TRUE;
 }
 
-DWORD Prn_EntryPaperCheckValue(const BYTE* records)
-{
-    if (!records) return 0;
-    DWORD sum = 0;
-    for (size_t at = 0; at < kEntryPaperRecordBytes; at += 4) {
-        const DWORD word = DWORD(records[at]) | DWORD(records[at + 1]) << 8 | DWORD(records[at + 2]) << 16 |
-                           DWORD(records[at + 3]) << 24;
-        sum += word;
-    }
-    return sum + static_cast<DWORD>(kEntryPaperRecordBytes);
-}
-
 BOOL Prn_LoadEntryPaperCache(PageContext* context)
 {
     BYTE* list = Prn_SheetEntryPapers(context);
@@ -190,29 +176,18 @@ BOOL Prn_LoadEntryPaperCache(PageContext* context)
     HANDLE printer = Mdl_GetPrinterHandle(context);
     HKEY key = nullptr;
     if (!Prn_OpenPrinterUserKey(printer, &key)) return FALSE;
-    DWORD count = 0, size = sizeof count;
-    if (RegQueryValueExW(key, kNumValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size) != ERROR_SUCCESS ||
-        size != sizeof count) {
-        RegCloseKey(key);
-        return FALSE;
-    }
-    std::vector<BYTE> cache(kEntryPaperCacheBytes);
-    size = static_cast<DWORD>(cache.size());
-    const LSTATUS status = RegQueryValueExW(key, kListValue, nullptr, nullptr, cache.data(), &size);
+    LONG count = 0;
+    const EntryPaperCache cache =
+        Prn_ReadEntryPaperCache(key, reinterpret_cast<BYTE*>(Prn_EntryPaperRecords(list)), &count);
     RegCloseKey(key);
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return FALSE;
-    DWORD stored = 0;
-    std::memcpy(&stored, cache.data() + kEntryPaperRecordBytes, sizeof stored);
-    // The count is not covered by the check value: a count outside 0..256 makes the cache bad too.
-    if (status == ERROR_SUCCESS && size == kEntryPaperCacheBytes && stored == Prn_EntryPaperCheckValue(cache.data()) &&
-        count <= static_cast<DWORD>(kMaxEntryPapers)) {
-        std::memcpy(Prn_EntryPaperRecords(list), cache.data(), kEntryPaperRecordBytes);
-        SetCount(list, static_cast<LONG>(count));
+    if (cache == EntryPaperCache::Read) {
+        SetCount(list, count);
         return TRUE;
     }
+    if (cache != EntryPaperCache::Damaged) return FALSE;
     std::memset(Prn_EntryPaperRecords(list), 0, kEntryPaperRecordBytes);
-    DeleteCacheValue(printer, kNumValue);
-    DeleteCacheValue(printer, kListValue);
+    DeleteCacheValue(printer, kEntryPaperCountValue);
+    DeleteCacheValue(printer, kEntryPaperListValue);
     return FALSE;
 }
 
@@ -224,14 +199,14 @@ BOOL Prn_SaveEntryPaperCache(PageContext* context)
     if (!Prn_OpenPrinterUserKey(Mdl_GetPrinterHandle(context), &key)) return FALSE;
     const DWORD count = static_cast<DWORD>(Prn_EntryPaperCount(list));
     BOOL written = FALSE;
-    if (RegSetValueExW(key, kNumValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+    if (RegSetValueExW(key, kEntryPaperCountValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
         ERROR_SUCCESS) {
         std::vector<BYTE> cache(kEntryPaperCacheBytes);
         std::memcpy(cache.data(), Prn_EntryPaperRecords(list), kEntryPaperRecordBytes);
         const DWORD check = Prn_EntryPaperCheckValue(cache.data());
         std::memcpy(cache.data() + kEntryPaperRecordBytes, &check, sizeof check);
-        written = RegSetValueExW(key, kListValue, 0, REG_BINARY, cache.data(), static_cast<DWORD>(cache.size())) ==
-                  ERROR_SUCCESS;
+        written = RegSetValueExW(key, kEntryPaperListValue, 0, REG_BINARY, cache.data(),
+                                 static_cast<DWORD>(cache.size())) == ERROR_SUCCESS;
     }
     RegCloseKey(key);
     return written;

@@ -13,9 +13,6 @@
 #include "win/types.h"
 #include "win/user32.h"
 
-constexpr int kMaxEntryPapers = kEntryPaperRecords - 1;                                   // 256
-constexpr size_t kEntryPaperRecordBytes = kEntryPaperRecords * sizeof(EntryPaperRecord);  // 94,576
-constexpr size_t kEntryPaperCacheBytes = kEntryPaperRecordBytes + 4;  // the records and their check value
 constexpr LONG kEntryPaperIcon = 32515;
 
 // The entry paper chosen for a paper source (its id, name, media type, weight, colour, punching).
@@ -65,7 +62,6 @@ BYTE* Prn_SheetEntryPapers(const PageContext* context);
 
 // ---- Registry cache ----
 BOOL Prn_OpenPrinterUserKey(HANDLE printer, HKEY* out);
-DWORD Prn_EntryPaperCheckValue(const BYTE* records);
 BOOL Prn_LoadEntryPaperCache(PageContext* context);
 BOOL Prn_SaveEntryPaperCache(PageContext* context);
 

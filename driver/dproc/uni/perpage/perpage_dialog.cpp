@@ -20,7 +20,7 @@
 #include "dialog_helpers.h"
 #include "model/model_record.h"
 #include "model/option_lists.h"
-#include "pagekit/page_ranges.h"
+#include "model/page_ranges.h"
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "perpage/perpage_dialog.h"

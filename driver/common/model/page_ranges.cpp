@@ -1,15 +1,15 @@
 // Page-range texts parsed into ranges, checked against the largest page number and the page
 // limit the caller set, searched for pages claimed twice, then merged, sorted and written back.
 // Arrays handed back are GlobalAlloc blocks; a failed allocation frees everything built so far.
-#include "pagekit/page_ranges.h"
+#include "model/page_ranges.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "model/model_record.h"
-#include "proc/proc_state.h"
 #include "win/kernel32.h"
 
 namespace {
@@ -122,7 +122,7 @@ bool SharingIsError(const PageRange& p, const PageRange& q, LONG rule)
     return true;
 }
 
-LONG OverlapRule() { return Ui_Model() ? Ui_Model()->PPS_TabPaperSetting : 0; }
+LONG OverlapRule() { return g_modelRecord ? g_modelRecord->PPS_TabPaperSetting : 0; }
 
 }  // namespace
 
