@@ -279,7 +279,9 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
             Click(dialog, kDelete);
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_NE(boxes_[0].type & MB_YESNO, 0u);
-            EXPECT_NE(boxes_[0].text.find(u"The overlay form will be deleted."), std::u16string::npos);
+            // The question says what happens: the entry leaves the list, the file stays.
+            EXPECT_NE(boxes_[0].text.find(u"The form is taken off the list; its file is not deleted."),
+                      std::u16string::npos);
             EXPECT_EQ(Count(dialog), 0);
             EXPECT_EQ(Info(dialog), u"");
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kImport));
@@ -289,6 +291,7 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
         },
         IDOK));
     EXPECT_EQ(StoredCount(), 0u);
+    EXPECT_TRUE(fs::exists(fs::path(sandbox_) / "drive_c" / "forms" / "only.zlf"));
 }
 
 // The delete question names the form file and the form it holds and speaks of nothing else: the

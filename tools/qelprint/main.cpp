@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "print_form.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
@@ -284,14 +285,25 @@ bool EnsureSetUpPrinter(const qelprint::JobOptions& options, const std::string& 
     return true;
 }
 
-// What a cancelled sheet stored all the same: My Tab's groups and the Easy Sets are stored as their
-// dialogs close.
+// The user's registered overlay forms as the sheet left them, numbered as --form takes them.
+std::string RegisteredFormsText(const qelprint::SheetOutcome& outcome)
+{
+    if (outcome.forms.empty()) return "no overlay form is registered any more";
+    std::string text = "the overlay forms registered are now ";
+    for (size_t n = 0; n < outcome.forms.size(); ++n)
+        text += (n ? ", " : "") + qelprint::FormText(n + 1, outcome.forms[n]);
+    return text + " (a form deleted in Overlay Information leaves its file on the disk)";
+}
+
+// What a cancelled sheet stored all the same: My Tab's groups, the Easy Sets and the overlay forms
+// imported or deleted in Overlay Information are stored as their dialogs act.
 std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
 {
     std::string text;
     if (outcome.myTabStored) text = "the groups chosen for My Tab were stored";
     if (outcome.easySetsStored)
         text += std::string(text.empty() ? "" : "; ") + "the Easy Sets saved or edited were stored";
+    if (outcome.formsStored) text += std::string(text.empty() ? "" : "; ") + RegisteredFormsText(outcome);
     return text;
 }
 
@@ -326,10 +338,11 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     }
     for (const std::string& picture : outcome.pictures) std::printf("drew %s\n", picture.c_str());
     const char* sheet = printerProperties ? "printer properties" : "printing preferences";
-    if (outcome.accepted)
+    if (outcome.accepted) {
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
-    else if (outcome.myTabStored || outcome.easySetsStored)
+        if (outcome.formsStored) std::printf("%s\n", RegisteredFormsText(outcome).c_str());
+    } else if (outcome.myTabStored || outcome.easySetsStored || outcome.formsStored)
         std::printf("%s of norvik %s: cancelled, the settings are as they were; %s\n", sheet, options.model.c_str(),
                     StoredDuringSheetText(outcome).c_str());
     else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
@@ -536,6 +549,8 @@ int main(int argc, char** argv)
         std::printf("printed \"%s\" on norvik %s: %d page%s, %llu bytes, job %u -> %s\n", document.Name().c_str(),
                     options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                     static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
+    if (options.overlay == "print")
+        std::printf("over form %s\n", qelprint::FormText(summary.formNumber, wstr::FromUtf8(summary.formPath)).c_str());
     if (summary.fromPreferences) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
