@@ -183,8 +183,8 @@ TEST_F(AcquireTest, RefreshAsksAndAnotherMachineIsTakenOnlyAfterYes)
 
 // A refresh the device answers with its options but without its authentication modes and key
 // (no device-API library) checks the page's rules again: the device-information-acquired flag is
-// cleared, and the stop icon beside the value of the selected user-authentication option keeps
-// the tip its check gives ("ToolChipStr" 315).
+// cleared, and the selected user-authentication option, which this local printer takes, gets no
+// stop icon calling it unavailable ("ToolChipStr" 315 belongs to connections).
 TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
 {
     setOption_(nullptr, nullptr);
@@ -210,7 +210,10 @@ TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
     EXPECT_EQ(acquired, 0) << "the modes were not answered";
     ASSERT_FALSE(cst_test::ToolTipMessage(315).empty());
     const std::u16string tip = cst_test::StopIconTip(2502);
-    EXPECT_NE(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+    EXPECT_EQ(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+    const StopIconEntry* icon = Cst_FindStopIcon(2502);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->shown, 0);
     Close();
 }
 
