@@ -6,6 +6,7 @@
 #include <array>
 #include <tuple>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +208,22 @@ TEST_F(SheetCommandTest, AFormDeletedInOverlayInformationIsToldAndTheFormPrinted
     ASSERT_EQ(std::get<0>(printed), 0) << std::get<1>(printed) << std::get<2>(printed);
     EXPECT_NE(std::get<1>(printed).find("over form 1 \"two\" (C:\\Users\\Public\\two.zlf)"), std::string::npos)
         << std::get<1>(printed);
+}
+
+// A web address a sheet opens (the consumables' "Order Online") reaches no browser without a
+// program named to show it: the command tells the address.
+TEST_F(SheetCommandTest, AWebAddressASheetOpensIsToldWithoutAProgramToShowIt)
+{
+    const char* handler = std::getenv("WINPLAT_URL_HANDLER");
+    const std::string kept = handler ? handler : "";
+    unsetenv("WINPLAT_URL_HANDLER");
+    const std::string script = Script("click 1101\nclick 1783\n");
+    const auto [status, output, errors] =
+        RunApart("--printer-properties --script " + script + " --png-dir " + sandbox_ + "/p");
+    if (handler) setenv("WINPLAT_URL_HANDLER", kept.c_str(), 1);
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(errors.find("qelprint: the sheet opened the web address https://"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("set WINPLAT_URL_HANDLER"), std::string::npos) << errors;
 }
 
 // The My Tab Settings dialog's lists lie in frames that hold controls of their own: a script

@@ -25,6 +25,7 @@
 #include "win/engine_document.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 #include "win/wstr.h"
 
 namespace {
@@ -307,6 +308,22 @@ std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
     return text;
 }
 
+// The web addresses a sheet opened (the consumables' web shop, the printer's own page) reach a
+// browser only through the program $WINPLAT_URL_HANDLER names; without one the person is told each
+// address, which nothing else shows.
+void TellWebAddressesOpened()
+{
+    const char* handler = std::getenv("WINPLAT_URL_HANDLER");
+    for (const platform::HelpCall& call : platform::TakeHelpCalls()) {
+        if (call.kind != platform::HelpCall::Kind::ShellExecute || call.operation != u"open" || (handler && *handler))
+            continue;
+        std::fprintf(stderr,
+                     "qelprint: the sheet opened the web address %s, and no program shows web addresses here: "
+                     "set WINPLAT_URL_HANDLER to one (xdg-open, for example)\n",
+                     wstr::ToUtf8(call.file).c_str());
+    }
+}
+
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
 int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driverDir, bool printerProperties,
                     const std::string& scriptPath, const std::string& pngDirectory)
@@ -329,6 +346,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     }
     qelprint::SheetOutcome outcome;
     const bool ran = EnsureSetUpPrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    TellWebAddressesOpened();
     platform::UnloadAllModules();
     ReportStateEvents();
     qelprint::FreeModelData();

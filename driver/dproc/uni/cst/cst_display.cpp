@@ -236,6 +236,10 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         if (!name[0]) add(35);
         return buffer[0] != 0;
     }
+    case 152:
+        // The consumables dialog: no level came back from the printer.
+        if (Prn_ConsumablesShown(dialog)) return FALSE;
+        return addIfText(155);
     case 3154:
     case 3155: return addIfText(60);
     case 157:
