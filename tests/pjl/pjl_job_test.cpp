@@ -335,7 +335,7 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
           "@PJL SET PAGENUMBERFORMAT=", "@PJL SET PAGENUMBERCHAPTER="}},
         {"header and footer",
          "8840",
-         {{"bHeadFooter", "1"}, {"bHFE_PrintHeader", "1"}, {"bHFE_PrintFooter", "1"}},
+         {{"bHeadFooter", "1"}, {"bNumbering", "1"}, {"bHFE_PrintHeader", "1"}, {"bHFE_PrintFooter", "1"}},
          {"@PJL SET HEADERFOOTER=ON\r\n", "@PJL SET HEADERFOOTERSETTING=", "@PJL SET HEADERNUMBER=",
           "@PJL SET HEADERSTART=", "@PJL SET FOOTERNUMBER=", "@PJL SET FOOTERSTART=", "@PJL SET HEADERFOOTERPAGES=",
           "@PJL SET HEADERFOOTERCOLOR=", "@PJL SET HEADERPOSITION=", "@PJL SET FOOTERPOSITION="}},

@@ -35,4 +35,55 @@ TEST_F(SheetScriptTest, EveryHeaderFooterPresetIsDrawnAndChosenOnEveryModel)
     }
 }
 
+// The header and footer carry the numbering the "Header / Footer Detail" dialog shows: its switch
+// decides the number lines, its first number the start lines, its pages and colour the pages and
+// colour lines. A first number of four digits comes back as typed when the dialog is opened again
+// and left with OK. Each case on a model of its own, from that model's defaults.
+TEST_F(SheetScriptTest, TheHeaderAndFooterCarryTheNumberingTheDialogShows)
+{
+    const std::string open = "page 6\nclick 1202\nclick 1162\n";
+    const auto start = [](const char* number) {
+        return std::string("click 1714\nkey home\nkey shift+end\ntype ") + number + "\n";
+    };
+    const struct {
+        const char* name;
+        const char* model;
+        std::string script;
+        std::vector<std::string> lines;  // in the job header
+        std::vector<std::string> left;   // not in it
+    } cases[] = {
+        {"header and footer without numbering",
+         "8840",
+         open + "ok\nok\n",
+         {"HEADERFOOTER=ON\r\n", "HEADERNUMBER=OFF\r\n", "FOOTERNUMBER=OFF\r\n"},
+         {"HEADERSTART=", "FOOTERSTART="}},
+        {"numbering on the first page only, in red, from 17",
+         "8840P",
+         open + "click 1579\nselect 1708 1\nselect 1039 1\n" + start("17") + "ok\nok\n",
+         {"HEADERNUMBER=NUMBER\r\n", "HEADERSTART=17\r\n", "FOOTERNUMBER=NUMBER\r\n", "FOOTERSTART=17\r\n",
+          "HEADERFOOTERPAGES=FIRST\r\n", "HEADERFOOTERCOLOR=RED\r\n"},
+         {}},
+        {"numbering in blue from 1000, the dialog opened again and left with OK",
+         "8471",
+         open + "click 1579\nselect 1039 2\n" + start("1000") + "ok\nclick 1162\nok\nok\n",
+         {"HEADERSTART=1000\r\n", "FOOTERSTART=1000\r\n", "HEADERFOOTERPAGES=ALL\r\n", "HEADERFOOTERCOLOR=BLUE\r\n"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + ": " + c.name);
+        qelprint::SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        testing::internal::CaptureStderr();
+        const bool played = Play(c.script, outcome, accepted, false, c.model);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every step reached its control";
+        ASSERT_TRUE(played && outcome.accepted);
+        qelprint::JobOptions options = Options(c.model);
+        const std::string header = PrintedHeader(options);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(header.find("@PJL SET " + line), std::string::npos) << line << "\n" << header;
+        for (const std::string& line : c.left)
+            EXPECT_EQ(header.find("@PJL SET " + line), std::string::npos) << line << "\n" << header;
+    }
+}
+
 }  // namespace

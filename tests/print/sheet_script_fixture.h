@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ protected:
     static const OEMDEV& Oem(const std::vector<BYTE>& devmode)
     {
         return reinterpret_cast<const DModeBlock*>(devmode.data())->oem;
+    }
+
+    // The PJL header of a page printed as the print command prints it (the printer's rules passed
+    // first), from the settings the preferences accepted and `options`; what the command told on
+    // standard error goes to *told.
+    std::string PrintedHeader(qelprint::JobOptions options, std::string* told = nullptr)
+    {
+        options.overPreferences = true;
+        const std::string output = (std::filesystem::path(sandbox_) / "sheet.prn").string();
+        qelprint::PrintSummary summary;
+        std::string error;
+        testing::internal::CaptureStderr();
+        const bool printed = qelprint::PrintToFile(EmptyPages(1), options, output, summary, error);
+        const std::string notes = testing::internal::GetCapturedStderr();
+        if (told) *told = notes;
+        EXPECT_TRUE(printed) << error;
+        std::ifstream in(output, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return bytes.substr(0, bytes.find("@PJL ENTER LANGUAGE"));
     }
 
     // Opens the preferences, turns to the page `pageIndex` and, once the queue ran idle again,

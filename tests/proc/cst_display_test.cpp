@@ -716,8 +716,9 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
              std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, "10.0.0.9", 9);
          },
          u""},
-        {"user-setting pop-up on a local printer", 208, 2535, [](ModelRecord&, Sheet&, HWND) {},
-         Heading(3) + u"\r\n" + m(315)},
+        // On a local printer the authentication and user-setting switches are made here and take
+        // effect: no icon calls them unavailable.
+        {"user-setting pop-up on a local printer", 208, 2535, [](ModelRecord&, Sheet&, HWND) {}, u""},
         {"overlay without forms", 204, 1219, [](ModelRecord& model, Sheet&, HWND) { model.Overlay_DlgType = 1; },
          m(158)},
         {"user-paper list full", 210, 1548,
@@ -773,9 +774,9 @@ TEST_F(CstDisplayTest, BuiltInIconsReadTheirSettingsAndTheModel)
          },
          m(323)},
         {"verifying the user on a local printer", 208, 2534,
-         [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; }, Heading(3) + u"\r\n" + m(315)},
-        {"user-setting pop-up with EMF spooling", 208, 2586,
-         [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; }, Heading(3) + u"\r\n" + m(315)},
+         [](ModelRecord& model, Sheet&, HWND) { model.VerifyAuthentic = 1; }, u""},
+        {"user-setting pop-up with EMF spooling on a local printer", 208, 2586,
+         [](ModelRecord& model, Sheet&, HWND) { model.EMFSpool = 1; }, u""},
     };
     for (const Case& c : cases) {
         Sheet sheet;

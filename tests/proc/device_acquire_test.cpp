@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/media_lists.h"
+#include "docpages/page_basics.h"
 #include "page_fixture.h"
 #include "printer/device_acquire.h"
 #include "printer/page_configure.h"
@@ -183,8 +184,8 @@ TEST_F(AcquireTest, RefreshAsksAndAnotherMachineIsTakenOnlyAfterYes)
 
 // A refresh the device answers with its options but without its authentication modes and key
 // (no device-API library) checks the page's rules again: the device-information-acquired flag is
-// cleared, and the stop icon beside the value of the selected user-authentication option keeps
-// the tip its check gives ("ToolChipStr" 315).
+// cleared, and the selected user-authentication option, which this local printer takes, gets no
+// stop icon calling it unavailable ("ToolChipStr" 315 belongs to connections).
 TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
 {
     setOption_(nullptr, nullptr);
@@ -210,8 +211,85 @@ TEST_F(AcquireTest, ARefreshWithoutModesOrKeyKeepsTheStopIconTipOfThePage)
     EXPECT_EQ(acquired, 0) << "the modes were not answered";
     ASSERT_FALSE(cst_test::ToolTipMessage(315).empty());
     const std::u16string tip = cst_test::StopIconTip(2502);
-    EXPECT_NE(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+    EXPECT_EQ(tip.find(cst_test::ToolTipMessage(315)), std::u16string::npos) << wstr::ToUtf8(tip);
+    const StopIconEntry* icon = Cst_FindStopIcon(2502);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->shown, 0);
     Close();
+}
+
+// "Copy from Printer" of the Paper Setting dialog reads the trays from the printer now and takes,
+// for every tray, the media the printer reports where the document may set them; a weight or
+// punching the printer does not know (an empty answer) leaves the tray's own. A printer that does
+// not answer is told, as every read of it is, and every tray keeps its media.
+TEST_F(AcquireTest, CopyFromPrinterTakesTheTraysMediaThePrinterReportsNow)
+{
+    constexpr int kPaperSettingButton = 1287, kCopyFromPrinter = 1899;
+    constexpr SHORT kTray1 = 257;
+    const MediaListColumns* lists = Ui_MediaListColumns();
+    ASSERT_TRUE(lists && lists->mediaTypes && lists->weights && lists->colors && lists->prePunched);
+    const OptionListItem &media = lists->mediaTypes[1], &weight = lists->weights[1], &colour = lists->colors[1],
+                         &punch = lists->prePunched[1];
+    for (const OptionListItem* item : {&media, &weight, &colour, &punch}) ASSERT_TRUE(item->key[0]);
+    const auto setEntryPapers_ = Bound<void (*)(const unsigned char*, int, int, int)>("StandIn_SetEntryPapers");
+    ASSERT_NE(setEntryPapers_, nullptr);
+    const LONG shownColumns = g_modelRecord->Dlg_MediaType;
+    g_modelRecord->Dlg_MediaType = 1;  // every column of the tray media may be set
+    const struct {
+        const char* what;
+        bool answers;
+        const char* weightKey;
+        const char* punchKey;
+        SHORT type, color, weightId;
+        BYTE punched;
+    } cases[] = {
+        {"every field answered", true, weight.key, punch.key, static_cast<SHORT>(media.id),
+         static_cast<SHORT>(colour.id), static_cast<SHORT>(weight.id), static_cast<BYTE>(punch.id)},
+        {"weight and punching unknown", true, "", "", static_cast<SHORT>(media.id), static_cast<SHORT>(colour.id), 11,
+         5},
+        {"no printer answers", false, weight.key, punch.key, 256, 4, 11, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTray_(nullptr, nullptr);
+        const char* const fields[6] = {"", "", media.key, c.weightKey, colour.key, c.punchKey};
+        setTray_("InTray2", fields);
+        // The device library answers for the printer, or leaves every request unanswered.
+        setEntryPapers_(nullptr, 0, c.answers ? 1 : 0, 1);
+        Sheet sheet;
+        UsePrinter(sheet);
+        sheet.oem().nDefaultSource = kTray1;
+        PTInfo& info = sheet.oem().PTInfoEach[1];
+        info.nPaperType2 = 256;
+        info.nPaperWeight = 11;
+        info.nPaperColor = 4;
+        info.nPaperPrePunched = 5;
+        boxes_.clear();
+        HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+        ASSERT_NE(page, nullptr);
+        bool acted = false;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (acted) return false;
+            acted = true;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kCopyFromPrinter, BN_CLICKED), 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        });
+        Command(page, kPaperSettingButton, BN_CLICKED);
+        platform::SetModalScript({});
+        Close();
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(info.nPaperType2, c.type);
+        EXPECT_EQ(info.nPaperColor, c.color);
+        EXPECT_EQ(info.nPaperWeight, c.weightId);
+        EXPECT_EQ(info.nPaperPrePunched, c.punched);
+        ASSERT_EQ(boxes_.size(), c.answers ? 0u : 1u);
+        if (!c.answers)
+            EXPECT_NE(boxes_[0].text.find(u"The printer did not answer."), std::u16string::npos)
+                << wstr::ToUtf8(boxes_[0].text);
+    }
+    setEntryPapers_(nullptr, 0, 1, 1);
+    g_modelRecord->Dlg_MediaType = shownColumns;
 }
 
 TEST_F(AcquireTest, AcquisitionDialogCancelRestoresAndAnEmptyManualAddressStays)
@@ -321,6 +399,9 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
             EXPECT_EQ(std::u16string(wstr::View(text)), r.text) << r.row;
         }
         EXPECT_EQ(SendDlgItemMessageW(dialog, 1790, PBM_GETPOS, 0, 0), 40);
+        RECT hint{};
+        GetWindowRect(GetDlgItem(dialog, 1016), &hint);
+        EXPECT_EQ(hint.right - hint.left, 0) << "with levels shown the hint area is put away";
         WCHAR label[64] = {};
         GetDlgItemTextW(dialog, 1788, label, 64);
         indented = wstr::View(label);
@@ -374,6 +455,14 @@ TEST_F(AcquireTest, ConsumablesOfAPrinterThatCannotBeAskedKeepTheirLabelsAndTheU
             EXPECT_EQ(visible(1780 + 4 * row), row != 7) << "label of row " << row;
             for (int id : {1781 + 4 * row, 1782 + 4 * row, 1783 + 4 * row}) EXPECT_FALSE(visible(id)) << id;
         }
+        // The hint area says why no row shows a level.
+        WCHAR hint[256] = {};
+        GetDlgItemTextW(dialog, 1016, hint, 256);
+        EXPECT_EQ(std::u16string(wstr::View(hint)),
+                  u"The printer did not answer: the levels are not known. Refresh asks it again.");
+        RECT area{};
+        GetWindowRect(GetDlgItem(dialog, 1016), &area);
+        EXPECT_GT(area.right - area.left, 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;
     });
@@ -384,6 +473,36 @@ TEST_F(AcquireTest, ConsumablesOfAPrinterThatCannotBeAskedKeepTheirLabelsAndTheU
     EXPECT_TRUE(opened);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, std::u16string(wstr::View(noAnswer)) + u"\n\n192.0.2.9");
+    Close();
+}
+
+// "Order Online" whose web shop the shell cannot open (no program takes the address) says so
+// with the address, for the person to open it in a browser.
+TEST_F(AcquireTest, OrderOnlineThatCannotOpenTheShopGivesItsAddress)
+{
+    Sheet sheet(true);
+    UsePrinter(sheet);
+    sheet.devOption().AutoAcquisition = 0;
+    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    ASSERT_NE(page, nullptr);
+    platform::SetUrlHandler("/nonexistent/browser");
+    bool opened = false;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (opened) return false;
+        opened = true;
+        boxes_.clear();
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1783, BN_CLICKED), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    Command(page, kConsumables, BN_CLICKED);
+    platform::SetModalScript({});
+    platform::SetUrlHandler("");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(boxes_.size(), 1u);
+    const std::string text = wstr::ToUtf8(boxes_[0].text);
+    EXPECT_NE(text.find("The web shop could not be opened."), std::string::npos) << text;
+    EXPECT_NE(text.find("https://"), std::string::npos) << "the address it tried: " << text;
     Close();
 }
 

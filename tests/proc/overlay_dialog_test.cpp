@@ -279,7 +279,9 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
             Click(dialog, kDelete);
             ASSERT_EQ(boxes_.size(), 1u);
             EXPECT_NE(boxes_[0].type & MB_YESNO, 0u);
-            EXPECT_NE(boxes_[0].text.find(u"The overlay form will be deleted."), std::u16string::npos);
+            // The question says what happens: the entry leaves the list, the file stays.
+            EXPECT_NE(boxes_[0].text.find(u"The form is taken off the list; its file is not deleted."),
+                      std::u16string::npos);
             EXPECT_EQ(Count(dialog), 0);
             EXPECT_EQ(Info(dialog), u"");
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kImport));
@@ -289,6 +291,7 @@ TEST_F(OverlayDialogTest, DeletingTheOnlyFormEmptiesTheInformationAndMovesTheFoc
         },
         IDOK));
     EXPECT_EQ(StoredCount(), 0u);
+    EXPECT_TRUE(fs::exists(fs::path(sandbox_) / "drive_c" / "forms" / "only.zlf"));
 }
 
 // The delete question names the form file and the form it holds and speaks of nothing else: the
@@ -656,7 +659,9 @@ TEST_F(ManageFormsTest, ANewEntryNeedsAUniqueNameAndIsStoredSoThatItReadsBackThe
 }
 
 // The hint area of the management dialog follows the new entry's file name: it asks for what the
-// name lacks while OK cannot be pressed, and goes away once the name is valid and OK can.
+// name lacks while OK cannot be pressed, and goes away once the name is valid and OK can. Both
+// templates behave alike: 127, and 194 of description data whose model has "PrinterOverlay_MgrType"
+// TYPE2 (the driver's list only).
 TEST_F(ManageFormsTest, TheHintAreaGoesAwayOnceTheNewEntrysNameIsValid)
 {
     const struct {
@@ -668,28 +673,42 @@ TEST_F(ManageFormsTest, TheHintAreaGoesAwayOnceTheNewEntrysNameIsValid)
         {1, u"", u"Enter a file name."}, {2, u"LONGFORMNAME.ZLF", u"The file name must be a short (8.3) name."},
         {2, u"FORM1.ZLF", u""},          {1, u"LONGFORMNAME.ZLF", u""},
     };
-    ASSERT_TRUE(RunManage(
-        [&](HWND dialog) {
-            Click(dialog, kNew);
-            const RECT placed = Place(dialog, kHintTextControl);
-            ASSERT_GT(placed.right - placed.left, 0);
-            for (const auto& step : steps) {
-                SCOPED_TRACE(wstr::ToUtf8(step.name) + " naming " + std::to_string(step.naming));
-                model_->PrinterOverlay_FileName = step.naming;
-                Type(dialog, kFile, step.name);
-                const bool hint = step.hint[0] != 0;
-                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE, !hint);
-                const RECT text = Place(dialog, kHintTextControl), icon = Place(dialog, kHintIconControl);
-                EXPECT_EQ(text.right > text.left, hint);
-                EXPECT_EQ(icon.right > icon.left, hint);
-                if (hint) {
-                    EXPECT_EQ(text.left, placed.left);
-                    EXPECT_EQ(text.top, placed.top);
-                    EXPECT_EQ(Field(dialog, kHintTextControl), step.hint);
+    for (const char* type : {"TYPE1", "TYPE2"}) {
+        SCOPED_TRACE(type);
+        proc_test::DriverFolder folder;
+        folder.dataSource =
+            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "PrinterOverlay_MgrType", type);
+        Install(folder);
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        ASSERT_NE(model_, nullptr);
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+        const bool driverListOnly = std::string(type) == "TYPE2";
+        ASSERT_TRUE(RunManage(
+            [&](HWND dialog) {
+                EXPECT_EQ(GetDlgItem(dialog, kAvailable) == nullptr, driverListOnly) << "the template of the type";
+                Click(dialog, kNew);
+                const RECT placed = Place(dialog, kHintTextControl);
+                ASSERT_GT(placed.right - placed.left, 0);
+                for (const auto& step : steps) {
+                    SCOPED_TRACE(wstr::ToUtf8(step.name) + " naming " + std::to_string(step.naming));
+                    model_->PrinterOverlay_FileName = step.naming;
+                    Type(dialog, kFile, step.name);
+                    const bool hint = step.hint[0] != 0;
+                    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE, !hint);
+                    const RECT text = Place(dialog, kHintTextControl), icon = Place(dialog, kHintIconControl);
+                    EXPECT_EQ(text.right > text.left, hint);
+                    EXPECT_EQ(icon.right > icon.left, hint);
+                    if (hint) {
+                        EXPECT_EQ(text.left, placed.left);
+                        EXPECT_EQ(text.top, placed.top);
+                        EXPECT_EQ(Field(dialog, kHintTextControl), step.hint);
+                    }
                 }
-            }
-        },
-        IDCANCEL));
+            },
+            IDCANCEL));
+        Close();
+    }
 }
 
 // The labels, buttons and group of both templates (127, and 194 of "PrinterOverlay_MgrType" TYPE2,

@@ -585,6 +585,38 @@ TEST_F(MyTabTest, APagesOwnProcedureOnACopiedControlStaysInTheChain)
     Ui_DispatchMyTabMessage(panel, WM_COMMAND, 2, 0, &sheet.page);
 }
 
+// A list dropped on the panel is handled once, on the panel, however many procedures (the page's
+// Easy Set group, the panel's own, each page handed the message) bring its notices to the common
+// combo handling: its tip timer stops when it closes, and a command of another control while it
+// is open closes it and puts back the selection it opened with.
+TEST_F(MyTabTest, AListDroppedOnThePanelStopsItsTimerAndGetsItsSelectionBack)
+{
+    Sheet& sheet = NewSheet();
+    Store(sheet, {1001, kSep, 0});
+    HWND page = OpenMyTab(sheet);
+    HWND panel = Record(sheet)->panel;
+    // The paper size list and the information panel's check box.
+    HWND combo = GetDlgItem(panel, 1000), box = GetDlgItem(panel, 814);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(box, nullptr);
+    // The list is dropped and closed: no tip timer is left, on the panel or on the page.
+    SetFocus(combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    platform::PressKey(combo, VK_ESCAPE);
+    platform::RunUntilIdle();
+    EXPECT_FALSE(KillTimer(panel, 1000)) << "the 100 ms tip timer stopped with the list";
+    EXPECT_FALSE(KillTimer(page, 1000));
+    // The list is dropped, its highlight moved, and another control of the panel sends its command.
+    const LRESULT opened = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    platform::PressKey(combo, VK_DOWN);
+    ASSERT_NE(SendMessageW(combo, CB_GETCURSEL, 0, 0), opened);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(814, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+    platform::RunUntilIdle();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the list closed";
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), opened) << "the selection it opened with is back";
+}
+
 TEST_F(MyTabTest, TheTagIsClearedWhileTheEditDialogRuns)
 {
     Sheet& sheet = NewSheet();

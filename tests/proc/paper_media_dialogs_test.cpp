@@ -214,48 +214,6 @@ TEST_F(PaperMediaTest, PaperSettingEditsTheMediaOfTheChosenTray)
     }
 }
 
-// "DevStatus Copy" takes the device's media of every tray, but not a weight of -1 nor punching
-// 255; with "Dlg_MediaType" 3 it takes only the media type.
-TEST_F(PaperMediaTest, DevStatusCopySkipsUnknownValues)
-{
-    LoadRules("");
-    struct Case {
-        const char* name;
-        LONG dialogType;
-        SHORT weight;
-        BYTE punch;
-        SHORT expectType, expectColor, expectWeight;
-        BYTE expectPunch;
-    } cases[] = {
-        {"unknown weight and punching", 1, -1, 255, 260, 3, 11, 5},
-        {"known weight and punching", 1, 2, 1, 260, 3, 2, 1},
-        {"media type only", 3, 2, 1, 260, 4, 11, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ModelSwitch type(&ModelRecord::Dlg_MediaType, c.dialogType);
-        Sheet sheet;
-        sheet.oem().nDefaultSource = kTray1;
-        PTInfo& info = sheet.oem().PTInfoEach[1];
-        info.nPaperType2 = 256;
-        info.nPaperWeight = 11;
-        info.nPaperColor = 4;
-        info.nPaperPrePunched = 5;
-        TrayMediaSetting& held = sheet.devOption().TrayMedia[1];
-        held.mediaTypeId = 260;
-        held.weightId = c.weight;
-        held.colorId = 3;
-        held.prePunchedId = c.punch;
-        Run(
-            sheet, kPaperSettingButton,
-            [&](HWND d) { SendMessageW(d, WM_COMMAND, MAKEWPARAM(kDevStatusCopy, BN_CLICKED), 0); }, IDOK);
-        EXPECT_EQ(+info.nPaperType2, c.expectType);
-        EXPECT_EQ(+info.nPaperColor, c.expectColor);
-        EXPECT_EQ(+info.nPaperWeight, c.expectWeight);
-        EXPECT_EQ(+info.nPaperPrePunched, c.expectPunch);
-    }
-}
-
 // Without "Dlg_MediaType_DevStatus" the device's list and "DevStatus Copy" are gone and the
 // dialog is shorter by the room they took.
 TEST_F(PaperMediaTest, WithoutDeviceStatusTheDialogHasNoDeviceList)

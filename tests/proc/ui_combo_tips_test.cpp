@@ -304,19 +304,32 @@ LRESULT CALLBACK OverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return CallWindowProcW(g_under, window, message, wParam, lParam);
 }
 
+// A procedure put on the combo before the subclass (as a page puts its own on a control it
+// watches), counting the messages it sees.
+WNDPROC g_beneathPrevious = nullptr;
+int g_beneathSeen = 0;
+LRESULT CALLBACK BeneathProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CB_GETCOUNT) ++g_beneathSeen;
+    return CallWindowProcW(g_beneathPrevious, window, message, wParam, lParam);
+}
+
 // Whichever dialog ends the table (a dialog opened over the page begins a table of its own and so
 // ends the page's), the combo keeps a working procedure: its own back where nothing was put over
-// the subclass, else the subclass handing its messages on to the combo's own.
+// the subclass, else the subclass handing its messages on to the procedure the combo had, a
+// procedure put there before the subclass included.
 TEST_F(ComboTipTest, ACombosProcedureWorksAfterAnyDialogEndedItsTable)
 {
     const struct {
         const char* name;
         bool otherDialog;
         bool procedureOver;
+        bool procedureBeneath;
     } cases[] = {
-        {"ended by its own dialog", false, false},
-        {"ended by another dialog", true, false},
-        {"ended by another dialog with a procedure over it", true, true},
+        {"ended by its own dialog", false, false, false},
+        {"ended by another dialog", true, false, false},
+        {"ended by another dialog with a procedure over it", true, true, false},
+        {"ended by another dialog with procedures over and beneath it", true, true, true},
     };
     const LONG_PTR own = GetWindowLongPtrW(combo_, GWLP_WNDPROC);
     TemplateBuilder other(false, WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 100, 60, u"Other");
@@ -328,6 +341,10 @@ TEST_F(ComboTipTest, ACombosProcedureWorksAfterAnyDialogEndedItsTable)
     const LONG_PTR otherOwn = GetWindowLongPtrW(GetDlgItem(dialog, 1350), GWLP_WNDPROC);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.procedureBeneath)
+            g_beneathPrevious = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BeneathProc)));
+        g_beneathSeen = 0;
         ASSERT_TRUE(Ui_BeginComboSubclass(&sheet_.page, dialog_, 3));
         ASSERT_TRUE(Ui_SubclassCombo(&sheet_.page, dialog_, kCombo));
         if (c.procedureOver)
@@ -340,12 +357,19 @@ TEST_F(ComboTipTest, ACombosProcedureWorksAfterAnyDialogEndedItsTable)
         }
         Ui_EndComboSubclass(&sheet_.page, c.otherDialog ? dialog : dialog_);
         EXPECT_EQ(SendMessageW(combo_, CB_GETCOUNT, 0, 0), 3) << "the combo answers with its items";
+        EXPECT_EQ(g_beneathSeen, c.procedureBeneath ? 1 : 0) << "the procedure beneath the subclass sees it";
         SendMessageW(combo_, CB_SETCURSEL, 2, 0);
         EXPECT_EQ(Selection(combo_), 2) << "the combo takes a selection";
         if (!c.procedureOver) {
             EXPECT_EQ(GetWindowLongPtrW(combo_, GWLP_WNDPROC), own) << "the combo's own procedure is back";
         } else {
-            SetWindowLongPtrW(combo_, GWLP_WNDPROC, own);
+            // Each procedure is taken off by putting back the one it replaced, the top one first.
+            SetWindowLongPtrW(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_under));
+            SetWindowLongPtrW(combo_, GWLP_WNDPROC,
+                              c.procedureBeneath ? reinterpret_cast<LONG_PTR>(&BeneathProc) : own);
+            if (c.procedureBeneath)
+                SetWindowLongPtrW(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_beneathPrevious));
+            EXPECT_EQ(GetWindowLongPtrW(combo_, GWLP_WNDPROC), own);
         }
         EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(dialog, 1350), GWLP_WNDPROC), otherOwn)
             << "the other dialog's combo has its own back";

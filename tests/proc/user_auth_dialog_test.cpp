@@ -270,6 +270,61 @@ TEST_F(UserAuthDialogTest, OkStoresEncryptedPasswordsAndCancelRestores)
     }
 }
 
+// The printer holds a job of a registered user, and of a department, for its password, and the
+// print refuses one stored without it: OK refuses it as well, with the field's length message and
+// the focus on the empty password, and stores nothing. A public user needs no password.
+TEST_F(UserAuthDialogTest, OkRefusesARegisteredUserOrADepartmentWithoutAPassword)
+{
+    Scenario("[*]\nauth = Device\naccount = AccountPassword\n");
+    const struct {
+        const char* what;
+        BYTE namedUser;  // the user type: 1 a registered user, 0 a public user
+        const char16_t* userPassword;
+        const char16_t* departmentPassword;
+        int refusedAt;  // the password field refused; 0: accepted
+    } cases[] = {
+        {"registered user without a password", 1, u"", u"2222", kUserPassword},
+        {"department without a password", 1, u"User2", u"", kDepartmentPassword},
+        {"both passwords given", 1, u"User2", u"2222", 0},
+        {"public user without a password", 0, u"", u"2222", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet& sheet = NewSheet();
+        OEMDEV& oem = sheet.oem();
+        oem.bNamedUser = c.namedUser;
+        OEMDEV before = oem;
+        boxes_.clear();
+        bool stayed = false;
+        int focused = 0;
+        HWND page = OpenPage(200, Prc_DocPaper1Proc, sheet);
+        ASSERT_NE(page, nullptr);
+        Run([&] { Click(page, kAuthButton); }, {[&](HWND d) {
+                before = oem;  // the settings as the dialog found them
+                SetDlgItemTextW(d, kUserName, u"anna");
+                SetDlgItemTextW(d, kUserPassword, c.userPassword);
+                SetDlgItemTextW(d, kDepartmentName, u"sales");
+                SetDlgItemTextW(d, kDepartmentPassword, c.departmentPassword);
+                Click(d, IDOK);
+                stayed = IsWindow(d) && IsWindowVisible(d);
+                focused = GetDlgCtrlID(GetFocus());
+                if (stayed) Click(d, IDCANCEL);
+            }});
+        Close();
+        EXPECT_EQ(stayed, c.refusedAt != 0);
+        if (!c.refusedAt) {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(std::u16string(oem.szUserName), u"anna");
+            continue;
+        }
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].text.find(u"The password is too long or too short."), std::u16string::npos)
+            << wstr::ToUtf8(boxes_[0].text);
+        EXPECT_EQ(focused, c.refusedAt);
+        EXPECT_EQ(std::memcmp(&oem, &before, sizeof oem), 0) << "nothing stored";
+    }
+}
+
 TEST_F(UserAuthDialogTest, ServersTheDeviceNamesAreMarkedForThatDeviceOnly)
 {
     struct Case {

@@ -10,6 +10,7 @@
 
 #include "sandbox_fixture.h"
 #include "template_items.h"
+#include "win/commctrl.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
 #include "win/wstr.h"
@@ -262,6 +263,41 @@ TEST_F(DialogLibraryTest, TemplatesKeepTheConventionsTheirCodeUses)
             std::any_of(t->items.begin(), t->items.end(), [closeId](const auto& item) { return item.id == closeId; });
         EXPECT_TRUE(closes);
     }
+}
+
+INT_PTR CALLBACK QuietProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+// Every up-down of every template, made as its dialog makes it and put at 1000, writes "1000" into
+// the field it fills: the dialogs read their fields as plain digits ("1,000" read back as 1).
+TEST_F(DialogLibraryTest, EveryUpDownWritesAThousandWithoutASeparator)
+{
+    InitCommonControls();
+    // The pages and panels are child dialogs: they are made in a dialog of their own.
+    HWND host = CreateDialogParamW(module, MAKEINTRESOURCEW(143), nullptr, QuietProcedure, 0);
+    ASSERT_NE(host, nullptr);
+    int upDowns = 0;
+    for (const HeaderRow& row : kHeaders) {
+        SCOPED_TRACE("template " + std::to_string(row.id));
+        HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(row.id), host, QuietProcedure, 0);
+        ASSERT_NE(dialog, nullptr);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            WCHAR name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (!wstr::EqualI(wstr::View(name), u"msctls_updown32")) continue;
+            ++upDowns;
+            SCOPED_TRACE("up-down " + std::to_string(GetDlgCtrlID(child)));
+            SendMessageW(child, UDM_SETRANGE32, 0, 9999);
+            SendMessageW(child, UDM_SETPOS32, 0, 1000);
+            HWND field = reinterpret_cast<HWND>(SendMessageW(child, UDM_GETBUDDY, 0, 0));
+            if (!field || !(GetWindowLongW(child, GWL_STYLE) & UDS_SETBUDDYINT)) continue;  // its dialog writes it
+            WCHAR text[16] = {};
+            GetWindowTextW(field, text, 16);
+            EXPECT_EQ(wstr::ToUtf8(text), "1000");
+        }
+        DestroyWindow(dialog);
+    }
+    DestroyWindow(host);
+    EXPECT_EQ(upDowns, 85);
 }
 
 constexpr uint32_t kWsGroup = 0x00020000, kWsTabStop = 0x00010000;

@@ -377,6 +377,7 @@ TEST_F(DocumentEventTest, ConfirmedLoginReachesTheRenderer)
         if (shown) return false;
         shown = true;
         SetDlgItemTextW(dialog, 1874, u"carla");
+        SetDlgItemTextW(dialog, 2028, u"carla1");  // a registered user is taken with a password only
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return true;
     });

@@ -6,6 +6,7 @@
 #include <array>
 #include <tuple>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +180,50 @@ TEST_F(SheetCommandTest, ACancelAfterAnEasySetWasSavedSaysItWasStored)
         ASSERT_EQ(status, 0) << output << errors;
         EXPECT_NE(output.find(step.said), std::string::npos) << output;
     }
+}
+
+// Overlay Information stores a deletion at once, whatever ends the sheet: the box asks about taking
+// the form off the list (its file stays), a cancelled sheet tells the forms now registered, and a
+// later print over form 1 names the form that number now is.
+TEST_F(SheetCommandTest, AFormDeletedInOverlayInformationIsToldAndTheFormPrintedOverIsNamed)
+{
+    for (const char* name : {"one", "two"}) {
+        const auto recorded = RunApart(std::string("--create-form 'C:\\Users\\Public\\") + name + ".zlf' --output " +
+                                       sandbox_ + "/form.prn");
+        ASSERT_EQ(std::get<0>(recorded), 0) << std::get<1>(recorded) << std::get<2>(recorded);
+    }
+    const std::string script =
+        Script("page 6\nselect 3104 2\nclick 3107\nselect 1326 0\nanswer yes\nclick 1278\ncancel\ncancel\n");
+    const auto [status, output, errors] = RunApart("--preferences --script " + script + " --png-dir " + sandbox_);
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(errors.find("one.zlf (one) \n  The form is taken off the list; its file is not deleted."),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(output.find("printing preferences of norvik 8840: cancelled, the settings are as they were; the overlay "
+                          "forms registered are now 1 \"two\" (C:\\Users\\Public\\two.zlf)"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(fs::exists(fs::path(sandbox_) / "command" / "drive_c" / "Users" / "Public" / "one.zlf"));
+    const auto printed = RunApart("--form 1 --output " + sandbox_ + "/over.prn");
+    ASSERT_EQ(std::get<0>(printed), 0) << std::get<1>(printed) << std::get<2>(printed);
+    EXPECT_NE(std::get<1>(printed).find("over form 1 \"two\" (C:\\Users\\Public\\two.zlf)"), std::string::npos)
+        << std::get<1>(printed);
+}
+
+// A web address a sheet opens (the consumables' "Order Online") reaches no browser without a
+// program named to show it: the command tells the address.
+TEST_F(SheetCommandTest, AWebAddressASheetOpensIsToldWithoutAProgramToShowIt)
+{
+    const char* handler = std::getenv("WINPLAT_URL_HANDLER");
+    const std::string kept = handler ? handler : "";
+    unsetenv("WINPLAT_URL_HANDLER");
+    const std::string script = Script("click 1101\nclick 1783\n");
+    const auto [status, output, errors] =
+        RunApart("--printer-properties --script " + script + " --png-dir " + sandbox_ + "/p");
+    if (handler) setenv("WINPLAT_URL_HANDLER", kept.c_str(), 1);
+    ASSERT_EQ(status, 0) << output << errors;
+    EXPECT_NE(errors.find("qelprint: the sheet opened the web address https://"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("set WINPLAT_URL_HANDLER"), std::string::npos) << errors;
 }
 
 // The My Tab Settings dialog's lists lie in frames that hold controls of their own: a script

@@ -20,12 +20,14 @@
 #include <unistd.h>
 
 #include "print_credentials.h"
+#include "print_form.h"
 #include "print_job_checks.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
+#include "win/ui_control.h"
 #include "win/wstr.h"
 
 namespace {
@@ -313,15 +315,42 @@ bool EnsureSetUpPrinter(const qelprint::JobOptions& options, const std::string& 
     return true;
 }
 
-// What a cancelled sheet stored all the same: My Tab's groups and the Easy Sets are stored as their
-// dialogs close.
+// The user's registered overlay forms as the sheet left them, numbered as --form takes them.
+std::string RegisteredFormsText(const qelprint::SheetOutcome& outcome)
+{
+    if (outcome.forms.empty()) return "no overlay form is registered any more";
+    std::string text = "the overlay forms registered are now ";
+    for (size_t n = 0; n < outcome.forms.size(); ++n)
+        text += (n ? ", " : "") + qelprint::FormText(n + 1, outcome.forms[n]);
+    return text + " (a form deleted in Overlay Information leaves its file on the disk)";
+}
+
+// What a cancelled sheet stored all the same: My Tab's groups, the Easy Sets and the overlay forms
+// imported or deleted in Overlay Information are stored as their dialogs act.
 std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
 {
     std::string text;
     if (outcome.myTabStored) text = "the groups chosen for My Tab were stored";
     if (outcome.easySetsStored)
         text += std::string(text.empty() ? "" : "; ") + "the Easy Sets saved or edited were stored";
+    if (outcome.formsStored) text += std::string(text.empty() ? "" : "; ") + RegisteredFormsText(outcome);
     return text;
+}
+
+// The web addresses a sheet opened (the consumables' web shop, the printer's own page) reach a
+// browser only through the program $WINPLAT_URL_HANDLER names; without one the person is told each
+// address, which nothing else shows.
+void TellWebAddressesOpened()
+{
+    const char* handler = std::getenv("WINPLAT_URL_HANDLER");
+    for (const platform::HelpCall& call : platform::TakeHelpCalls()) {
+        if (call.kind != platform::HelpCall::Kind::ShellExecute || call.operation != u"open" || (handler && *handler))
+            continue;
+        std::fprintf(stderr,
+                     "qelprint: the sheet opened the web address %s, and no program shows web addresses here: "
+                     "set WINPLAT_URL_HANDLER to one (xdg-open, for example)\n",
+                     wstr::ToUtf8(call.file).c_str());
+    }
 }
 
 // Opens a sheet of the model's printer: headless with a script, else in a window for a person.
@@ -346,6 +375,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     }
     qelprint::SheetOutcome outcome;
     const bool ran = EnsureSetUpPrinter(options, driverDir, error) && qelprint::RunSheet(options, run, outcome, error);
+    TellWebAddressesOpened();
     platform::UnloadAllModules();
     ReportStateEvents();
     qelprint::FreeModelData();
@@ -355,10 +385,11 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     }
     for (const std::string& picture : outcome.pictures) std::printf("drew %s\n", picture.c_str());
     const char* sheet = printerProperties ? "printer properties" : "printing preferences";
-    if (outcome.accepted)
+    if (outcome.accepted) {
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
-    else if (outcome.myTabStored || outcome.easySetsStored)
+        if (outcome.formsStored) std::printf("%s\n", RegisteredFormsText(outcome).c_str());
+    } else if (outcome.myTabStored || outcome.easySetsStored || outcome.formsStored)
         std::printf("%s of norvik %s: cancelled, the settings are as they were; %s\n", sheet, options.model.c_str(),
                     StoredDuringSheetText(outcome).c_str());
     else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());
@@ -606,6 +637,8 @@ int main(int argc, char** argv)
                     options.model.c_str(), summary.pages, summary.pages == 1 ? "" : "s",
                     static_cast<unsigned long long>(summary.bytes), summary.jobId, output.c_str());
     }
+    if (options.overlay == "print")
+        std::printf("over form %s\n", qelprint::FormText(summary.formNumber, wstr::FromUtf8(summary.formPath)).c_str());
     if (summary.fromPreferences) std::printf("with the settings accepted in the printing preferences\n");
     if (stats)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",

@@ -247,6 +247,23 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
     return false;
 }
 
+std::vector<std::u16string> RegisteredForms(const std::u16string& printerName)
+{
+    std::vector<std::u16string> forms;
+    HKEY key = OpenUserFormsKey(printerName);
+    if (!key) return forms;
+    DWORD count = 0;
+    Frm_ReadCount(key, &count);
+    for (DWORD number = 1; number <= count; ++number) forms.push_back(Frm_ReadPath(key, number));
+    RegCloseKey(key);
+    return forms;
+}
+
+std::string FormText(size_t number, const std::u16string& path)
+{
+    return std::to_string(number) + " \"" + wstr::ToUtf8(FormNameOf(path)) + "\" (" + wstr::ToUtf8(path) + ")";
+}
+
 FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path)
 {
     FormStateBefore before;

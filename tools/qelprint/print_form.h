@@ -43,6 +43,14 @@ struct FormDialogRecord {
 // define one cut short as it stands.
 bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error);
 
+// The user's registered forms of the printer, their files' paths in form number order (form 1
+// first); empty when none is registered. The Overlay Information dialog of the printing
+// preferences stores its deletions and imports at once, and the forms after a deleted one move up
+// a number.
+std::vector<std::u16string> RegisteredForms(const std::u16string& printerName);
+// A form as a person names it: its number, its name and its file ("2 "logo" (C:\Users\Public\logo.zlf)").
+std::string FormText(size_t number, const std::u16string& path);
+
 // A registry value as it was: its type and bytes, or none.
 struct StoredValue {
     bool present = false;

@@ -194,7 +194,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     const std::u16string printerName = PrinterName(*model);
     const std::u16string documentName = wstr::FromUtf8(documentTitle);
     const HeldDriverLibraries held(options);
-    if (options.overlay == "print" && !CheckRegisteredForm(printerName, options.formNumber, error)) return false;
+    if (options.overlay == "print") {
+        if (!CheckRegisteredForm(printerName, options.formNumber, error)) return false;
+        // The number a form has moves when one before it is deleted: the job names the form it takes.
+        summary.formNumber = static_cast<DWORD>(options.formNumber);
+        summary.formPath = wstr::ToUtf8(RegisteredForms(printerName)[static_cast<size_t>(options.formNumber) - 1]);
+    }
     if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
     // A credential its field cannot take is refused before anything is stored or printed.
     if (const std::string fault = CredentialFault(options); !fault.empty()) {

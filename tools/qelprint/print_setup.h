@@ -151,7 +151,7 @@ struct PrintSummary {
     uint64_t bytes = 0;
     DWORD jobId = 0;
     // A job that records a form: its file (as the form file dialog gave it), the number it is
-    // registered under and the file's size.
+    // registered under and the file's size. A job over a form: that form's file and number.
     std::string formPath;
     DWORD formNumber = 0;
     uint64_t formBytes = 0;

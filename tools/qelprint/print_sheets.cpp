@@ -19,6 +19,7 @@
 #include "auth/auth_settings.h"
 #include "dialog_picture.h"
 #include "print_credentials.h"
+#include "print_form.h"
 #include "print_settings.h"
 #include "devmode_block.h"
 #include "rules_note.h"
@@ -685,11 +686,15 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     const std::vector<BYTE> groups = ReadUserValue(printerKey, u"MyTabData").data;
     // The Easy Set group's Save and Edit dialogs store the sets at once as well.
     const std::vector<BYTE> easySets = StoredEasySets(printer, printerKey);
+    // Overlay Information stores a form it imports or deletes at once.
+    const std::vector<std::u16string> forms = RegisteredForms(name);
     const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                                             hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
                                             (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
     outcome.myTabStored = ReadUserValue(printerKey, u"MyTabData").data != groups;
     outcome.easySetsStored = StoredEasySets(printer, printerKey) != easySets;
+    outcome.forms = RegisteredForms(name);
+    outcome.formsStored = outcome.forms != forms;
     outcome.accepted = answer == IDOK;
     if (!outcome.accepted) PutBackOutputSettings(before);
     if (answer < 0) {

@@ -54,6 +54,8 @@ struct SheetOutcome {
     bool accepted = false;              // OK (preferences: the DEVMODE came back and was kept)
     bool myTabStored = false;           // My Tab's groups changed (its menu and Edit dialog store them at once)
     bool easySetsStored = false;        // the Easy Sets changed (their Save and Edit dialogs store them at once)
+    bool formsStored = false;           // the registered overlay forms changed (Overlay Information stores at once)
+    std::vector<std::u16string> forms;  // the registered forms' files after the sheet, form 1 first
     std::vector<std::string> pictures;  // PNG files written, in the order first drawn
 };
 

@@ -241,6 +241,7 @@ void Mdl_SetOEMDevMono(OEMDEV* r)
 {
     r->nColorMode = ValueOf(ColorSelection::Grayscale);
     r->nHFE_TextColor = 1;
+    r->nNumberingColor = 0;  // black; a job takes it as the header and footer colour
     r->nCPE_CP_Color = 1;
     r->nCPE_SS_Color = 1;
     r->DateTimePageNo.nDT_Color = 1;

@@ -276,13 +276,19 @@ bool CheckFields(HWND dialog, const AuthState& s)
     const auto check = [&](int id, int chars) {
         return Ui_CheckEditOnLeave(dialog, s.context, id, 0, 0, 0, chars) != 0;
     };
+    // The printer holds a job of a registered user, or of a department, for its password: the
+    // settings take none without it, as a print would refuse them.
     if (s.oem->bNamedUser == 1 && UserAuthOn(s)) {
         if (!check(kUserName, kUserNameChars)) return false;
-        if (!HardSecurity(s) && !check(kUserPassword, kUserPasswordChars)) return false;
+        if (!HardSecurity(s) && (!check(kUserPassword, kUserPasswordChars) ||
+                                 !Ui_CheckEditFilled(dialog, kUserPassword, kUserPasswordChars)))
+            return false;
     }
     if (DepartmentUsed(s)) {
         if (!check(kDepartmentName, kDepartmentChars)) return false;
-        if (!check(kDepartmentPassword, kDepartmentPasswordChars)) return false;
+        if (!check(kDepartmentPassword, kDepartmentPasswordChars) ||
+            !Ui_CheckEditFilled(dialog, kDepartmentPassword, kDepartmentPasswordChars))
+            return false;
     }
     return true;
 }

@@ -236,6 +236,10 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         if (!name[0]) add(35);
         return buffer[0] != 0;
     }
+    case 152:
+        // The consumables dialog: no level came back from the printer.
+        if (Prn_ConsumablesShown(dialog)) return FALSE;
+        return addIfText(155);
     case 3154:
     case 3155: return addIfText(60);
     case 157:
@@ -345,7 +349,8 @@ void Cst_DispHint(HWND dialog, PageContext* context, int number, BOOL skipInMyTa
     WCHAR text[kHintTextChars] = {};
     const BOOL pageText = Cst_GetPageHintText(dialog, context, static_cast<short>(hintId), text);
     // The messages and the place of the hint area belong to the row of the dialog's template, which
-    // the hint keys of that dialog share (the overlay form manager's 2516 and 2517 use row 127).
+    // the hint keys of that dialog share (the overlay form manager's 2516 and 2517 use the row of
+    // its template, 127 or 194).
     const LONG rowId = HintSearchId(hintId);
     HintRow* row = FindHintRow(rowId);
     if (row && row->active) {

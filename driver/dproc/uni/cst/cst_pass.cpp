@@ -238,7 +238,8 @@ void ClearHostOverlayMarks(FeatureControlRow* table)
 }
 
 // A change the user made: refused with a warning when it chose an option the rules made
-// unavailable or a built-in warning applies (kConstraintWarned); 0 lets the pass go on.
+// unavailable, made the option another setting holds unavailable, or a built-in warning applies
+// (kConstraintWarned); 0 lets the pass go on.
 int RefuseUnavailableChange(HWND dialog, WORD controlId, BOOL printerSheet, Scratch& scratch)
 {
     FeatureControlRow* table = Cst_ControlTable();
@@ -256,7 +257,8 @@ int RefuseUnavailableChange(HWND dialog, WORD controlId, BOOL printerSheet, Scra
         });
         if (answer == kConstraintWarned) return kConstraintWarned;
     }
-    if (builtIn) {
+    if (builtIn ||
+        (!unavailable && Cst_CheckValuesMadeUnavailable(dialog, controlId, printerSheet, scratch.warning.data()))) {
         Cst_ConvertNewlineEscapes(scratch.warning.data());
         WCHAR caption[kMessageChars] = {};
         Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);

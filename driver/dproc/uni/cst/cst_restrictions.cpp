@@ -366,6 +366,46 @@ BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSh
     return result;
 }
 
+BOOL Cst_CheckValuesMadeUnavailable(HWND dialog, WORD changedControl, BOOL printerSheet, WCHAR* warningText)
+{
+    // The printer's own settings (its installed units) are what the document settings are judged
+    // by, never the other way round.
+    if (printerSheet || changedControl == 0 || changedControl == 1539) return FALSE;
+    const ConstraintRule* rules = Cst_Rules();
+    FeatureControlRow* table = Cst_ControlTable();
+    const int changedRow = Cst_FindChangedRow(dialog, changedControl);
+    if (!rules || !table || changedRow == 0xFFFF || Cst_State().deviceOptionId >= 0) return FALSE;
+    const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
+    Collected collected;
+    for (int r = group->firstRule; r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
+        const ConstraintRule& rule = rules[r];
+        const int target = Cst_RuleTargetRow(printerSheet, r);
+        if (target < 0 || target == changedRow) continue;
+        const FeatureControlRow& row = table[target];
+        if (!row.value || !row.items || row.kind == kKindPerPageColumn || Cst_IsFixedFeature(row.feature)) continue;
+        const LONG index = ValueIndex(rule, row);
+        if (index == kOptionNone || index == kOptionUnknown || index == kOptionDefaultPaper) continue;
+        const LONG value = Cst_OptionValueOf(row, index);
+        const LONG current = CurrentValue(row);
+        if (value != current && !Cst_IsCustomPaperPair(target, current, value)) continue;
+        // Marked before this change: the value was unavailable already, not through this change.
+        const BYTE* item = Cst_ItemAt(row.items, index);
+        if (!item || Cst_ItemMark(item) != 0) continue;
+        int truth = 0;
+        if (Cst_EvalRuleConditions(dialog, changedControl, r, rule.conditionCount, TRUE, nullptr, &truth) !=
+                kEvalDone ||
+            !truth)
+            continue;
+        for (int a = 0; a < rule.actionCount; ++a) {
+            const LONG number = rule.actions[a].value;
+            if (rule.actions[a].code != kActionUnavailable || collected.Has(number)) continue;
+            AppendMessage(MessageTable::Constraint, number, warningText, kConstraintTextChars, collected.Empty());
+            collected.Add(number);
+        }
+    }
+    return collected.Empty() ? FALSE : TRUE;
+}
+
 int Cst_WarnUnavailableOption(HWND dialog, WORD changedControl, int rowIndex, LONG optionIndex, WCHAR* warningText)
 {
     FeatureControlRow* table = Cst_ControlTable();

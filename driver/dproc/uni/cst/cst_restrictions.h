@@ -12,6 +12,11 @@ BOOL Cst_EvalRestrictionRules(HWND dialog, WORD changedControl, BOOL printerShee
 BOOL Cst_AskChangeQuestion(HWND dialog, WCHAR* questionText);
 BOOL Cst_CheckAvailabilityRules(HWND dialog, WORD changedControl, BOOL printerSheet, WCHAR* warningText);
 int Cst_WarnUnavailableOption(HWND dialog, WORD changedControl, int row, LONG optionIndex, WCHAR* warningText);
+// A change of one document setting that makes the value another setting holds unavailable (a
+// custom paper larger than the tray already chosen holds) is refused as choosing that value would
+// be: TRUE with the rules' messages in warningText. A value that was unavailable before the change
+// refuses nothing.
+BOOL Cst_CheckValuesMadeUnavailable(HWND dialog, WORD changedControl, BOOL printerSheet, WCHAR* warningText);
 void Cst_ApplyFixedSettings(HWND dialog);
 // A whole dialog evaluated on settings that hold an option the availability rules make
 // unavailable (settings an application or a command hands the sheet) is put right as a person's

@@ -22,6 +22,9 @@ EasySetList* Es_SheetList(const PageContext* context);
 // Counts of the list: shared sets (the Default set included) and private sets.
 void Es_CountSets(const EasySetList* list, int* shared, int* privateSets);
 
+// Whether a row of the consumables dialog shows a level or a state the printer reported.
+BOOL Prn_ConsumablesShown(HWND dialog);
+
 namespace stamp {
 // Whether the sheet's form list (host or device, by the kind) has no form.
 bool FormListEmpty(const PageContext* context);

@@ -134,7 +134,6 @@ bool IsOhpMedia(const OEMDEV& oem)
     return false;
 }
 
-constexpr LONG kHeadingLocal = 0x4;           // heading 3
 constexpr LONG kHeadingEmfConnection = 0x20;  // heading 6
 constexpr LONG kHeadingEmfLocal = 0x40;       // heading 7
 constexpr LONG kHeadingOutputMethod = 0x80;   // heading 8
@@ -186,14 +185,15 @@ bool RowLocked(const WCHAR* feature)
     return row >= 0 && Cst_ControlTable()[row].locked;
 }
 
-// The message of an authentication or user-setting icon under the heading that names where the
-// setting cannot be made: on a local printer, or on a connection before NT 6.
+// The message of an authentication or user-setting icon on a connection to a shared printer,
+// whose server holds those settings: under the heading that names where they cannot be made
+// before NT 6. On a local printer the settings are made here and take effect, and the icon stays
+// away rather than call them unavailable.
 void AddPlaceHeadedText(StopIconEntry& icon, const CstEvalState& state, int number)
 {
-    if (!HasText(number)) return;
+    if (!HasText(number) || !state.connection) return;
     icon.shown = 1;
-    if (!state.connection) AddHeading(icon, 3, kHeadingLocal, false);
-    else if (!state.nt6) AddHeading(icon, 2, kHeadingConnection, false);
+    if (!state.nt6) AddHeading(icon, 2, kHeadingConnection, false);
     Add(icon, number);
 }
 

@@ -251,7 +251,7 @@ INT_PTR Message(HWND page, PageContext* context, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         if (id == pm::kDevStatusCopy && code == BN_CLICKED) {
-            pm::DevStatusCopy(page, context, RowCount(page), true);
+            if (!pm::DevStatusCopy(page, context, RowCount(page), true)) return TRUE;
             SelectCombos(page, context);
             ShowCombos(page, context);
             DoConstraints(0, page, nullptr, 0, -1);

@@ -320,12 +320,12 @@ bool RowGuard::Change()
     return reReport;
 }
 
-void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights)
+bool DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights)
 {
     OEMDEV* s = Mdl_GetOEMDev(context);
     const DevOption* device = Mdl_GetDevOption(context);
     const ModelRecord* model = Ui_Model();
-    if (!s || !device || !model) return;
+    if (!s || !device || !model || !Prn_ReadTrayMedia(dialog, context)) return false;
     const bool type = Dlg_IsMediaColumnEditable("MediaTypeList_Type"),
                weight = Dlg_IsMediaColumnEditable("MediaTypeList_Weight");
     const bool color = Dlg_IsMediaColumnEditable("MediaTypeList_Color"),
@@ -348,6 +348,7 @@ void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights
         RefreshRow(dialog, context, row, unitWeights);
         ++row;
     }
+    return true;
 }
 
 void CopyAcquiredTrayMedia(PageContext* context)

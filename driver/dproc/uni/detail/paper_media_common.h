@@ -11,6 +11,11 @@
 #include "win/commctrl.h"
 #include "win/user32.h"
 
+// The trays' media as the printer reports them now, into the sheet's device settings; FALSE, with
+// the reason shown as every read of the printer shows it, when the printer cannot be read. The
+// printer room, which reads the device, defines it.
+BOOL Prn_ReadTrayMedia(HWND dialog, PageContext* context);
+
 namespace paper_media {
 
 constexpr int kTrayList = 1848, kDeviceList = 1844, kDeviceGroup = 1845, kDevStatusCopy = 1899;
@@ -72,9 +77,11 @@ struct RowGuard {
     bool Change();
 };
 
-// For every tray row, the device's media for that tray where the model lets documents set the
-// field and the device knows it (a weight, type or colour of -1 and punching 255 are unknown).
-void DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights);
+// Reads the media of the trays from the printer and, for every tray row, takes the device's media
+// for that tray where the model lets documents set the field and the device knows it (a weight,
+// type or colour of -1 and punching 255 are unknown). A printer that does not answer is told, as
+// every read of the printer tells it, and the media shown stay as they are: false.
+bool DevStatusCopy(HWND dialog, PageContext* context, int rows, bool unitWeights);
 // The tray media the sheet acquired at its start, over those of the printer-wide settings.
 void CopyAcquiredTrayMedia(PageContext* context);
 

@@ -243,8 +243,10 @@ bool Command(HWND dialog, PageContext* context, WORD id, WORD code)
     case kHelp: Mdl_ShowHelp(dialog, HELP_CONTEXT, 1500); return true;
     case kDefault: Defaults(dialog, context); return true;
     case pm::kDevStatusCopy:
-        pm::DevStatusCopy(dialog, context,
-                          static_cast<int>(SendDlgItemMessageW(dialog, pm::kTrayList, LVM_GETITEMCOUNT, 0, 0)), false);
+        if (!pm::DevStatusCopy(dialog, context,
+                               static_cast<int>(SendDlgItemMessageW(dialog, pm::kTrayList, LVM_GETITEMCOUNT, 0, 0)),
+                               false))
+            return true;
         SelectCombos(dialog, context);
         ShowCombos(dialog, context);
         return true;

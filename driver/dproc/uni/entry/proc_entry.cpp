@@ -56,11 +56,13 @@ std::recursive_mutex g_restLock;
 bool g_building = false;
 bool g_modelRead = false;
 
-// The hint ids of the hint area, in table order; the row after the last has id 0.
+// The hint ids of the hint area, in table order; the row after the last has id 0. 194 is the
+// overlay form manager's template with the driver's list only: its hints are placed and put away
+// as those of 127, the manager's full template. 152 is the consumables dialog.
 HintRow g_hintRows[] = {
-    {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207},  {208},  {100},  {101},  {110}, {2288},
-    {104}, {196}, {161}, {156}, {157}, {199}, {132}, {2171}, {163},  {137},  {2297}, {139}, {153},
-    {143}, {127}, {158}, {160}, {159}, {210}, {168}, {187},  {3154}, {3155}, {0},
+    {200}, {201}, {202}, {203}, {204}, {205}, {206}, {207},  {208}, {100},  {101},  {110}, {2288},
+    {104}, {196}, {161}, {156}, {157}, {199}, {132}, {2171}, {163}, {137},  {2297}, {139}, {153},
+    {143}, {127}, {194}, {158}, {160}, {159}, {210}, {168},  {187}, {3154}, {3155}, {152}, {0},
 };
 
 constexpr TabPaperGeometry kBuiltInTabPaper = {9, 2100, 2970, 1860, 5, 34, 34, 10, 0};

@@ -4,6 +4,7 @@
 
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
+#include "cst/cst_sheet_queries.h"
 #include "printer/printer_dialogs.h"
 #include "printer_facts.h"
 #include "proc/proc_helpers.h"
@@ -24,6 +25,9 @@ using DeviceDlgProc = LRESULT (*)(int pageKey, HWND, UINT, WPARAM, LPARAM, int* 
 constexpr int kRows = 12, kRefresh = 1782, kOrder = 1783;
 constexpr int32_t kNotAsked = 3;  // a consumable's kind when the model does not report it
 constexpr DWORD kHelpContext = 15200;
+// "MessageStr": the caption of warnings, and the web shop that could not be opened (its address
+// follows).
+constexpr int kWarningCaption = 7, kMsgWebShopNotOpened = 411;
 // Opened when the description data names no web shop.
 constexpr char kDefaultWebShop[] = "https://www.varden-tessora.example/consumables/";
 
@@ -105,6 +109,9 @@ bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return handled != 0;
 }
 
+// The hint area: it says the levels could not be read while no row shows one.
+void ShowHint(HWND dialog, PageContext* context) { Cst_DispHint(dialog, context, kConsumablesDialog, FALSE); }
+
 void Init(HWND dialog, PageContext* context)
 {
     Ui_ShowDialogTexts(dialog, "Dlg_Consumables");
@@ -114,18 +121,22 @@ void Init(HWND dialog, PageContext* context)
         for (int id : {Status(k), Bar(k), Percent(k)}) Show(dialog, id, false);
     Prn_RefreshConsumables(dialog, context);
     DoConstraints(0, dialog, nullptr, 0, -1);
-    Cst_DispHint(dialog, context, kConsumablesDialog, FALSE);
+    ShowHint(dialog, context);
     if (!Ui_TextSettings().webShopSwitch) {
         SetWindowPos(GetDlgItem(dialog, kOrder), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
         EnableWindow(GetDlgItem(dialog, kOrder), FALSE);
     }
 }
 
+// Opens the web shop; an address the shell cannot open is told with the address, for the person
+// to open it otherwise.
 void Order(HWND dialog)
 {
     const char* address = Ui_TextSettings().webShopAddress[0] ? Ui_TextSettings().webShopAddress : kDefaultWebShop;
     WCHAR url[260];
-    if (Prn_WebShopUrl(address, url)) Mdl_ShellOpen(dialog, url);
+    if (Prn_WebShopUrl(address, url) && Mdl_ShellOpen(dialog, url)) return;
+    const std::u16string shown = wstr::FromAscii(address);
+    Ui_MsgBoxStr(dialog, kWarningCaption, kMsgWebShopNotOpened, 0, MB_OK | MB_ICONWARNING, shown.c_str(), nullptr);
 }
 
 }  // namespace
@@ -227,6 +238,17 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     return TRUE;
 }
 
+BOOL Prn_ConsumablesShown(HWND dialog)
+{
+    // The rows' own state: the dialog may not be shown yet (its start asks the printer first).
+    const auto shown = [dialog](int id) {
+        return (GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    for (int k = 1; k <= kRows; ++k)
+        if (shown(Status(k)) || shown(Bar(k))) return TRUE;
+    return FALSE;
+}
+
 INT_PTR CALLBACK Prn_ConsumablesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT hooked = 0;
@@ -241,7 +263,10 @@ INT_PTR CALLBACK Prn_ConsumablesProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-        case kRefresh: Prn_RefreshConsumables(dialog, context); return TRUE;
+        case kRefresh:
+            Prn_RefreshConsumables(dialog, context);
+            ShowHint(dialog, context);
+            return TRUE;
         case kOrder: Order(dialog); return TRUE;
         default: return FALSE;
         }

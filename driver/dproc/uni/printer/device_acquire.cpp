@@ -9,6 +9,7 @@
 #include "auth/auth_settings.h"
 #include "auth/dvcx_connection.h"
 #include "cst/cst_pass.h"
+#include "detail/paper_media_common.h"
 #include "cipher/password.h"
 #include "devmode/paper_list.h"
 #include "model/media_lists.h"
@@ -315,6 +316,26 @@ void Prn_ApplyTrayStatus(HWND, PageContext* context, char* deviceAddress, int fe
         name[127] = 0;
         std::memcpy(slot.entryPaperName, name, sizeof name);
     }
+}
+
+BOOL Prn_ReadTrayMedia(HWND dialog, PageContext* context)
+{
+    // A read that fails leaves the sheet's flags of an earlier read as they were.
+    const LONG reachable = GetLong(context, sc::kWorkAreaDeviceReachable);
+    const LONG optionsRead = GetLong(context, sc::kWorkAreaDeviceOptionsRead);
+    DeviceInfoRequest request{};
+    const BOOL read = Prn_AcquireDeviceConfig(dialog, context, 1, 1, &request);
+    if (read) {
+        char address[64] = {};
+        if (const BYTE* area = Mdl_GetPageWorkArea(context))
+            std::memcpy(address, area + sc::kWorkAreaDeviceAddress, sizeof address - 1);
+        Prn_ApplyTrayStatus(dialog, context, address, 0, &request);
+    } else {
+        SetLong(context, sc::kWorkAreaDeviceReachable, reachable);
+        SetLong(context, sc::kWorkAreaDeviceOptionsRead, optionsRead);
+    }
+    Prn_FreeDeviceRequest(&request);
+    return read;
 }
 
 void Prn_ApplyOptionStatus(HWND page, PageContext* context, char*, int ask, int* cancelled, DeviceInfoRequest* request)

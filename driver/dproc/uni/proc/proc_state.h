@@ -51,7 +51,7 @@ struct HintRow {
 };
 constexpr DWORD kHintMessageBytes = 400;
 constexpr DWORD kHintLayoutBytes = 36;
-// The static table: 36 rows and the end row.
+// The static table: 38 rows and the end row.
 HintRow* Ui_HintRows();
 
 // ---- Sibling libraries ----

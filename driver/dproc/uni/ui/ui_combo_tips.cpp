@@ -3,6 +3,7 @@
 #include "ui/ui_combo_tips.h"
 
 #include <cstring>
+#include <map>
 
 #include "dialog_helpers.h"
 #include "printer_facts.h"
@@ -25,7 +26,7 @@ constexpr int kPerPageSettingCombo = 1610;
 constexpr int kEntryPaperSettingKind = 10;
 constexpr int kEntryPaperCombos[] = {3014, 3017, 3020, 3023, 3026, 3029};
 
-ComboDropState g_drop{nullptr, 0, nullptr, -1, 0, -1};
+ComboDropState g_drop{nullptr, 0, nullptr, nullptr, -1, 0, nullptr, -1};
 
 constexpr PrintSideRow kPrintSides[] = {
     {"Simplex", 1, 1}, {"Duplex", 2, 2}, {"Booklet", 3, 3}, {"Booklet_Noreduction", 4, 4}, {"", 0, 0},
@@ -68,6 +69,13 @@ void HideItemTip()
 {
     if (g_drop.itemTip) DestroyWindow(g_drop.itemTip);
     g_drop.itemTip = nullptr;
+}
+
+void StopTipTimer()
+{
+    if (g_drop.timer) KillTimer(g_drop.timerWindow, g_drop.timer);
+    g_drop.timer = 0;
+    g_drop.timerWindow = nullptr;
 }
 
 TTTOOLINFOW ToolOf(HWND window, LPWSTR text)
@@ -121,7 +129,8 @@ void Ui_SetEntryPaperTipHook(EntryPaperTipHook hook) { g_entryPaperTip = hook; }
 void Ui_ResetComboDropState()
 {
     HideItemTip();
-    g_drop = {nullptr, 0, nullptr, -1, 0, -1};
+    StopTipTimer();
+    g_drop = {nullptr, 0, nullptr, nullptr, -1, 0, nullptr, -1};
 }
 
 LRESULT Ui_DlgCommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -137,18 +146,26 @@ LRESULT Ui_DlgCommonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (message != WM_COMMAND) return 0;
+    // A command of another window's control (My Tab hands its panel's commands to the page as
+    // well) is that window's: its own procedure brings it here with the window it belongs to.
+    if (HWND control = reinterpret_cast<HWND>(lParam); control && GetParent(control) != dialog) return 0;
     const int id = LOWORD(wParam);
     switch (HIWORD(wParam)) {
     case CBN_SELCHANGE: Ui_FollowComboSelection(dialog, id); break;
     case CBN_DROPDOWN:
+        StopTipTimer();
         g_drop.droppedCombo = GetDlgItem(dialog, id);
-        g_drop.timer = SetTimer(dialog, static_cast<UINT_PTR>(id), kTipTimerMs, Ui_ComboTipTimerProc);
+        // The timer is known by the id it was set with: setting it again on the same window (a
+        // notice that reaches this handler twice) answers no id of its own.
+        if (SetTimer(dialog, static_cast<UINT_PTR>(id), kTipTimerMs, Ui_ComboTipTimerProc)) {
+            g_drop.timer = static_cast<UINT_PTR>(id);
+            g_drop.timerWindow = dialog;
+        }
         break;
     case CBN_CLOSEUP:
         g_drop.droppedCombo = nullptr;
         HideItemTip();
-        KillTimer(dialog, g_drop.timer);
-        g_drop.timer = 0;
+        StopTipTimer();
         break;
     default: break;
     }
@@ -165,6 +182,7 @@ void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM lParam)
         case CBN_DROPDOWN:
             g_drop.savedSelection = static_cast<int>(SendMessageW(control, CB_GETCURSEL, 0, 0));
             g_drop.openComboId = LOWORD(wParam);
+            g_drop.openCombo = control;
             break;
         case CBN_SELENDCANCEL:
             // Posted: the list sets its own selection after this notification.
@@ -173,7 +191,10 @@ void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM lParam)
             g_drop.savedSelection = -1;
             break;
         case CBN_SELENDOK: g_drop.savedSelection = -1; break;
-        case CBN_CLOSEUP: g_drop.openComboId = 0; break;
+        case CBN_CLOSEUP:
+            g_drop.openComboId = 0;
+            g_drop.openCombo = nullptr;
+            break;
         default: break;
         }
         return;
@@ -181,8 +202,9 @@ void Ui_KeepComboSelection(HWND dialog, WPARAM wParam, LPARAM lParam)
     // A menu, an accelerator or another control interrupted the open list.
     if (g_drop.openComboId == 0 || g_drop.openComboId == LOWORD(wParam) || g_drop.savedSelection == -1) return;
     const int saved = g_drop.savedSelection;
-    HWND combo = GetDlgItem(dialog, g_drop.openComboId);
+    HWND combo = g_drop.openCombo ? g_drop.openCombo : GetDlgItem(dialog, g_drop.openComboId);
     g_drop.openComboId = 0;
+    g_drop.openCombo = nullptr;
     g_drop.savedSelection = -1;
     if (IsOldNt(4)) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
@@ -295,6 +317,33 @@ ComboSubclassEntry* Table(const PageContext* context)
     return Ui_WorkAreaField<ComboSubclassEntry*>(context, sc::kWorkAreaComboSubclassTable);
 }
 
+// The procedure each combo had when this one was put over it, kept until the combo gets it back
+// or is destroyed: a table that ended while another procedure lay over this one no longer
+// tells it, and the combo's messages still go through whatever lies beneath.
+std::map<HWND, WNDPROC>& ProceduresBeneath()
+{
+    static std::map<HWND, WNDPROC> procedures;
+    return procedures;
+}
+
+// The procedure a subclassed combo hands its messages to: its table entry's; where no entry holds
+// it any more (its table ended while another procedure lay over this one), the one it had before;
+// failing both, the combo box's own.
+WNDPROC PreviousProcedure(const PageContext* context, HWND combo)
+{
+    const ComboSubclassEntry* table = Mdl_GetPageWorkArea(context) ? Table(context) : nullptr;
+    for (const ComboSubclassEntry* entry = table; entry && entry->controlId != -1; ++entry)
+        if (entry->previous && entry->combo == combo) return entry->previous;
+    if (auto beneath = ProceduresBeneath().find(combo); beneath != ProceduresBeneath().end()) return beneath->second;
+    WCHAR name[64] = {};
+    WNDCLASSEXW own{};
+    own.cbSize = sizeof own;
+    if (GetClassNameW(combo, name, 64) && GetClassInfoExW(nullptr, name, &own) && own.lpfnWndProc &&
+        own.lpfnWndProc != &Ui_ComboSubclassProc)
+        return own.lpfnWndProc;
+    return nullptr;
+}
+
 }  // namespace
 
 BOOL Ui_BeginComboSubclass(const PageContext* context, HWND dialog, int count)
@@ -325,6 +374,7 @@ BOOL Ui_SubclassCombo(const PageContext* context, HWND dialog, int controlId)
     entry.combo = combo;
     // A combo subclassed twice keeps the entry that holds its own procedure; this one records none.
     entry.previous = Ui_SubclassWindow(combo, &Ui_ComboSubclassProc);
+    if (entry.previous) ProceduresBeneath().insert_or_assign(combo, entry.previous);
     Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaComboSubclassCount, count + 1);
     return TRUE;
 }
@@ -342,8 +392,9 @@ void Ui_EndComboSubclass(const PageContext* context, HWND /*dialog*/)
     const auto own = reinterpret_cast<LONG_PTR>(&Ui_ComboSubclassProc);
     for (ComboSubclassEntry* entry = table; entry->controlId != -1; ++entry) {
         if (!entry->previous || !IsWindow(entry->combo)) continue;
-        if (GetWindowLongPtrW(entry->combo, GWLP_WNDPROC) == own)
-            SetWindowLongPtrW(entry->combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry->previous));
+        if (GetWindowLongPtrW(entry->combo, GWLP_WNDPROC) != own) continue;
+        SetWindowLongPtrW(entry->combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry->previous));
+        ProceduresBeneath().erase(entry->combo);
     }
     GlobalFree(table);
     Ui_SetWorkAreaField<ComboSubclassEntry*>(context, sc::kWorkAreaComboSubclassTable, nullptr);
@@ -370,19 +421,10 @@ LRESULT CALLBACK Ui_ComboSubclassProc(HWND combo, UINT message, WPARAM wParam, L
         }
         if (tip) Ui_ShowComboItemFitTip(combo, reinterpret_cast<HWND>(lParam), tip);
     }
-    const ComboSubclassEntry* table = Mdl_GetPageWorkArea(context) ? Table(context) : nullptr;
-    for (const ComboSubclassEntry* entry = table; entry && entry->controlId != -1; ++entry)
-        if (entry->previous && entry->combo == combo)
-            return CallWindowProcW(entry->previous, combo, message, wParam, lParam);
-    // No entry holds this combo any more (its table ended while another procedure lay over this
-    // one): the combo box's own procedure keeps it working.
-    WCHAR name[64] = {};
-    WNDCLASSEXW own{};
-    own.cbSize = sizeof own;
-    if (GetClassNameW(combo, name, 64) && GetClassInfoExW(nullptr, name, &own) && own.lpfnWndProc &&
-        own.lpfnWndProc != &Ui_ComboSubclassProc)
-        return CallWindowProcW(own.lpfnWndProc, combo, message, wParam, lParam);
-    return 0;
+    const WNDPROC previous = PreviousProcedure(context, combo);
+    // A destroyed combo's handle may come back for another window.
+    if (message == WM_NCDESTROY) ProceduresBeneath().erase(combo);
+    return previous ? CallWindowProcW(previous, combo, message, wParam, lParam) : 0;
 }
 
 void Ui_ShowComboItemFitTip(HWND combo, HWND list, HWND tip)

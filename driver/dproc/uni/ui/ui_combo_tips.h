@@ -33,10 +33,12 @@ const PrintSideRow* Ui_PrintSideTable();  // ends with a row whose key is empty
 // tip).
 struct ComboDropState {
     HWND droppedCombo;
-    UINT_PTR timer;
+    UINT_PTR timer;    // the id of the running tip timer (the combo's id), 0 when none runs
+    HWND timerWindow;  // the dialog the tip timer runs on
     HWND itemTip;
     int lastHighlighted;
     WORD openComboId;
+    HWND openCombo;  // the combo whose list is open, for its selection to be put back
     int savedSelection;
 };
 const ComboDropState& Ui_ComboDropState();

@@ -462,6 +462,14 @@ BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext*, int editId, int numeri
     }
 }
 
+BOOL Ui_CheckEditFilled(HWND dialog, int editId, int maxChars)
+{
+    const EditRule* rule = Ui_FindEditRule(editId);
+    if (!rule || !EditRule_CountsLength(*rule) || rule->lengthCaption == 0) return TRUE;
+    if (!Field(dialog, editId).text.empty()) return TRUE;
+    return ShowLengthMessage(dialog, editId, *rule, 1, LengthLimit(*rule, maxChars));
+}
+
 BOOL Ui_CheckImportedValue(LPCSTR fieldName, LPCWSTR value, int maxLength)
 {
     if (!fieldName) return TRUE;

@@ -46,5 +46,9 @@ void Ui_ShowEditRange(HWND dialog, void* reserved, int editId, int upDownId, int
 // 0 when a message was shown and the focus went back to the field, else 1.
 BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext* context, int editId, int numeric, int ruleUnit,
                          int displayUnit, int maxChars);
+// A field that must hold text (a password a job of the printer is held for): an empty one is
+// refused with its rule's length message, the shortest length one, and the focus goes back to it
+// (0); else 1, also when the field has no length rule.
+BOOL Ui_CheckEditFilled(HWND dialog, int editId, int maxChars);
 // 1 when an imported value passes the rule of the field of that (whole) name.
 BOOL Ui_CheckImportedValue(LPCSTR fieldName, LPCWSTR value, int maxLength);

@@ -300,6 +300,7 @@ void Rnd_WriteJobHeader(RenderPdev* pdev)
     const DevOption& devOption = block->devDMode.devOption;
     if (Mdl_IsSecurePrintForcedForPrinter(model, &devOption, g_deviceOptionTable, pdev->printer))
         oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);
+    Hdr_TakeHeaderFooterNumbering(*model, oem);
     Rnd_LoadDeviceCustomPapers(pdev);
     const auto* templates = static_cast<const CommandTemplate*>(pdev->pjlStartTemplates);
     if (templates == nullptr || templates[0].name[0] == '\0') return;

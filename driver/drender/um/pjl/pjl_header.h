@@ -42,6 +42,11 @@ struct HeaderRuleEntry {
 std::span<const HeaderRuleEntry> Hdr_QualityRules();
 std::span<const HeaderRuleEntry> Hdr_FinishingRules();
 std::span<const HeaderRuleEntry> Hdr_StampRules();
+// Where the model numbers pages with its header and footer, the job's record takes the numbering
+// of the "Header / Footer Detail" dialog into the fields the header/footer lines read: the number
+// lines follow its switch (a header or footer switched off stays off), the start lines its first
+// number, the pages line its pages and the colour line its colour. Elsewhere nothing changes.
+void Hdr_TakeHeaderFooterNumbering(const ModelRecord& model, OEMDEV& oem);
 
 // Per-page handlers ("Embeded_1", "Embeded_2") and colour adjustment handlers ("ColAdj_...").
 void Rnd_EmitPerPageSets(RenderPdev* pdev, unsigned index);

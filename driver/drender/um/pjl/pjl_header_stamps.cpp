@@ -2,6 +2,7 @@
 // numbering, headers and footers, the copy-protection pattern and the device overlays.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "pjl_header.h"
 
@@ -317,3 +318,19 @@ constexpr HeaderRuleEntry kRules[] = {
 }  // namespace
 
 std::span<const HeaderRuleEntry> Hdr_StampRules() { return kRules; }
+
+void Hdr_TakeHeaderFooterNumbering(const ModelRecord& model, OEMDEV& oem)
+{
+    // The first PJL dialect prints the numbering through a template of its own.
+    if (!model.HeaderFooterNumberIsHeaderFooter || model.ZQPJLVer == 1) return;
+    if (!oem.bNumbering) {
+        oem.bHFE_PrintHeader = 0;
+        oem.bHFE_PrintFooter = 0;
+        return;
+    }
+    if (oem.nNumberingStartNum > 0) oem.dwHFE_StartNumber = static_cast<DWORD>(oem.nNumberingStartNum);
+    oem.nHFE_PagetoPrint = oem.nNumberingMode == 1 ? 1 : 0;
+    // The dialog's colours (0 black, 1 red, 2 blue) in the header/footer colour numbering.
+    static constexpr SHORT kTextColors[] = {1, 2, 4};
+    oem.nHFE_TextColor = oem.nNumberingColor < std::size(kTextColors) ? kTextColors[oem.nNumberingColor] : 1;
+}
