@@ -97,7 +97,7 @@ TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
 {
     std::vector<BYTE> defaults = DriverDefault();
     const BYTE printerOutputMethod = BlockOf(defaults).oem.nOutputMethod;
-    const BYTE chosen = printerOutputMethod == 2 ? 1 : 2;
+    const BYTE chosen = printerOutputMethod == 13 ? 10 : 13;  // methods of the model's list
 
     std::vector<BYTE> valid = defaults;
     BlockOf(valid).oem.nOutputMethod = chosen;
@@ -192,7 +192,7 @@ TEST_F(ConvertTest, EasySetFirstRecordGivesTheDriverDefaultOnce)
     OEMDEV preset;
     std::memcpy(&preset, &BlockOf(builtIn).oem, sizeof preset);
     const BYTE builtInMethod = preset.nOutputMethod;
-    preset.nOutputMethod = builtInMethod == 2 ? 1 : 2;
+    preset.nOutputMethod = builtInMethod == 13 ? 10 : 13;  // methods of the model's list
     Oem_StoreChecksum(preset);
     std::u16string name = u"EasySetFirstOEMDev";
     ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&preset), sizeof preset),

@@ -9,8 +9,12 @@
 #include <fstream>
 #include <strings.h>
 
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "devmode_block.h"
+#include "model/setting_check.h"
 #include "model/setting_domains.h"
+#include "oemdev_checksum.h"
 #include "oemdev_table.h"
 #include "print_setup.h"
 #include "win/wstr.h"
@@ -194,6 +198,42 @@ void FollowTrayMedia(OEMDEV& oem, const std::vector<SettingAssignment>& assignme
         }
 }
 
+// The resolution fields given go together: the model's resolution that holds every one given sets
+// all four, so that the job header and the page stream print at one resolution of the model.
+bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)
+{
+    const std::pair<const char*, long long ResolutionValues::*> fields[] = {
+        {"byResolution", &ResolutionValues::id},
+        {"nResoH", &ResolutionValues::horizontal},
+        {"nResoV", &ResolutionValues::vertical},
+        {"nResoHV", &ResolutionValues::combined},
+    };
+    const ResolutionValues record = Mdl_RecordResolution(oem);
+    ResolutionValues given;
+    std::string givenText;
+    for (const auto& [key, member] : fields) {
+        if (!GivesSetting(assignments, key)) continue;
+        given.*member = record.*member;
+        givenText += (givenText.empty() ? "-o " : " -o ") + std::string(key) + "=" + std::to_string(record.*member);
+    }
+    if (givenText.empty() || !g_modelRecord || !g_modelRecord->ResolutionTable) return true;
+    if (const ResolutionItem* item = Mdl_MatchResolution(g_modelRecord, given)) {
+        Mdl_SetResolution(oem, *item);
+        return true;
+    }
+    std::string resolutions;
+    for (const ResolutionItem* item = g_modelRecord->ResolutionTable; item->key[0]; ++item) {
+        OEMDEV named{};
+        Mdl_SetResolution(named, *item);
+        resolutions += std::string(resolutions.empty() ? "" : "; ") + "byResolution=" +
+                       std::to_string(named.byResolution) + " nResoH=" + std::to_string(named.nResoH) +
+                       " nResoV=" + std::to_string(named.nResoV) + " nResoHV=" + std::to_string(named.nResoHV) +
+                       " (" + ShownValue("byResolution", std::to_string(named.byResolution)) + ")";
+    }
+    error = givenText + " name no resolution of the printer; its resolutions are " + resolutions;
+    return false;
+}
+
 }  // namespace
 
 bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error)
@@ -229,8 +269,28 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
         }
         if (!SetValue(oem, *key, value, error)) return false;
     }
+    if (!FollowResolution(oem, assignments, error)) return false;
     FollowTrayMedia(oem, assignments);
     return true;
+}
+
+void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
+{
+    std::string error;
+    if (devmode.size() != kDevModeWithExtraSize || !LoadModelData(error)) return;
+    DModeBlock block{};
+    std::memcpy(&block, devmode.data(), devmode.size());
+    const std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, Mdl_DefaultOEMDev(), g_modelRecord);
+    for (const SettingRepair& repair : repairs)
+        std::fprintf(stderr,
+                     "qelprint: %s hold %s=%s, which the printer does not take; this job uses %s=%s%s in its place, "
+                     "the setting's default\n",
+                     where.c_str(), repair.key.c_str(), repair.was.c_str(), repair.key.c_str(), repair.now.c_str(),
+                     NamedChoice(repair.key, repair.now).c_str());
+    if (repairs.empty()) return;
+    Oem_StoreChecksum(block.oem);
+    Dm_UpdateCmnDModeArea(&block.devmode, &block.oem, nullptr, nullptr, block.devmode.dmDeviceName);
+    std::memcpy(devmode.data(), &block, devmode.size());
 }
 
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
@@ -247,6 +307,12 @@ std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem
     std::vector<std::pair<std::string, std::string>> values;
     for (const OemSettingKey& key : Oem_SettingKeys()) values.emplace_back(key.name, ValueText(key, base + key.offset));
     return values;
+}
+
+std::string NamedChoice(const std::string& key, const std::string& value)
+{
+    const std::string shown = ShownValue(key, value);
+    return shown == value ? "" : " (" + shown + ")";
 }
 
 std::string ShownValue(const std::string& key, const std::string& value)

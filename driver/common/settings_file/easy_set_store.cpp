@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "oemdev_values.h"
 #include "printer_facts.h"
 #include "text_format.h"
@@ -340,6 +341,19 @@ BOOL Es_ReadFileHeader(LPCWSTR path, EasySetHeader* out)
     if (!Es_SerializeDriverInfo(0, document.get(), nullptr, &header, nullptr)) return FALSE;
     if (out) *out = header;
     return TRUE;
+}
+
+BOOL Es_CheckFileSettings(LPCWSTR path, const ModelRecord* model, OemSectionRefusal* refused)
+{
+    if (refused) *refused = {};
+    Document document(Es_LoadSettingsFile(path));
+    if (!document) return FALSE;
+    constexpr BYTE kEveryGroup[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    auto scratch = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OemSectionRefusal first;
+    Es_SerializeOEMDev(0, document.get(), 0, scratch.get(), kEveryGroup, nullptr, model, &first);
+    if (refused) *refused = first;
+    return first.key.empty() ? TRUE : FALSE;
 }
 
 SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, OEMDEV* oemdev)
