@@ -396,7 +396,7 @@ TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
         {"6", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"7", nullptr, "HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
         {"8", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
-        {"9", "OFF", "HOLD=OFF\r\n", true},   // not the model's
+        {"9", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"10", nullptr, "HOLD=PROOF\r\n@PJL SET", false},
         {"11", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"12", "OFF", "HOLD=OFF\r\n", true},  // not the model's

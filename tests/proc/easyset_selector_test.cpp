@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <fstream>
 #include <deque>
 #include <memory>
 #include <string>
@@ -1764,6 +1766,90 @@ TEST_F(EasySetSummaryTest, StartNumberRowFollowsThePageNumberType)
         EXPECT_EQ(has("ES_DPE_PageNumStartNum2"), c.sample);
         EXPECT_TRUE(has("ES_DPE_PageNumStartPage"));
     }
+}
+
+// A set imported from a file takes only what the printer takes: a file whose private settings
+// hold a value out of its field's range, a switch other than 0 or 1, a choice the model does not
+// list, a number that is not one of its field, a text longer than its field, a custom size
+// outside the Custom Size dialog's range or resolution fields that disagree is refused at the
+// file dialog's OK with the line and the setting, and no set is added.
+TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
+{
+    const std::filesystem::path sets = std::filesystem::path(sandbox_) / "drive_c" / "sets";
+    std::filesystem::create_directories(sets);
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(RunEdit(
+        page,
+        [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1912);
+            } else if (depth == 2) {
+                AnswerFile(dialog, u"C:\\sets\\office");
+            }
+        },
+        false));
+    std::ifstream in(sets / "office.XSF", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    const std::string fullFontName(32, 'A');  // the font name's 32 characters hold its end too
+    const struct {
+        const char* kind;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"range", "nMonoBrightness", "16"},
+        {"switch", "bStaple", "2"},
+        {"list", "nResoH", "601"},
+        {"list", "nColorMode", "255"},
+        {"number form", "nCopies", "5x"},
+        {"number form", "nScale", ""},
+        {"text", "WmkInfo.szFontName", "\"" + fullFontName + "\""},
+        {"custom size", "sizInUserDefPaperMM.cx", "-100"},
+        {"resolution fields that disagree", "byResolution", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
+        const std::string start = std::string("\r\n") + c.key + "=";
+        const size_t at = file.find(start);
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = file.find("\r\n", at + start.size());
+        std::ofstream(sets / "changed.xsf", std::ios::binary)
+            << file.substr(0, at + start.size()) + c.value + file.substr(end);
+        const int line = 2 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<long>(at), '\n'));
+        boxes.clear();
+        std::vector<std::u16string> names;
+        int fileVisits = 0;
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) {
+                    Click(dialog, 1911);
+                    names = ListNames(dialog);
+                } else if (depth == 2) {
+                    // The first visit answers; the dialog still open after the refusal is cancelled.
+                    if (fileVisits++ == 0) AnswerFile(dialog, u"C:\\sets\\changed.xsf", u"Changed");
+                    else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            },
+            false));
+        EXPECT_EQ(names.size(), 2u) << "no set was added";
+        ASSERT_EQ(boxes.size(), 1u);
+        // The message table's line break is a blank and a line feed.
+        EXPECT_EQ(wstr::ToUtf8(boxes[0]), "Line " + std::to_string(line) + " of the settings file holds " + c.key +
+                                              "=" + c.value +
+                                              ", a value this printer does not take. \nCorrect the line or select "
+                                              "another file.");
+    }
+    platform::SetMessageBoxScript({});
 }
 
 }  // namespace

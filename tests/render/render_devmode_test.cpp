@@ -51,8 +51,8 @@ TEST_F(RenderDevModeTest, ValidBlockGivesItsPrivateSettingsAndPublicFields)
     platform::engine::DriverSession session;
     const OEMDEV& oem = EnabledWith(session, &devmode);
     EXPECT_EQ(oem.nOutputMethod, 13);  // private, taken
-    EXPECT_EQ(oem.nCopies, 3);        // the public field merged over it
-    EXPECT_EQ(oem.nPaperSize, 8);     // A3
+    EXPECT_EQ(oem.nCopies, 3);         // the public field merged over it
+    EXPECT_EQ(oem.nPaperSize, 8);      // A3
     EXPECT_EQ(oem.sizPaper.cy, 4200);
     EXPECT_EQ(Oem_CheckRecord(oem), OemRecordFault::None);
 }
@@ -253,34 +253,55 @@ TEST_F(RenderDevModeTest, FieldsTheModelDoesNotTakePrintAsTheirDefaultsAndAreNot
     struct Case {
         const char* what;
         void (*spoil)(OEMDEV&);
-        const char* headerLine;           // a line of the job's PJL header
+        const char* headerLine;          // a line of the job's PJL header
         std::vector<const char*> notes;  // "KEY\tWAS\tNOW" of each repair noted
-        SHORT horizontal, vertical;       // the PDEV's resolution
+        SHORT horizontal, vertical;      // the PDEV's resolution
     };
     const Case cases[] = {
-        {"range", [](OEMDEV& o) { o.nMonoBrightness = 16; }, "@PJL SET BRIGHTNESS=0", {"nMonoBrightness\t16\t0"},
-         600, 600},
-        {"switch", [](OEMDEV& o) { o.bTonerSave = 2; }, "@PJL SET ECONOMODE=OFF", {"bTonerSave\t2\t0"}, 600, 600},
-        {"list", [](OEMDEV& o) { o.nMediaType = 999; }, "@PJL SET MEDIATYPE=PLAIN", {"nMediaType\t999\t256"}, 600,
+        {"range",
+         [](OEMDEV& o) { o.nMonoBrightness = 16; },
+         "@PJL SET BRIGHTNESS=0",
+         {"nMonoBrightness\t16\t0"},
+         600,
          600},
+        {"switch", [](OEMDEV& o) { o.bTonerSave = 2; }, "@PJL SET ECONOMODE=OFF", {"bTonerSave\t2\t0"}, 600, 600},
+        {"list", [](OEMDEV& o) { o.nMediaType = 999; }, "@PJL SET MEDIATYPE=PLAIN", {"nMediaType\t999\t256"}, 600, 600},
         // The default custom width is the locale paper's: Letter for the test's user in the U.S.
-        {"custom size", [](OEMDEV& o) { o.sizInUserDefPaperMM.cx = -1; }, nullptr,
-         {"sizInUserDefPaperMM.cx\t-1\t2159"}, 600, 600},
+        {"custom size",
+         [](OEMDEV& o) { o.sizInUserDefPaperMM.cx = -1; },
+         nullptr,
+         {"sizInUserDefPaperMM.cx\t-1\t2159"},
+         600,
+         600},
         {"text without its end",
          [](OEMDEV& o) {
              for (WCHAR& unit : o.WmkInfo.szWmkStr) unit = u'A';
          },
-         nullptr, {"WmkInfo.szWmkStr"}, 600, 600},
-        {"resolution of no item", [](OEMDEV& o) { o.nResoV = 32767; }, "@PJL SET RESOLUTION=600",
-         {"nResoV\t32767\t600"}, 600, 600},
-        {"resolution near zero", [](OEMDEV& o) { o.nResoH = 1; }, "@PJL SET RESOLUTION=600", {"nResoH\t1\t600"},
-         600, 600},
+         nullptr,
+         {"WmkInfo.szWmkStr"},
+         600,
+         600},
+        {"resolution of no item",
+         [](OEMDEV& o) { o.nResoV = 32767; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoV\t32767\t600"},
+         600,
+         600},
+        {"resolution near zero",
+         [](OEMDEV& o) { o.nResoH = 1; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoH\t1\t600"},
+         600,
+         600},
         {"resolution fields that disagree",
          [](OEMDEV& o) {
              o.nResoH = 1200;
              o.nResoV = 1200;
          },
-         "@PJL SET RESOLUTION=1200", {"byResolution\t0\t1", "nResoHV\t600\t1200"}, 1200, 1200},
+         "@PJL SET RESOLUTION=1200",
+         {"byResolution\t0\t1", "nResoHV\t600\t1200"},
+         1200,
+         1200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,7 +324,8 @@ TEST_F(RenderDevModeTest, FieldsTheModelDoesNotTakePrintAsTheirDefaultsAndAreNot
         for (const std::u16string& line : platform::TakeDebugOutput()) noted += line;
         for (const char* note : c.notes)
             EXPECT_NE(noted.find(u"settings repaired\t" + wstr::FromUtf8(note)), std::u16string::npos)
-                << note << "\n" << wstr::ToUtf8(noted);
+                << note << "\n"
+                << wstr::ToUtf8(noted);
         if (!c.headerLine) continue;
         platform::engine::PrintJob job = Job(Options());
         job.devmode = devmode;

@@ -155,15 +155,15 @@ TEST(OEMDevSection, NumbersAreTakenOnlyAsNumbersOfTheirField)
         const char* value;
         std::vector<BYTE> bytes;  // the field read; empty when the value is refused
     } const cases[] = {
-        {"nMonoDensity", "-5", {0xFB}},                    // i8
-        {"nMonoDensity", " -5\t", {0xFB}},                // blanks around it
-        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},  // i32
-        {"bCollate", "300", {}},                           // beyond u8
+        {"nMonoDensity", "-5", {0xFB}},                      // i8
+        {"nMonoDensity", " -5\t", {0xFB}},                   // blanks around it
+        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},    // i32
+        {"bCollate", "300", {}},                             // beyond u8
         {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},  // beyond i8
-        {"nPaperSize", "32768", {}},                       // beyond i16
+        {"nPaperSize", "32768", {}},                         // beyond i16
         {"nPaperSize", "70000", {}},
-        {"nCopies", "-1", {}},                             // u16
-        {"bPassthruOff", "4294967295", {}},                // beyond 32 bits
+        {"nCopies", "-1", {}},               // u16
+        {"bPassthruOff", "4294967295", {}},  // beyond 32 bits
         {"nCopies", "5x", {}},
         {"nCopies", "", {}},
         {"nCopies", "abc", {}},

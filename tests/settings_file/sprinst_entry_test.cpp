@@ -4,6 +4,7 @@
 // missing. The result-code texts come from the description data beside the entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,6 +176,32 @@ TEST_F(SprinstEntryTest, ErrorTextsComeFromTheDescriptionDataBesideTheEntry)
     ASSERT_NE(bare, nullptr);
     for (const auto& c : cases) EXPECT_STREQ(bare(c.code), "") << c.code;
     FreeLibrary(alone);
+}
+
+// A settings file holding a value the printer does not take is refused through the entry as by the
+// library itself, and the entry's text of the result names the line and the setting.
+TEST_F(SprinstEntryTest, TheEntryNamesTheValueARefusedImportHolds)
+{
+    DevDMode options{};
+    for (const DevDModeChunk& chunk : kDevDModeChunks) {
+        std::u16string name = chunk.name;
+        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&options) + chunk.offset,
+                                  chunk.size),
+                  0u);
+    }
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\exported.xsf"), 0);
+    std::string file = ReadHost(u"C:\\exported.xsf");
+    const size_t at = file.find("\r\nnResoH=600\r\n");
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, 14, "\r\nnResoH=601\r\n");
+    const int line = 2 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<long>(at), '\n'));
+    std::ofstream(HostPath(u"C:\\resolution.xsf"), std::ios::binary) << file;
+    EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\resolution.xsf"), 7);
+    auto message = reinterpret_cast<ErrorMsgProc>(GetProcAddress(entry_, "SPRINST_GetErrorMsg"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(message(7)), "The settings file cannot be read. Line " + std::to_string(line) +
+                                           " holds nResoH=601, a value this printer does not take.");
+    EXPECT_FALSE(UiLibraryLoaded());
 }
 
 }  // namespace

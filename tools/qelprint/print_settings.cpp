@@ -225,10 +225,11 @@ bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignm
     for (const ResolutionItem* item = g_modelRecord->ResolutionTable; item->key[0]; ++item) {
         OEMDEV named{};
         Mdl_SetResolution(named, *item);
-        resolutions += std::string(resolutions.empty() ? "" : "; ") + "byResolution=" +
-                       std::to_string(named.byResolution) + " nResoH=" + std::to_string(named.nResoH) +
-                       " nResoV=" + std::to_string(named.nResoV) + " nResoHV=" + std::to_string(named.nResoHV) +
-                       " (" + ShownValue("byResolution", std::to_string(named.byResolution)) + ")";
+        resolutions += std::string(resolutions.empty() ? "" : "; ") +
+                       "byResolution=" + std::to_string(named.byResolution) +
+                       " nResoH=" + std::to_string(named.nResoH) + " nResoV=" + std::to_string(named.nResoV) +
+                       " nResoHV=" + std::to_string(named.nResoHV) + " (" +
+                       ShownValue("byResolution", std::to_string(named.byResolution)) + ")";
     }
     error = givenText + " name no resolution of the printer; its resolutions are " + resolutions;
     return false;
@@ -283,8 +284,8 @@ void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
     const std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, Mdl_DefaultOEMDev(), g_modelRecord);
     for (const SettingRepair& repair : repairs)
         std::fprintf(stderr,
-                     "qelprint: %s hold %s=%s, which the printer does not take; this job uses %s=%s%s in its place, "
-                     "the setting's default\n",
+                     "qelprint: %s hold %s=%s, which the printer does not take; %s=%s%s, the setting's default, is "
+                     "used in its place\n",
                      where.c_str(), repair.key.c_str(), repair.was.c_str(), repair.key.c_str(), repair.now.c_str(),
                      NamedChoice(repair.key, repair.now).c_str());
     if (repairs.empty()) return;

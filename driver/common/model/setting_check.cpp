@@ -129,6 +129,9 @@ void RepairResolution(OEMDEV& record, const OEMDEV& defaults, const ModelRecord*
 bool Mdl_FieldTakes(std::string_view key, long long value, const ModelRecord* model)
 {
     if (IsPaperKey(key) && IsRegisteredPaper(value)) return true;
+    // The output paper that is the document paper has two ids; the model's list names 357 alone.
+    constexpr long long kOutputAsDocumentPaper = 356;
+    if (key == "nOutPaperSize" && value == kOutputAsDocumentPaper) return true;
     return Mdl_SettingDomain(key, model).Accepts(value);
 }
 

@@ -15,7 +15,8 @@
 // Whether the field of key `key` (the settings-key table's spelling) takes the number `value` in
 // a stored or imported record: its domain, where a paper field also takes the papers registered
 // beyond the model's table (the user's and the device's custom papers, the print server's forms),
-// which the sheets offer with the model's own.
+// which the sheets offer with the model's own, and the output paper also 356, the document paper's
+// other id.
 bool Mdl_FieldTakes(std::string_view key, long long value, const ModelRecord* model);
 
 // The four fields that name the resolution together: the id of the model's "Resolution" item and

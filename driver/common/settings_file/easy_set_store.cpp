@@ -368,7 +368,11 @@ SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, 
         GlobalFree(image);
         return nullptr;
     }
-    const BOOL read = Es_SerializeEasySetBody(0, document.get(), image);
+    // A value the model does not take leaves its field as it was and the rest of the set is read.
+    OemSectionRefusal refused;
+    image->refused = &refused;
+    const BOOL read = Es_SerializeEasySetBody(0, document.get(), image) || !refused.key.empty();
+    image->refused = nullptr;
     if (printer) {
         WCHAR name[MAX_PATH] = {};
         if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name))

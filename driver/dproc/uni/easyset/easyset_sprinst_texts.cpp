@@ -21,9 +21,9 @@ struct SprinstErrorText {
 };
 
 SprinstErrorText g_texts[] = {
-    {"ERMSG_00", nullptr}, {"ERMSG_01", nullptr}, {"ERMSG_02", nullptr}, {"ERMSG_03", nullptr}, {"ERMSG_04", nullptr},
-    {"ERMSG_05", nullptr}, {"ERMSG_06", nullptr}, {"ERMSG_07", nullptr}, {"ERMSG_08", nullptr}, {"ERMSG_09", nullptr},
-    {"ERMSG_10", nullptr}, {"ERMSG_11", nullptr}, {"ERMSG_12", nullptr}, {"ERMSG_13", nullptr}, {"ERMSG_14", nullptr},
+    {"ERMSG_00", nullptr}, {"ERMSG_01", nullptr}, {"ERMSG_02", nullptr},   {"ERMSG_03", nullptr}, {"ERMSG_04", nullptr},
+    {"ERMSG_05", nullptr}, {"ERMSG_06", nullptr}, {"ERMSG_07", nullptr},   {"ERMSG_08", nullptr}, {"ERMSG_09", nullptr},
+    {"ERMSG_10", nullptr}, {"ERMSG_11", nullptr}, {"ERMSG_12", nullptr},   {"ERMSG_13", nullptr}, {"ERMSG_14", nullptr},
     {"ERMSG_15", nullptr}, {"ERMSG_XX", nullptr}, {"ERMSG_LINE", nullptr},
 };
 constexpr int kOtherCode = 16;

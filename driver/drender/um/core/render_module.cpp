@@ -49,7 +49,7 @@ bool ReadSettingsDefaults(char (&key)[32])
 {
     // The exports' own types: QELMAR_U defines the key's as int (LPSTR, int).
     using DefaultInPaperKeyProc = int (*)(LPSTR buffer, int size);
-    using ResetDocDModeProc = int (*)(DEVMODEW* devmode, OEMDEV* record, void* reserved, LPCWSTR printerName);
+    using ResetDocDModeProc = int (*)(DEVMODEW * devmode, OEMDEV * record, void* reserved, LPCWSTR printerName);
     Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
     defaultRecord = Mdl_DefaultOEMDev();
     HMODULE settings = Drv_LoadSibling(Drv_ModuleInstance(), kSettingsLibrary);
