@@ -433,6 +433,26 @@ TEST_F(EasySetSelectorTest, APageStartWithoutFormsTurnsTheOverlayOff)
 }
 
 // The Save dialog opened from the page's Save button: `act` works in it, then OK.
+// A set stored before its values were checked may hold values the printer does not take: chosen,
+// it applies every other setting, and those fields keep the values they had.
+TEST_F(EasySetSelectorTest, AStoredSetWithValuesThePrinterDoesNotTakeAppliesItsOthers)
+{
+    StoreSets(u"Older", 1, false, 4, u"", true, [](OEMDEV& settings) {
+        settings.nResoH = 601;
+        settings.nMonoBrightness = 16;
+        settings.bStaple = 2;
+    });
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const OEMDEV before = sheet.oem();
+    Pick(page, u"Older");
+    EXPECT_EQ(sheet.oem().nCopies, 4);
+    EXPECT_EQ(sheet.oem().nResoH, before.nResoH);
+    EXPECT_EQ(sheet.oem().nMonoBrightness, before.nMonoBrightness);
+    EXPECT_EQ(sheet.oem().bStaple, before.bStaple);
+}
+
 class EasySetSaveTest : public EasySetSelectorTest {
 protected:
     // Opens Save on a page showing "Untitled"; false when the dialog did not open.

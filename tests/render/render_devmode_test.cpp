@@ -337,4 +337,27 @@ TEST_F(RenderDevModeTest, FieldsTheModelDoesNotTakePrintAsTheirDefaultsAndAreNot
     }
 }
 
+// The printer's own stored settings are held alike when an application hands over no private
+// settings of its own: a job on a printer whose stored record holds a resolution of no item prints
+// at the default's, and the repair is noted.
+TEST_F(RenderDevModeTest, PrintersStoredSettingsThePrinterDoesNotTakeAreRepairedToo)
+{
+    std::vector<BYTE> stored = DevMode(Options());
+    BlockOf(stored).oem.nResoV = 32767;
+    Oem_StoreChecksum(BlockOf(stored).oem);
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(stored.data())};
+    ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+    std::vector<BYTE> bare = DevMode(Options());
+    bare.resize(sizeof(DEVMODEW));
+    reinterpret_cast<DEVMODEW*>(bare.data())->dmDriverExtra = 0;
+    reinterpret_cast<DEVMODEW*>(bare.data())->dmFields = 0;
+    platform::TakeDebugOutput();
+    platform::engine::DriverSession session;
+    ASSERT_TRUE(Open(session, &bare)) << session.Error();
+    EXPECT_EQ(Pdev(session)->resolutionV, 600);
+    std::u16string noted;
+    for (const std::u16string& line : platform::TakeDebugOutput()) noted += line;
+    EXPECT_NE(noted.find(u"settings repaired\tnResoV\t32767\t600"), std::u16string::npos) << wstr::ToUtf8(noted);
+}
+
 }  // namespace

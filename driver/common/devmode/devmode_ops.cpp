@@ -429,8 +429,11 @@ int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LP
         if (HANDLE printer = Dm_OpenPrinter(printerName)) {
             // The Easy Set preset replaces the record only when it is a whole, valid record.
             OEMDEV preset;
-            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset))
+            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset)) {
                 std::memcpy(record, &preset, sizeof(OEMDEV));
+                // A preset stored before its values were checked takes the defaults' where needed.
+                Dm_NormalizeDMode(nullptr, record, reserved, printerName);
+            }
             ClosePrinter(printer);
         }
     }
