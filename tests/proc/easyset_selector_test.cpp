@@ -17,6 +17,7 @@
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
 #include "page_fixture.h"
+#include "settings_file_lines.h"
 #include "printer_facts.h"
 #include "docpages/page_basics.h"
 #include "docpages/page_layout.h"
@@ -1838,13 +1839,10 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
-        const std::string start = std::string("\r\n") + c.key + "=";
-        const size_t at = file.find(start);
-        ASSERT_NE(at, std::string::npos);
-        const size_t end = file.find("\r\n", at + start.size());
-        std::ofstream(sets / "changed.xsf", std::ios::binary)
-            << file.substr(0, at + start.size()) + c.value + file.substr(end);
-        const int line = 2 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<long>(at), '\n'));
+        const testing_support::ChangedSetting changed = testing_support::WithSetting(file, c.key, c.value);
+        ASSERT_FALSE(changed.text.empty());
+        std::ofstream(sets / "changed.xsf", std::ios::binary) << changed.text;
+        const int line = changed.line;
         boxes.clear();
         std::vector<std::u16string> names;
         int fileVisits = 0;

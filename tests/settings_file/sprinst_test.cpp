@@ -3,7 +3,6 @@
 // administrator rights, the administrator's default settings and fixed settings.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
 #include "win/advapi32.h"
+#include "settings_file_lines.h"
 #include "spool_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -705,14 +705,10 @@ TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
-        // The key's line of the exported file, holding the value instead.
-        const std::string start = std::string("\r\n") + c.key + "=";
-        const size_t at = file.find(start);
-        ASSERT_NE(at, std::string::npos);
-        const size_t end = file.find("\r\n", at + start.size());
-        const std::string changed = file.substr(0, at + start.size()) + c.value + file.substr(end);
-        const int line = 2 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<long>(at), '\n'));
-        WriteHost("changed.xsf", changed);
+        const testing_support::ChangedSetting changed = testing_support::WithSetting(file, c.key, c.value);
+        ASSERT_FALSE(changed.text.empty());
+        WriteHost("changed.xsf", changed.text);
+        const int line = changed.line;
         const std::string told = "The settings file cannot be read. Line " + std::to_string(line) + " holds " + c.key +
                                  "=" + c.value + ", a value this printer does not take.";
         for (const char* function : {"SPRINST_SettingImport", "SPRINST_DefaultSetting"}) {

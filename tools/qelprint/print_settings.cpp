@@ -43,12 +43,6 @@ void IntegerRange(const OemSettingKey& key, int64_t& low, int64_t& high)
     }
 }
 
-bool IsInteger(const OemSettingKey& key)
-{
-    return (key.kind == OemValueKind::Signed || key.kind == OemValueKind::Unsigned) &&
-           (key.size == 1 || key.size == 2 || key.size == 4);
-}
-
 // What the setting accepts beyond its type, for the model loaded.
 SettingDomain DomainOf(const OemSettingKey& key) { return Mdl_SettingDomain(key.name, g_modelRecord); }
 
@@ -68,7 +62,7 @@ std::string ChoicesText(const SettingDomain& domain)
 std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
 {
     if (domain.kind == SettingDomain::Kind::Record) return "the record's own bookkeeping, not settable";
-    if (IsInteger(key)) {
+    if (key.IsNumber()) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
         if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain);
         int64_t low = 0, high = 0;
@@ -92,19 +86,9 @@ std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
     return domain.kind == SettingDomain::Kind::Choices ? "one of " + ChoicesText(domain) : TypeText(key, domain);
 }
 
-int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
-{
-    uint32_t raw = 0;
-    std::memcpy(&raw, at, key.size);
-    if (key.kind != OemValueKind::Signed) return raw;
-    if (key.size == 1) return static_cast<int8_t>(raw);
-    if (key.size == 2) return static_cast<int16_t>(raw);
-    return static_cast<int32_t>(raw);
-}
-
 std::string ValueText(const OemSettingKey& key, const BYTE* at)
 {
-    if (IsInteger(key)) return std::to_string(ReadInteger(key, at));
+    if (key.IsNumber()) return std::to_string(Oem_ReadNumber(key, at));
     if (key.kind == OemValueKind::AnsiText)
         return "\"" +
                std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) +
@@ -138,7 +122,7 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
             "setting " + std::string(key.name) + " takes " + AcceptedText(key, domain) + "; '" + value + "' is refused";
         return false;
     };
-    if (IsInteger(key)) {
+    if (key.IsNumber()) {
         errno = 0;
         char* end = nullptr;
         const long long number = std::strtoll(value.c_str(), &end, 10);

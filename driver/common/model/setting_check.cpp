@@ -33,22 +33,6 @@ bool IsRegisteredPaper(long long id)
     return (id & ~kFormPositions) == kServerFormBit && (id & kFormPositions) != 0;
 }
 
-bool IsNumber(const OemSettingKey& key)
-{
-    return (key.kind == OemValueKind::Signed || key.kind == OemValueKind::Unsigned) &&
-           (key.size == 1 || key.size == 2 || key.size == 4);
-}
-
-long long ReadNumber(const OemSettingKey& key, const BYTE* at)
-{
-    uint32_t raw = 0;
-    std::memcpy(&raw, at, key.size);
-    if (key.kind != OemValueKind::Signed) return raw;
-    if (key.size == 1) return static_cast<int8_t>(raw);
-    if (key.size == 2) return static_cast<int16_t>(raw);
-    return static_cast<int32_t>(raw);
-}
-
 void WriteNumber(const OemSettingKey& key, BYTE* at, long long value)
 {
     const auto raw = static_cast<uint32_t>(value);
@@ -118,7 +102,8 @@ void RepairResolution(OEMDEV& record, const OEMDEV& defaults, const ModelRecord*
     const auto* after = reinterpret_cast<const BYTE*>(&repaired);
     for (std::string_view name : kResolutionKeys) {
         const OemSettingKey* key = FindKey(name);
-        const long long was = ReadNumber(*key, before + key->offset), now = ReadNumber(*key, after + key->offset);
+        const long long was = Oem_ReadNumber(*key, before + key->offset),
+                        now = Oem_ReadNumber(*key, after + key->offset);
         if (was != now) repairs.push_back({key->name, std::to_string(was), std::to_string(now)});
     }
     record = repaired;
@@ -172,10 +157,10 @@ std::vector<SettingRepair> Mdl_RepairRecord(OEMDEV& record, const OEMDEV& defaul
             EndText(key, at, repairs);
             continue;
         }
-        if (!IsNumber(key) || (domain.kind == SettingDomain::Kind::Type && !IsPaperKey(key.name))) continue;
-        const long long value = ReadNumber(key, at);
+        if (!key.IsNumber() || (domain.kind == SettingDomain::Kind::Type && !IsPaperKey(key.name))) continue;
+        const long long value = Oem_ReadNumber(key, at);
         if (Mdl_FieldTakes(key.name, value, model)) continue;
-        const long long repaired = RepairedValue(key, ReadNumber(key, fallback + key.offset), model);
+        const long long repaired = RepairedValue(key, Oem_ReadNumber(key, fallback + key.offset), model);
         WriteNumber(key, at, repaired);
         repairs.push_back({key.name, std::to_string(value), std::to_string(repaired)});
     }
