@@ -20,6 +20,7 @@ set(common_model_sources
   ${CMAKE_CURRENT_LIST_DIR}/model/device_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/printer_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model/setting_domains.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/model/setting_check.cpp
 )
 add_library(common_model STATIC ${common_model_sources})
 foreach(build ui common)
@@ -33,5 +34,7 @@ foreach(lib common_model common_model_ui_build common_model_common_build)
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
 endforeach()
+# The record check reads the settings-key table.
+target_link_libraries(common_model PUBLIC common_settings)
 target_link_libraries(common_model INTERFACE
   "$<IF:$<STREQUAL:$<TARGET_PROPERTY:QELMAR_MODEL_BUILD>,ui>,common_model_ui_build,common_model_common_build>")

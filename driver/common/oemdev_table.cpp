@@ -4,6 +4,8 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <limits>
 #include <type_traits>
@@ -134,3 +136,13 @@ constexpr OemSettingKey kSettingKeys[] = {
 std::span<const OemSettingKey> Oem_SettingKeys() { return kSettingKeys; }
 
 const OEMDEV& Oem_BuiltInOEMDev() { return kBuiltInRecord; }
+
+long long Oem_ReadNumber(const OemSettingKey& key, const BYTE* at)
+{
+    uint32_t raw = 0;
+    std::memcpy(&raw, at, key.size);
+    if (key.kind != OemValueKind::Signed) return raw;
+    if (key.size == 1) return static_cast<int8_t>(raw);
+    if (key.size == 2) return static_cast<int16_t>(raw);
+    return static_cast<int32_t>(raw);
+}

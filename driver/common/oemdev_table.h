@@ -27,7 +27,16 @@ struct OemSettingKey {
 
     bool InSettingsFiles() const { return (flags & OemKeyFlag::NotInSettings) == 0; }
     bool IsPassword() const { return (flags & OemKeyFlag::Password) != 0; }
+    // An integer of 1, 2 or 4 bytes.
+    bool IsNumber() const
+    {
+        return (kind == OemValueKind::Signed || kind == OemValueKind::Unsigned) &&
+               (size == 1 || size == 2 || size == 4);
+    }
 };
+
+// The value of a number field whose bytes start at `at`, widened by its signedness.
+long long Oem_ReadNumber(const OemSettingKey& key, const BYTE* at);
 
 // Every named field of OEMDEV in offset order (reserved bytes have no key), including the fields
 // kept out of settings files, which carry OemKeyFlag::NotInSettings.

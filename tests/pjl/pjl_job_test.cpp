@@ -374,9 +374,11 @@ TEST_F(PjlJobTest, EveryTemplateReachesAJobThatAsksForIt)
     }
 }
 
-// Each output method writes its own job-retention and hold lines, and the methods that hold the
-// job for the user (secure print, wait mode, proof and print, proof of the first sheet, hold) go
-// without the line that turns user authentication off.
+// Each output method of the model's list writes its own job-retention and hold lines, and the
+// methods that hold the job for the user (secure print, proof and print, hold) go without the line
+// that turns user authentication off. A method the list does not offer, which an application's
+// DEVMODE may still carry, is no job the printer takes: it prints as the default method, a plain
+// print, as the print command's "-o" refuses it.
 TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
 {
     struct Case {
@@ -386,24 +388,22 @@ TEST_F(PjlJobTest, EachOutputMethodWritesItsRetentionAndHoldLines)
         bool authOff;
     } cases[] = {
         {"0", "OFF", "HOLD=OFF\r\n", true},
-        {"1", "STORE", nullptr, true},
-        {"2", "HOLD", nullptr, true},
+        {"1", "OFF", "HOLD=OFF\r\n", true},  // not the model's: printed as 0
+        {"2", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"3", "PRIVATE", "HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n", false},
-        {"4", "PROOF", nullptr, true},
-        {"5", "BOX", nullptr, true},
-        {"6", "BOXPRINT", nullptr, true},
+        {"4", "OFF", "HOLD=OFF\r\n", true},  // not the model's
+        {"5", "OFF", "HOLD=OFF\r\n", true},  // not the model's
+        {"6", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"7", nullptr, "HOLD=STORE\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
         {"8", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=BOX\r\n", true},
-        {"9", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=PUBLIC\r\n", false},
+        {"9", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"10", nullptr, "HOLD=PROOF\r\n@PJL SET", false},
-        {"11", nullptr, "HOLD=ON\r\n@PJL SET HOLDTYPE=TOUCH\r\n", true},
-        {"12", nullptr, "HOLD=PROOF\r\n@PJL SET PROOFSHEETS=1\r\n", false},
+        {"11", "OFF", "HOLD=OFF\r\n", true},  // not the model's
+        {"12", "OFF", "HOLD=OFF\r\n", true},  // not the model's
         {"13", nullptr, "HOLD=ON\r\n@PJL SET", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("output method ") + c.method);
-        // The renderer gives every method a meaning, also those the model's list does not offer
-        // (which the print command refuses): the application's DEVMODE carries each one.
         const qelprint::JobOptions options = Options("8840");
         Install(options);
         platform::engine::PrintJob job = Job(options);

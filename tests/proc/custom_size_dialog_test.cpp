@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.h"
+#include "model/setting_domains.h"
 #include "page_fixture.h"
 #include "detail/detail_dialogs.h"
 #include "docpages/page_basics.h"
@@ -44,9 +45,9 @@ TEST(CustomSizeUnits, ConversionsRoundAsTheDialogShowsThem)
         {"210.0 mm in hundredths", 2100, 100, 827, Dlg_InchFromMetric},
         {"8.27 inch in tenths", 827, 100, 2101, Dlg_MetricFromInch},
         {"8.268 inch in tenths", 8268, 1000, 2100, Dlg_MetricFromInch},
-        {"139.4 mm minimum rounds up", 1394, 100, 549, Dlg_InchMinimum},
-        {"431.8 mm maximum rounds down", 4318, 100, 1700, Dlg_InchMaximum},
-        {"431.9 mm maximum rounds down", 4319, 100, 1700, Dlg_InchMaximum},
+        {"139.4 mm minimum rounds up", 1394, 100, 549, Mdl_InchMinimum},
+        {"431.8 mm maximum rounds down", 4318, 100, 1700, Mdl_InchMaximum},
+        {"431.9 mm maximum rounds down", 4319, 100, 1700, Mdl_InchMaximum},
     };
     for (const Case& c : cases) EXPECT_EQ(c.convert(c.value, c.k), c.expected) << c.what;
     EXPECT_EQ(Dlg_WholeMillimetres(1394), 139);

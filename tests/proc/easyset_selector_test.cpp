@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <fstream>
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "easyset/easyset_lists.h"
 #include "easyset/easyset_selector.h"
 #include "page_fixture.h"
+#include "settings_file_lines.h"
 #include "printer_facts.h"
 #include "docpages/page_basics.h"
 #include "docpages/page_layout.h"
@@ -431,6 +434,26 @@ TEST_F(EasySetSelectorTest, APageStartWithoutFormsTurnsTheOverlayOff)
 }
 
 // The Save dialog opened from the page's Save button: `act` works in it, then OK.
+// A set stored before its values were checked may hold values the printer does not take: chosen,
+// it applies every other setting, and those fields keep the values they had.
+TEST_F(EasySetSelectorTest, AStoredSetWithValuesThePrinterDoesNotTakeAppliesItsOthers)
+{
+    StoreSets(u"Older", 1, false, 4, u"", true, [](OEMDEV& settings) {
+        settings.nResoH = 601;
+        settings.nMonoBrightness = 16;
+        settings.bStaple = 2;
+    });
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    const OEMDEV before = sheet.oem();
+    Pick(page, u"Older");
+    EXPECT_EQ(sheet.oem().nCopies, 4);
+    EXPECT_EQ(sheet.oem().nResoH, before.nResoH);
+    EXPECT_EQ(sheet.oem().nMonoBrightness, before.nMonoBrightness);
+    EXPECT_EQ(sheet.oem().bStaple, before.bStaple);
+}
+
 class EasySetSaveTest : public EasySetSelectorTest {
 protected:
     // Opens Save on a page showing "Untitled"; false when the dialog did not open.
@@ -1764,6 +1787,87 @@ TEST_F(EasySetSummaryTest, StartNumberRowFollowsThePageNumberType)
         EXPECT_EQ(has("ES_DPE_PageNumStartNum2"), c.sample);
         EXPECT_TRUE(has("ES_DPE_PageNumStartPage"));
     }
+}
+
+// A set imported from a file takes only what the printer takes: a file whose private settings
+// hold a value out of its field's range, a switch other than 0 or 1, a choice the model does not
+// list, a number that is not one of its field, a text longer than its field, a custom size
+// outside the Custom Size dialog's range or resolution fields that disagree is refused at the
+// file dialog's OK with the line and the setting, and no set is added.
+TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
+{
+    const std::filesystem::path sets = std::filesystem::path(sandbox_) / "drive_c" / "sets";
+    std::filesystem::create_directories(sets);
+    StoreSets(u"Office", 1, false, 3, u"Three copies", false);
+    Sheet& sheet = NewSheet();
+    HWND page = Basics(sheet);
+    ASSERT_NE(page, nullptr);
+    std::vector<std::u16string> boxes;
+    platform::SetMessageBoxScript([&](const platform::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(RunEdit(
+        page,
+        [&](HWND dialog, int depth) {
+            if (depth == 1) {
+                SelectSet(dialog, u"Office");
+                Click(dialog, 1912);
+            } else if (depth == 2) {
+                AnswerFile(dialog, u"C:\\sets\\office");
+            }
+        },
+        false));
+    std::ifstream in(sets / "office.XSF", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    const std::string fullFontName(32, 'A');  // the font name's 32 characters hold its end too
+    const struct {
+        const char* kind;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"range", "nMonoBrightness", "16"},
+        {"switch", "bStaple", "2"},
+        {"list", "nResoH", "601"},
+        {"list", "nColorMode", "255"},
+        {"number form", "nCopies", "5x"},
+        {"number form", "nScale", ""},
+        {"text", "WmkInfo.szFontName", "\"" + fullFontName + "\""},
+        {"custom size", "sizInUserDefPaperMM.cx", "-100"},
+        {"resolution fields that disagree", "byResolution", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
+        const testing_support::ChangedSetting changed = testing_support::WithSetting(file, c.key, c.value);
+        ASSERT_FALSE(changed.text.empty());
+        std::ofstream(sets / "changed.xsf", std::ios::binary) << changed.text;
+        const int line = changed.line;
+        boxes.clear();
+        std::vector<std::u16string> names;
+        int fileVisits = 0;
+        ASSERT_TRUE(RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) {
+                    Click(dialog, 1911);
+                    names = ListNames(dialog);
+                } else if (depth == 2) {
+                    // The first visit answers; the dialog still open after the refusal is cancelled.
+                    if (fileVisits++ == 0) AnswerFile(dialog, u"C:\\sets\\changed.xsf", u"Changed");
+                    else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                }
+            },
+            false));
+        EXPECT_EQ(names.size(), 2u) << "no set was added";
+        ASSERT_EQ(boxes.size(), 1u);
+        // The message table's line break is a blank and a line feed.
+        EXPECT_EQ(wstr::ToUtf8(boxes[0]), "Line " + std::to_string(line) + " of the settings file holds " + c.key +
+                                              "=" + c.value +
+                                              ", a value this printer does not take. \nCorrect the line or select "
+                                              "another file.");
+    }
+    platform::SetMessageBoxScript({});
 }
 
 }  // namespace

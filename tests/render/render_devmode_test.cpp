@@ -8,6 +8,8 @@
 #include "model/sheet_helpers.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
+#include "win/platform_control.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ protected:
         Install(Options());  // the printer's own settings: A4, 1 copy, colour
     }
 
-    // The application's DEVMODE: private copies 5 and output method 2 (kept); public copies 3
-    // and A3.
+    // The application's DEVMODE: private copies 5 and output method 13 (Hold, kept); public
+    // copies 3 and A3.
     static std::vector<BYTE> ApplicationDevMode()
     {
         qelprint::JobOptions options = Options();
@@ -31,7 +33,7 @@ protected:
         std::vector<BYTE> devmode = DevMode(options);
         OEMDEV& oem = BlockOf(devmode).oem;
         oem.nCopies = 5;
-        oem.nOutputMethod = 2;
+        oem.nOutputMethod = 13;
         Oem_StoreChecksum(oem);
         return devmode;
     }
@@ -48,9 +50,9 @@ TEST_F(RenderDevModeTest, ValidBlockGivesItsPrivateSettingsAndPublicFields)
     std::vector<BYTE> devmode = ApplicationDevMode();
     platform::engine::DriverSession session;
     const OEMDEV& oem = EnabledWith(session, &devmode);
-    EXPECT_EQ(oem.nOutputMethod, 2);  // private, taken
-    EXPECT_EQ(oem.nCopies, 3);        // the public field merged over it
-    EXPECT_EQ(oem.nPaperSize, 8);     // A3
+    EXPECT_EQ(oem.nOutputMethod, 13);  // private, taken
+    EXPECT_EQ(oem.nCopies, 3);         // the public field merged over it
+    EXPECT_EQ(oem.nPaperSize, 8);      // A3
     EXPECT_EQ(oem.sizPaper.cy, 4200);
     EXPECT_EQ(Oem_CheckRecord(oem), OemRecordFault::None);
 }
@@ -241,37 +243,121 @@ TEST_F(RenderTest, PrintCommandDevModeStartsFromTheModelDefaults)
 
 namespace {
 
-// Page geometry, scales and fonts are figured in dots at the settings' resolutions: a PDEV is made
-// only for resolutions of the model's own (600 and 1200 dots per inch), never for one whose page
-// scale would wrap round (32767) or that no font can be made at (1, 0).
-TEST_F(RenderDevModeTest, OnlyTheModelsResolutionsMakeAPdev)
+// A record whose fields hold values the model does not take (stored or handed over before it was
+// checked) still makes a job: each such field prints as its default and the repair is noted, one
+// row per kind of field. The resolutions stand for every field the page's geometry depends on: a
+// PDEV is never made at one whose page scale would wrap round (32767) or at which no font can be
+// made (1, 0), and the four resolution fields always name one resolution of the model.
+TEST_F(RenderDevModeTest, FieldsTheModelDoesNotTakePrintAsTheirDefaultsAndAreNoted)
 {
-    const struct {
-        SHORT horizontal, vertical;
-        bool made;
-    } cases[] = {
-        {600, 600, true},    {1200, 1200, true}, {600, 32767, false},
-        {32767, 600, false}, {1, 600, false},    {0, 600, false},
+    struct Case {
+        const char* what;
+        void (*spoil)(OEMDEV&);
+        const char* headerLine;          // a line of the job's PJL header
+        std::vector<const char*> notes;  // "KEY\tWAS\tNOW" of each repair noted
+        SHORT horizontal, vertical;      // the PDEV's resolution
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.horizontal) + " x " + std::to_string(c.vertical));
+    const Case cases[] = {
+        {"range",
+         [](OEMDEV& o) { o.nMonoBrightness = 16; },
+         "@PJL SET BRIGHTNESS=0",
+         {"nMonoBrightness\t16\t0"},
+         600,
+         600},
+        {"switch", [](OEMDEV& o) { o.bTonerSave = 2; }, "@PJL SET ECONOMODE=OFF", {"bTonerSave\t2\t0"}, 600, 600},
+        {"list", [](OEMDEV& o) { o.nMediaType = 999; }, "@PJL SET MEDIATYPE=PLAIN", {"nMediaType\t999\t256"}, 600, 600},
+        // The default custom width is the locale paper's: Letter for the test's user in the U.S.
+        {"custom size",
+         [](OEMDEV& o) { o.sizInUserDefPaperMM.cx = -1; },
+         nullptr,
+         {"sizInUserDefPaperMM.cx\t-1\t2159"},
+         600,
+         600},
+        {"text without its end",
+         [](OEMDEV& o) {
+             for (WCHAR& unit : o.WmkInfo.szWmkStr) unit = u'A';
+         },
+         nullptr,
+         {"WmkInfo.szWmkStr"},
+         600,
+         600},
+        {"resolution of no item",
+         [](OEMDEV& o) { o.nResoV = 32767; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoV\t32767\t600"},
+         600,
+         600},
+        {"resolution near zero",
+         [](OEMDEV& o) { o.nResoH = 1; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoH\t1\t600"},
+         600,
+         600},
+        {"resolution fields that disagree",
+         [](OEMDEV& o) {
+             o.nResoH = 1200;
+             o.nResoV = 1200;
+         },
+         "@PJL SET RESOLUTION=1200",
+         {"byResolution\t0\t1", "nResoHV\t600\t1200"},
+         1200,
+         1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
         std::vector<BYTE> devmode = DevMode(Options());
-        OEMDEV& oem = BlockOf(devmode).oem;
-        oem.nResoH = c.horizontal;
-        oem.nResoV = c.vertical;
-        Oem_StoreChecksum(oem);
-        platform::engine::DriverSession session;
-        ASSERT_TRUE(session.Load(DriverPath())) << session.Error();
-        SetLastError(0);
-        const bool made = session.EnablePdev(reinterpret_cast<const DEVMODEW*>(devmode.data()), printerName_, printer_);
-        EXPECT_EQ(made, c.made) << session.Error();
-        if (made) {
+        c.spoil(BlockOf(devmode).oem);
+        Oem_StoreChecksum(BlockOf(devmode).oem);
+        platform::TakeDebugOutput();
+        {
+            platform::engine::DriverSession session;
+            ASSERT_TRUE(Open(session, &devmode)) << session.Error();
             EXPECT_EQ(Pdev(session)->resolutionH, c.horizontal);
             EXPECT_EQ(Pdev(session)->resolutionV, c.vertical);
-        } else {
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            const OEMDEV& oem = Pdev(session)->block.oem;
+            EXPECT_EQ(oem.WmkInfo.szWmkStr[std::size(oem.WmkInfo.szWmkStr) - 1], u'\0');
+            EXPECT_EQ(Oem_CheckRecord(oem), OemRecordFault::None);
         }
+        std::u16string noted;
+        for (const std::u16string& line : platform::TakeDebugOutput()) noted += line;
+        for (const char* note : c.notes)
+            EXPECT_NE(noted.find(u"settings repaired\t" + wstr::FromUtf8(note)), std::u16string::npos)
+                << note << "\n"
+                << wstr::ToUtf8(noted);
+        if (!c.headerLine) continue;
+        platform::engine::PrintJob job = Job(Options());
+        job.devmode = devmode;
+        const platform::engine::PrintReport report = platform::engine::PrintDocument(EmptyPages(1), job);
+        ASSERT_TRUE(report.ok) << report.error;
+        const pclxl::Stream stream = pclxl::Decode(JobBytes());
+        ASSERT_TRUE(stream.ok());
+        EXPECT_NE(stream.pjlHeader.find(std::string(c.headerLine) + "\r\n"), std::string::npos) << stream.pjlHeader;
     }
+}
+
+// The printer's own stored settings are held alike when an application hands over no private
+// settings of its own: a job on a printer whose stored record holds a resolution of no item prints
+// at the default's, and the repair is noted.
+TEST_F(RenderDevModeTest, PrintersStoredSettingsThePrinterDoesNotTakeAreRepairedToo)
+{
+    std::vector<BYTE> stored = DevMode(Options());
+    BlockOf(stored).oem.nResoV = 32767;
+    Oem_StoreChecksum(BlockOf(stored).oem);
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(stored.data())};
+    ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+    std::vector<BYTE> bare = DevMode(Options());
+    bare.resize(sizeof(DEVMODEW));
+    reinterpret_cast<DEVMODEW*>(bare.data())->dmDriverExtra = 0;
+    reinterpret_cast<DEVMODEW*>(bare.data())->dmFields = 0;
+    platform::TakeDebugOutput();
+    platform::engine::DriverSession session;
+    ASSERT_TRUE(Open(session, &bare)) << session.Error();
+    EXPECT_EQ(Pdev(session)->resolutionV, 600);
+    std::u16string noted;
+    for (const std::u16string& line : platform::TakeDebugOutput()) noted += line;
+    EXPECT_NE(noted.find(u"settings repaired\tnResoV\t32767\t600"), std::u16string::npos) << wstr::ToUtf8(noted);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(RenderResetTest, JobContinuesOnTheNewPdevWithOneHeader)
 TEST_F(RenderResetTest, OutputMethodIsKeptWithoutAStoredValueAndNoKeyIsCreated)
 {
     pclxl::Stream stream;
-    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 2), DevModeWith("A3", 2), stream), 2);
+    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 13), DevModeWith("A3", 13), stream), 13);
     EXPECT_FALSE(KeyExists(u"Software\\VARDEN TESSORA"));
 }
 
@@ -119,7 +119,7 @@ TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
               ERROR_SUCCESS);
     RegCloseKey(handle);
     pclxl::Stream stream;
-    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 2), DevModeWith("A3", 2), stream), 1);
+    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 13), DevModeWith("A3", 13), stream), 1);
     EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
 }
 

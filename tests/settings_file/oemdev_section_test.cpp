@@ -11,6 +11,7 @@
 
 #include "model/device_options.h"
 #include "model/model_record.h"
+#include "model/setting_check.h"
 #include "oemdev_checksum.h"
 #include "oemdev_table.h"
 #include "print_setup.h"
@@ -144,29 +145,50 @@ TEST(OEMDevSection, PasswordKeysInTheFileAreIgnored)
     EXPECT_EQ(record->bUserAuth, 1);
 }
 
-// Integers are cut to the field's width: its low byte or low two bytes.
-TEST(OEMDevSection, IntegersAreCutToTheFieldWidth)
+// A number is read only as a number of its field: decimal digits with an optional sign and blanks
+// around them, within the field's width as the section writes it. Anything else is refused, not
+// cut: the field keeps its value and the read names the key, its line and its text.
+TEST(OEMDevSection, NumbersAreTakenOnlyAsNumbersOfTheirField)
 {
     struct Case {
         const char* key;
         const char* value;
-        std::vector<BYTE> bytes;
+        std::vector<BYTE> bytes;  // the field read; empty when the value is refused
     } const cases[] = {
-        {"nMonoDensity", "-5", {0xFB}},                            // i8
-        {"bCollate", "300", {0x2C}},                               // u8
-        {"nPaperSize", "70000", {0x70, 0x11}},                     // i16
-        {"nCopies", "-1", {0xFF, 0xFF}},                           // u16
-        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},          // i32
-        {"bPassthruOff", "4294967295", {0xFF, 0xFF, 0xFF, 0x7F}},  // beyond 32 bits: saturated
+        {"nMonoDensity", "-5", {0xFB}},                      // i8
+        {"nMonoDensity", " -5\t", {0xFB}},                   // blanks around it
+        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},    // i32
+        {"bCollate", "300", {}},                             // beyond u8
+        {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},  // beyond i8
+        {"nPaperSize", "32768", {}},                         // beyond i16
+        {"nPaperSize", "70000", {}},
+        {"nCopies", "-1", {}},               // u16
+        {"bPassthruOff", "4294967295", {}},  // beyond 32 bits
+        {"nCopies", "5x", {}},
+        {"nCopies", "", {}},
+        {"nCopies", "abc", {}},
+        {"nCopies", "0x10", {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         Document d = Parse(Wide(std::string("[OEMDEV]\r\n") + c.key + "=" + c.value + "\r\n"));
         auto record = NewRecord(0xA5);
-        Es_SerializeOEMDev(0, d.get(), 1, record.get(), kAllFlags, nullptr, nullptr);
+        OemSectionRefusal refused;
+        const BOOL read = Es_SerializeOEMDev(0, d.get(), 1, record.get(), kAllFlags, nullptr, nullptr, &refused);
         const OemSettingKey* field = FieldNamed(c.key);
         ASSERT_NE(field, nullptr);
         std::vector<BYTE> got(Bytes(*record) + field->offset, Bytes(*record) + field->offset + field->size);
-        EXPECT_EQ(got, c.bytes) << c.key << "=" << c.value;
+        if (!c.bytes.empty()) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(got, c.bytes);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+        EXPECT_EQ(got, std::vector<BYTE>(field->size, 0xA5)) << "the field keeps its value";
+        EXPECT_EQ(refused.key, Wide(c.key));
+        EXPECT_EQ(refused.line, 2);
+        EXPECT_EQ(refused.value, Wide(c.value));
     }
 }
 
@@ -217,11 +239,18 @@ TEST(OEMDevSection, ReadKeepsTheFieldsItsConditionsExclude)
          {"nOrientation", "nCopies", "PTInfoEach[9].nPaperPrePunched", "nOutputMethod", "nColorMode",
           "ColorAdjustMFP.EachEtcType2.Match.nType"}},
     };
-    // A section that gives each of these fields the value 3 (texts "3").
+    // A section that gives each number field the first of 3, 1, 0 and 7 that it takes with either
+    // model the cases read with (texts "3").
+    const ModelRecord type2 = Type2Model();
+    auto given = [&](const char* name) {
+        for (long long value : {3, 1, 0, 7})
+            if (Mdl_FieldTakes(name, value, nullptr) && Mdl_FieldTakes(name, value, &type2)) return value;
+        return -1LL;
+    };
     std::string section = "[OEMDEV]\r\n";
     for (const OemSectionKey& key : Es_OEMDevSectionKeys()) {
         section += key.name;
-        section += key.kind >= OemSectionKey::Ansi ? "=\"3\"\r\n" : "=3\r\n";
+        section += key.kind >= OemSectionKey::Ansi ? "=\"3\"\r\n" : "=" + std::to_string(given(key.name)) + "\r\n";
     }
     Document d = Parse(Wide(section));
     FixSettingList fixedColor{};
@@ -243,7 +272,7 @@ TEST(OEMDevSection, ReadKeepsTheFieldsItsConditionsExclude)
             const OemSettingKey* field = FieldNamed(name);
             ASSERT_NE(field, nullptr) << name;
             const BYTE first = Bytes(*record)[field->offset];
-            EXPECT_EQ(first, field->kind == OemValueKind::AnsiText ? '3' : 3) << c.what << ": " << name;
+            EXPECT_EQ(first, field->kind == OemValueKind::AnsiText ? '3' : given(name)) << c.what << ": " << name;
         }
     }
 }
@@ -286,7 +315,9 @@ void ExpectRoundTrip(const OEMDEV& source, const ModelRecord* model, const char*
     Document read = Parse(Format(written.get()));
     ASSERT_NE(read, nullptr) << what;
     auto target = NewRecord(0x5A);
-    ASSERT_TRUE(Es_SerializeOEMDev(0, read.get(), 1, target.get(), kAllFlags, nullptr, model)) << what;
+    OemSectionRefusal refused;
+    ASSERT_TRUE(Es_SerializeOEMDev(0, read.get(), 1, target.get(), kAllFlags, nullptr, model, &refused))
+        << what << ": " << std::string(refused.key.begin(), refused.key.end()) << " line " << refused.line;
 
     // A custom output paper (356, 357) is read back with the document paper's width and length.
     auto expected = std::make_unique<OEMDEV>(source);
@@ -328,6 +359,8 @@ TEST(OEMDevSection, RandomRecordsRoundTrip)
     for (int round = 0; round < 20; ++round) {
         auto record = NewRecord(0);
         for (size_t i = 0; i < sizeof(OEMDEV); ++i) Bytes(*record)[i] = static_cast<BYTE>(random());
+        // Numbers the model takes, as every record a read gives holds.
+        Mdl_RepairRecord(*record, *NewRecord(0), &model);
         for (const OemSectionKey& key : Es_OEMDevSectionKeys()) {
             BYTE* at = Bytes(*record) + key.offset;
             if (key.kind == OemSectionKey::Ansi) {

@@ -65,6 +65,8 @@ public:
     {
         model_ = static_cast<ModelRecord*>(std::calloc(1, sizeof(ModelRecord)));
         model_->Overlay_DlgType = overlayType;
+        model_->CopiesMin = 1;
+        model_->CopiesMax = 9999;
         g_modelRecord = model_;
     }
     ~ModelScope()
@@ -91,6 +93,9 @@ struct FilledImage {
 
     FilledImage()
     {
+        // A record the model takes: portrait, a watermark of the sheet's size.
+        record.nOrientation = 1;
+        record.WmkInfo.wSize = 72;
         record.nCopies = 7;
         record.bPPTRmvWhiteBkg = 1;
         Put(lists[0].name, u"First list");

@@ -11,6 +11,7 @@
 
 #include "devmode_block.h"
 #include "win/advapi32.h"
+#include "settings_file_lines.h"
 #include "spool_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -73,6 +74,17 @@ protected:
                 return true;
         return false;
     }
+    // Stores an empty printer-wide record, the device options an export reads.
+    void StoreDeviceOptions()
+    {
+        DevDMode options{};
+        for (const DevDModeChunk& chunk : kDevDModeChunks) {
+            std::u16string name = chunk.name;
+            ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&options) + chunk.offset,
+                                      chunk.size),
+                      0u);
+        }
+    }
     HMODULE entry_ = nullptr;
 };
 
@@ -82,13 +94,7 @@ TEST_F(SprinstEntryTest, CallsReachTheInstalledLibraryAndLeaveItUnloaded)
     // The printer holds no device options yet: the library answers 4, and the entry hands it on.
     EXPECT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\exported.xsf"), 4);
     EXPECT_FALSE(UiLibraryLoaded());
-    DevDMode options{};
-    for (const DevDModeChunk& chunk : kDevDModeChunks) {
-        std::u16string name = chunk.name;
-        ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<BYTE*>(&options) + chunk.offset,
-                                  chunk.size),
-                  0u);
-    }
+    StoreDeviceOptions();
     ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\exported.xsf"), 0);
     EXPECT_FALSE(UiLibraryLoaded());
     const std::string file = ReadHost(u"C:\\exported.xsf");
@@ -175,6 +181,25 @@ TEST_F(SprinstEntryTest, ErrorTextsComeFromTheDescriptionDataBesideTheEntry)
     ASSERT_NE(bare, nullptr);
     for (const auto& c : cases) EXPECT_STREQ(bare(c.code), "") << c.code;
     FreeLibrary(alone);
+}
+
+// A settings file holding a value the printer does not take is refused through the entry as by the
+// library itself, and the entry's text of the result names the line and the setting.
+TEST_F(SprinstEntryTest, TheEntryNamesTheValueARefusedImportHolds)
+{
+    StoreDeviceOptions();
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\exported.xsf"), 0);
+    const testing_support::ChangedSetting changed =
+        testing_support::WithSetting(ReadHost(u"C:\\exported.xsf"), "nResoH", "601");
+    ASSERT_FALSE(changed.text.empty());
+    std::ofstream(HostPath(u"C:\\resolution.xsf"), std::ios::binary) << changed.text;
+    const int line = changed.line;
+    EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\resolution.xsf"), 7);
+    auto message = reinterpret_cast<ErrorMsgProc>(GetProcAddress(entry_, "SPRINST_GetErrorMsg"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(message(7)), "The settings file cannot be read. Line " + std::to_string(line) +
+                                           " holds nResoH=601, a value this printer does not take.");
+    EXPECT_FALSE(UiLibraryLoaded());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
 #include "win/advapi32.h"
+#include "settings_file_lines.h"
 #include "spool_fixture.h"
 #include "win/kernel32.h"
 #include "win/platform_control.h"
@@ -659,6 +660,67 @@ TEST_F(SprinstTest, FixSettingCutsLongKeysAndValuesAtACharacterBoundary)
         EXPECT_EQ(std::string(entry, strnlen(entry, 32)), c.storedKey);
         EXPECT_EQ(std::string(entry + 32, strnlen(entry + 32, 32)), c.storedValue);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An import takes from a settings file only what the printer takes, as the print command's "-o"
+// does: a value outside its field's range, a switch other than 0 or 1, a choice the model does
+// not list, a number that is not one of its field, a text longer than its field, a custom size
+// outside the Custom Size dialog's range and resolution fields that name no resolution of the
+// model are each refused with the line that holds them. Nothing is stored, for the user or as
+// the administrator's defaults, and the result's text names line and setting.
+TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses)
+{
+    ASSERT_EQ(Bind("SPRINST_SettingExport")("Office Printer", "C:\\settings.xsf"), 0);
+    const std::string file = ReadHost("settings.xsf");
+    auto message = reinterpret_cast<const char* (*)(int)>(GetProcAddress(library_, "SPRINST_GetErrorMsg"));
+    ASSERT_NE(message, nullptr);
+    const std::vector<BYTE> level9 = Level(9), defaults = Value(u"DefaultOEMDEV");
+    const std::string wholeField(32, 'A');  // a font name fills its 32 characters with its end
+    const struct {
+        const char* kind;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"range", "nMonoBrightness", "16"},
+        {"range", "nMonoBrightness", "-16"},
+        {"switch", "bStaple", "2"},
+        {"switch", "bCopyProtect", "-1"},
+        {"list", "nMediaType", "999"},
+        {"list", "nResoH", "601"},
+        {"list", "nPaperSize", "321"},
+        {"list", "nOrientation", "3"},
+        {"number form", "nCopies", "5x"},
+        {"number form", "nCopies", ""},
+        {"number form", "nScale", "abc"},
+        {"number form", "nPaperSize", "32768"},
+        {"number form", "ColorAdjustMFP.MatchAll.nSaturation", "128"},
+        {"text", "WmkInfo.szFontName", "\"" + wholeField + "\""},
+        {"custom size", "sizInUserDefPaperMM.cx", "-100"},
+        {"custom size", "sizInUserDefPaperMM.cy", "4871"},
+        {"resolution fields that disagree", "byResolution", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
+        const testing_support::ChangedSetting changed = testing_support::WithSetting(file, c.key, c.value);
+        ASSERT_FALSE(changed.text.empty());
+        WriteHost("changed.xsf", changed.text);
+        const int line = changed.line;
+        const std::string told = "The settings file cannot be read. Line " + std::to_string(line) + " holds " + c.key +
+                                 "=" + c.value + ", a value this printer does not take.";
+        for (const char* function : {"SPRINST_SettingImport", "SPRINST_DefaultSetting"}) {
+            EXPECT_EQ(Bind(function)("Office Printer", "C:\\changed.xsf"), 7) << function;
+            EXPECT_EQ(message(7), told) << function;
+        }
+        EXPECT_EQ(Level(9), level9);
+        EXPECT_EQ(Value(u"DefaultOEMDEV"), defaults);
+    }
+    // The exported file itself is taken, and the text of 7 names no line after it.
+    EXPECT_EQ(Bind("SPRINST_SettingImport")("Office Printer", "C:\\settings.xsf"), 0);
+    EXPECT_STREQ(message(7), "The settings file cannot be read.");
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // answers, the merge of an application's DEVMODE (private part only from a valid one), what may
 // be written into an output that cannot hold this driver's private record, the one-time Easy Set
 // default and the capability answers from the merged block.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "oemdev_checksum.h"
 #include "uicore_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -97,7 +102,7 @@ TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
 {
     std::vector<BYTE> defaults = DriverDefault();
     const BYTE printerOutputMethod = BlockOf(defaults).oem.nOutputMethod;
-    const BYTE chosen = printerOutputMethod == 2 ? 1 : 2;
+    const BYTE chosen = printerOutputMethod == 13 ? 10 : 13;  // methods of the model's list
 
     std::vector<BYTE> valid = defaults;
     BlockOf(valid).oem.nOutputMethod = chosen;
@@ -115,6 +120,68 @@ TEST_F(ConvertTest, PrivateSettingsAreTakenOnlyFromAValidDevMode)
     EXPECT_EQ(BlockOf(fromBroken).oem.nOutputMethod, printerOutputMethod);  // the printer's own kept
     EXPECT_EQ(BlockOf(fromBroken).devmode.dmCopies, 4);                     // public fields still merged
     EXPECT_EQ(Oem_CheckRecord(BlockOf(fromBroken).oem), OemRecordFault::None);
+}
+
+// The private settings an application hands over are held to what the printer takes, as every
+// road into them is: a field whose value the model does not take gets its default (the locale
+// paper's where the default follows it: Letter for the test's user in the U.S.), the public fields
+// follow, and each repair is noted for the program. One row per kind of field.
+TEST_F(ConvertTest, PrivateSettingsThePrinterDoesNotTakeAreGivenTheirDefaults)
+{
+    struct Case {
+        const char* kind;
+        void (*spoil)(OEMDEV&);
+        bool (*given)(const DModeBlock&);
+        std::vector<const char16_t*> notes;  // "KEY\tWAS\tNOW" of each repair
+    };
+    const Case cases[] = {
+        {"range",
+         [](OEMDEV& o) { o.nMonoBrightness = 16; },
+         [](const DModeBlock& b) { return b.oem.nMonoBrightness == 0; },
+         {u"nMonoBrightness\t16\t0"}},
+        {"switch",
+         [](OEMDEV& o) { o.bStaple = 2; },
+         [](const DModeBlock& b) { return b.oem.bStaple == 0; },
+         {u"bStaple\t2\t0"}},
+        {"list",
+         [](OEMDEV& o) { o.nPaperSize = 321; },
+         [](const DModeBlock& b) { return b.oem.nPaperSize == 1 && b.devmode.dmPaperSize == 1; },
+         {u"nPaperSize\t321\t1"}},
+        {"custom size",
+         [](OEMDEV& o) { o.sizInUserDefPaperMM.cy = 9999; },
+         [](const DModeBlock& b) { return b.oem.sizInUserDefPaperMM.cy == 2794; },
+         {u"sizInUserDefPaperMM.cy\t9999\t2794"}},
+        {"text",
+         [](OEMDEV& o) { std::fill(std::begin(o.WmkInfo.szWmkTitle), std::end(o.WmkInfo.szWmkTitle), u'T'); },
+         [](const DModeBlock& b) { return b.oem.WmkInfo.szWmkTitle[30] == u'T' && b.oem.WmkInfo.szWmkTitle[31] == 0; },
+         {u"WmkInfo.szWmkTitle"}},
+        {"resolution fields that disagree",
+         [](OEMDEV& o) {
+             o.nResoH = 1200;
+             o.nResoV = 1200;
+         },
+         [](const DModeBlock& b) {
+             return b.oem.byResolution == 1 && b.oem.nResoHV == 1200 && b.devmode.dmPrintQuality == 1200;
+         },
+         {u"byResolution\t0\t1", u"nResoHV\t600\t1200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<BYTE> in = DriverDefault();
+        BlockOf(in).devmode.dmFields = 0;  // the private settings alone decide
+        c.spoil(BlockOf(in).oem);
+        Oem_StoreChecksum(BlockOf(in).oem);
+        platform::TakeDebugOutput();
+        std::vector<BYTE> out = Convert(in, std::vector<BYTE>(kDevModeBytes));
+        EXPECT_TRUE(c.given(BlockOf(out)));
+        EXPECT_EQ(Oem_CheckRecord(BlockOf(out).oem), OemRecordFault::None);
+        std::u16string noted;
+        for (const std::u16string& line : platform::TakeDebugOutput()) noted += line;
+        for (const char16_t* note : c.notes)
+            EXPECT_NE(noted.find(u"settings repaired\t" + std::u16string(note)), std::u16string::npos)
+                << wstr::ToUtf8(note) << "\n"
+                << wstr::ToUtf8(noted);
+    }
 }
 
 // An application that turns the page and changes the paper gets the settings that follow them:
@@ -192,7 +259,7 @@ TEST_F(ConvertTest, EasySetFirstRecordGivesTheDriverDefaultOnce)
     OEMDEV preset;
     std::memcpy(&preset, &BlockOf(builtIn).oem, sizeof preset);
     const BYTE builtInMethod = preset.nOutputMethod;
-    preset.nOutputMethod = builtInMethod == 2 ? 1 : 2;
+    preset.nOutputMethod = builtInMethod == 13 ? 10 : 13;  // methods of the model's list
     Oem_StoreChecksum(preset);
     std::u16string name = u"EasySetFirstOEMDev";
     ASSERT_EQ(SetPrinterDataW(Open(), name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&preset), sizeof preset),

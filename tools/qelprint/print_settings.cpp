@@ -11,8 +11,12 @@
 #include <fstream>
 #include <strings.h>
 
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "devmode_block.h"
+#include "model/setting_check.h"
 #include "model/setting_domains.h"
+#include "oemdev_checksum.h"
 #include "oemdev_table.h"
 #include "print_credentials.h"
 #include "print_setup.h"
@@ -41,12 +45,6 @@ void IntegerRange(const OemSettingKey& key, int64_t& low, int64_t& high)
         low = 0;
         high = (int64_t{1} << bits) - 1;
     }
-}
-
-bool IsInteger(const OemSettingKey& key)
-{
-    return (key.kind == OemValueKind::Signed || key.kind == OemValueKind::Unsigned) &&
-           (key.size == 1 || key.size == 2 || key.size == 4);
 }
 
 // What the setting accepts beyond its type, for the model loaded.
@@ -78,7 +76,7 @@ std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
     if (const std::string credential = CredentialSettingText(key.name); !credential.empty())
         return credential + "; not settable with -o";
     if (const std::string takes = BoxFieldTakes(key.name); !takes.empty()) return "text of " + takes;
-    if (IsInteger(key)) {
+    if (key.IsNumber()) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
         if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain);
         int64_t low = 0, high = 0;
@@ -102,19 +100,9 @@ std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
     return domain.kind == SettingDomain::Kind::Choices ? "one of " + ChoicesText(domain) : TypeText(key, domain);
 }
 
-int64_t ReadInteger(const OemSettingKey& key, const BYTE* at)
-{
-    uint32_t raw = 0;
-    std::memcpy(&raw, at, key.size);
-    if (key.kind != OemValueKind::Signed) return raw;
-    if (key.size == 1) return static_cast<int8_t>(raw);
-    if (key.size == 2) return static_cast<int16_t>(raw);
-    return static_cast<int32_t>(raw);
-}
-
 std::string ValueText(const OemSettingKey& key, const BYTE* at)
 {
-    if (IsInteger(key)) return std::to_string(ReadInteger(key, at));
+    if (key.IsNumber()) return std::to_string(Oem_ReadNumber(key, at));
     if (key.kind == OemValueKind::AnsiText)
         return "\"" +
                std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) +
@@ -165,7 +153,7 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
             "setting " + std::string(key.name) + " takes " + AcceptedText(key, domain) + "; '" + value + "' is refused";
         return false;
     };
-    if (IsInteger(key)) {
+    if (key.IsNumber()) {
         errno = 0;
         char* end = nullptr;
         const long long number = std::strtoll(value.c_str(), &end, 10);
@@ -242,6 +230,43 @@ void FollowTrayMedia(OEMDEV& oem, const std::vector<SettingAssignment>& assignme
         }
 }
 
+// The resolution fields given go together: the model's resolution that holds every one given sets
+// all four, so that the job header and the page stream print at one resolution of the model.
+bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)
+{
+    const std::pair<const char*, long long ResolutionValues::*> fields[] = {
+        {"byResolution", &ResolutionValues::id},
+        {"nResoH", &ResolutionValues::horizontal},
+        {"nResoV", &ResolutionValues::vertical},
+        {"nResoHV", &ResolutionValues::combined},
+    };
+    const ResolutionValues record = Mdl_RecordResolution(oem);
+    ResolutionValues given;
+    std::string givenText;
+    for (const auto& [key, member] : fields) {
+        if (!GivesSetting(assignments, key)) continue;
+        given.*member = record.*member;
+        givenText += (givenText.empty() ? "-o " : " -o ") + std::string(key) + "=" + std::to_string(record.*member);
+    }
+    if (givenText.empty() || !g_modelRecord || !g_modelRecord->ResolutionTable) return true;
+    if (const ResolutionItem* item = Mdl_MatchResolution(g_modelRecord, given)) {
+        Mdl_SetResolution(oem, *item);
+        return true;
+    }
+    std::string resolutions;
+    for (const ResolutionItem* item = g_modelRecord->ResolutionTable; item->key[0]; ++item) {
+        OEMDEV named{};
+        Mdl_SetResolution(named, *item);
+        resolutions += std::string(resolutions.empty() ? "" : "; ") +
+                       "byResolution=" + std::to_string(named.byResolution) +
+                       " nResoH=" + std::to_string(named.nResoH) + " nResoV=" + std::to_string(named.nResoV) +
+                       " nResoHV=" + std::to_string(named.nResoHV) + " (" +
+                       ShownValue("byResolution", std::to_string(named.byResolution)) + ")";
+    }
+    error = givenText + " name no resolution of the printer; its resolutions are " + resolutions;
+    return false;
+}
+
 }  // namespace
 
 bool ParseSettingAssignment(const std::string& text, SettingAssignment& out, std::string& error)
@@ -277,8 +302,28 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
         }
         if (!SetValue(oem, *key, value, error)) return false;
     }
+    if (!FollowResolution(oem, assignments, error)) return false;
     FollowTrayMedia(oem, assignments);
     return true;
+}
+
+void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
+{
+    std::string error;
+    if (devmode.size() != kDevModeWithExtraSize || !LoadModelData(error)) return;
+    DModeBlock block{};
+    std::memcpy(&block, devmode.data(), devmode.size());
+    const std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, Mdl_DefaultOEMDev(), g_modelRecord);
+    for (const SettingRepair& repair : repairs)
+        std::fprintf(stderr,
+                     "qelprint: %s hold %s=%s, which the printer does not take; %s=%s%s, the setting's default, is "
+                     "used in its place\n",
+                     where.c_str(), repair.key.c_str(), repair.was.c_str(), repair.key.c_str(), repair.now.c_str(),
+                     NamedChoice(repair.key, repair.now).c_str());
+    if (repairs.empty()) return;
+    Oem_StoreChecksum(block.oem);
+    Dm_UpdateCmnDModeArea(&block.devmode, &block.oem, nullptr, nullptr, block.devmode.dmDeviceName);
+    std::memcpy(devmode.data(), &block, devmode.size());
 }
 
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
@@ -296,6 +341,12 @@ std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem
     std::vector<std::pair<std::string, std::string>> values;
     for (const OemSettingKey& key : Oem_SettingKeys()) values.emplace_back(key.name, ValueText(key, base + key.offset));
     return values;
+}
+
+std::string NamedChoice(const std::string& key, const std::string& value)
+{
+    const std::string shown = ShownValue(key, value);
+    return shown == value ? "" : " (" + shown + ")";
 }
 
 std::string ShownValue(const std::string& key, const std::string& value)

@@ -31,7 +31,9 @@ const std::string* GivenValue(const std::vector<SettingAssignment>& assignments,
 // range, or a text that fits the field. An unknown name, a value that is not a number of the
 // field, out of its range or too long is refused with a message that gives the accepted range.
 // A media type given with "nMediaType" becomes the media of the document's tray as well (its
-// PTInfoAuto or PTInfoEach set), unless that set's media type is given too.
+// PTInfoAuto or PTInfoEach set), unless that set's media type is given too. The resolution fields
+// (byResolution, nResoH, nResoV, nResoHV) go together: those given set the others to the model's
+// resolution that holds them all, and values no resolution holds together are refused.
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error);
 
 // Every key of the settings-key table with its type, accepted range and current value in `oem`.
@@ -41,6 +43,14 @@ std::vector<std::pair<std::string, std::string>> SettingValues(const OEMDEV& oem
 // A value of setting `key` as SettingValues gives it, named as the sheet names it: the name of the
 // choice of the model's option table in double quotes, else the value itself.
 std::string ShownValue(const std::string& key, const std::string& value);
+// " (NAME)" with that name when ShownValue names the value, else "".
+std::string NamedChoice(const std::string& key, const std::string& value);
+
+// Holds the private record of `devmode` (a DEVMODE with its private part, read from the sandbox)
+// to what the model takes, as the driver holds every record it reads: a value the model does not
+// take becomes the field's default, each one told on standard error as held by `where` ("the
+// accepted printing preferences"); the checksum and the public fields follow.
+void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where);
 
 // The text of "MessageStr" slot `slot` of the description data `file`, without the line break the
 // data ends it with; "" when there is none.

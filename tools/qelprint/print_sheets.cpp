@@ -903,6 +903,7 @@ bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode)
     if (status != ERROR_SUCCESS || type != REG_BINARY || size != stored.size()) return false;
     const auto* header = reinterpret_cast<const DEVMODEW*>(stored.data());
     if (header->dmSize != kDevModePublicSize || header->dmDriverExtra != kDevModeDriverExtra) return false;
+    RepairStoredSettings(stored, "the accepted printing preferences");
     devmode = std::move(stored);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "devmode/paper_list.h"
 #include "devmode/user_registry.h"
 #include "model.h"
+#include "model/setting_check.h"
 #include "oemdev_checksum.h"
 #include "oemdev_values.h"
 #include "win/kernel32.h"
@@ -429,8 +430,11 @@ int Dm_ResetDocDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LP
         if (HANDLE printer = Dm_OpenPrinter(printerName)) {
             // The Easy Set preset replaces the record only when it is a whole, valid record.
             OEMDEV preset;
-            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset))
+            if (Dm_ReadValidPrinterRecord(printer, u"EasySetFirstOEMDev", &preset)) {
                 std::memcpy(record, &preset, sizeof(OEMDEV));
+                // A preset stored before its values were checked takes the defaults' where needed.
+                Dm_NormalizeDMode(nullptr, record, reserved, printerName);
+            }
             ClosePrinter(printer);
         }
     }
@@ -532,6 +536,17 @@ void UpdatePublicFields(DEVMODEW* dm, const OEMDEV* r, const DevDMode* devDMode,
     }
 }
 }  // namespace
+
+void Dm_NormalizeDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LPCWSTR printerName)
+{
+    if (!record || !g_modelRecord) return;
+    Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
+    const std::vector<SettingRepair> repairs = Mdl_RepairRecord(*record, Mdl_DefaultOEMDev(), g_modelRecord);
+    if (repairs.empty()) return;
+    Mdl_TellRepairs(repairs);
+    Oem_StoreChecksum(*record);
+    Dm_UpdateCmnDModeArea(devmode, record, nullptr, reserved, printerName);
+}
 
 void Dm_MergeDMode(DEVMODEW* dst, OEMDEV* r, const void* reserved, const DEVMODEW* inDevmode, LPCWSTR printerName,
                    const DevOption* devOption, const MergeAdjustments* adjustments)

@@ -74,6 +74,11 @@ void Dm_UpdateCmnDModeArea(DEVMODEW* devmode, const OEMDEV* record, const DevDMo
 // black only or the record prints grayscale, else DMCOLOR_COLOR, so that an application reading
 // the DEVMODE learns how the job prints.
 SHORT Dm_PublicColor(const ModelRecord* model, const OEMDEV& record);
+// Holds `record` to what the model takes (Mdl_RepairRecord against the default record): a field
+// whose value the model does not take gets its default, each repair is told (Mdl_TellRepairs) and
+// the checksum and the public part of `devmode` (when given) follow. A record the model takes
+// whole is left as it is.
+void Dm_NormalizeDMode(DEVMODEW* devmode, OEMDEV* record, const void* reserved, LPCWSTR printerName);
 // What the user-interface library adds to a merge: the zoom that fits the document paper on the
 // output paper, taken when the zoom is automatic and the paper changed, and the settings that
 // follow the orientation and layout (binding, page order, booklet order, layout mode), brought in

@@ -20,6 +20,9 @@ enum class Source {
     BindingEdge,           // the binding positions of the model's "BindingEdge_MFP" list
     HorizontalResolution,  // the horizontal resolutions of the model's "Resolution" table
     VerticalResolution,    // its vertical resolutions
+    ResolutionId,          // the ids of its items
+    InchWidth,             // the custom paper width range in the unit of the inch fields
+    InchLength,            // the custom paper length range in that unit
 };
 
 struct DomainRow {
@@ -134,6 +137,16 @@ const DomainRow kDomains[] = {
     ModelLong("nMonoDensity", MODEL_AT(Dnst_DensityMin), MODEL_AT(Dnst_DensityMax)),
     ModelLong("nMonoBrightness", MODEL_AT(ColAdj_BrightnessMin), MODEL_AT(ColAdj_BrightnessMax)),
     ModelLong("nMonoContrast", MODEL_AT(ColAdj_ContrastMin), MODEL_AT(ColAdj_ContrastMax)),
+    // The custom paper size, document and output, in the ranges of the Custom Size dialog: 0.1 mm
+    // and the inch unit of the model's paper figures.
+    ModelShort("sizInUserDefPaperMM.cx", MODEL_AT(UserPaper_WidthMin), MODEL_AT(UserPaper_WidthMax)),
+    ModelShort("sizInUserDefPaperMM.cy", MODEL_AT(UserPaper_LengthMin), MODEL_AT(UserPaper_LengthMax)),
+    ModelShort("sizOutUserDefPaperMM.cx", MODEL_AT(UserPaper_WidthMin), MODEL_AT(UserPaper_WidthMax)),
+    ModelShort("sizOutUserDefPaperMM.cy", MODEL_AT(UserPaper_LengthMin), MODEL_AT(UserPaper_LengthMax)),
+    {"sizInUserDefPaperIN.cx", Source::InchWidth},
+    {"sizInUserDefPaperIN.cy", Source::InchLength},
+    {"sizOutUserDefPaperIN.cx", Source::InchWidth},
+    {"sizOutUserDefPaperIN.cy", Source::InchLength},
     // The choices of the model's option tables.
     Table("nOutputMethod", MODEL_AT(OutputMethodTable)),
     Table("nPaperSize", MODEL_AT(PaperSizeTable)),
@@ -161,6 +174,7 @@ const DomainRow kDomains[] = {
     {"nBinding", Source::BindingEdge},
     {"nResoH", Source::HorizontalResolution},
     {"nResoV", Source::VerticalResolution},
+    {"byResolution", Source::ResolutionId},
 };
 
 #undef MODEL_AT
@@ -216,6 +230,16 @@ std::u16string ShortName(const WCHAR* name)
     return std::u16string(name, length);
 }
 
+// The items of the model's "Resolution" table by their ids (positions), named as the Quality page
+// names them.
+std::vector<SettingChoice> ResolutionIdChoices(const ModelRecord* model)
+{
+    std::vector<SettingChoice> choices;
+    for (const ResolutionItem* item = model->ResolutionTable; item && item->key[0]; ++item)
+        choices.push_back({Mdl_ListRecordId(item), ShortName(item->name)});
+    return choices;
+}
+
 // The resolutions of the model's "Resolution" table along one axis, each once, named by the first
 // item that has it.
 std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, bool horizontal)
@@ -250,6 +274,19 @@ std::u16string SettingDomain::NameOf(long long value) const
     return {};
 }
 
+LONG Mdl_InchFieldUnits(const ModelRecord* model) { return model && model->PaperSizeFigureMFP ? 1000 : 100; }
+
+// 254 tenths of a millimetre make an inch: the least inch value not below the length, the greatest
+// not above it, so that the inch range lies within the millimetre range.
+LONG Mdl_InchMinimum(LONG tenths, LONG unitsPerInch)
+{
+    return static_cast<LONG>((static_cast<long long>(tenths) * unitsPerInch + 253) / 254);
+}
+LONG Mdl_InchMaximum(LONG tenths, LONG unitsPerInch)
+{
+    return static_cast<LONG>(static_cast<long long>(tenths) * unitsPerInch / 254);
+}
+
 SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
 {
     SettingDomain domain;
@@ -280,6 +317,18 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
     case Source::HorizontalResolution:
     case Source::VerticalResolution:
         if (model) domain.choices = ResolutionChoices(model, row->source == Source::HorizontalResolution);
+        break;
+    case Source::ResolutionId:
+        if (model) domain.choices = ResolutionIdChoices(model);
+        break;
+    case Source::InchWidth:
+    case Source::InchLength:
+        if (model) {
+            const bool width = row->source == Source::InchWidth;
+            const LONG unitsPerInch = Mdl_InchFieldUnits(model);
+            range(Mdl_InchMinimum(width ? model->UserPaper_WidthMin : model->UserPaper_LengthMin, unitsPerInch),
+                  Mdl_InchMaximum(width ? model->UserPaper_WidthMax : model->UserPaper_LengthMax, unitsPerInch));
+        }
         break;
     }
     if (!domain.choices.empty()) domain.kind = SettingDomain::Kind::Choices;

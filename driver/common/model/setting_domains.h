@@ -43,6 +43,14 @@ struct SettingDomain {
     std::u16string NameOf(long long value) const;
 };
 
+// The custom paper size's inch fields count hundredths of an inch, or thousandths on models whose
+// paper figures are of the MFP type: the units per inch of `model`.
+LONG Mdl_InchFieldUnits(const ModelRecord* model);
+// A length in 0.1 mm in the inch unit, rounded up (the least value a range starting there takes)
+// or down (the greatest value a range ending there takes).
+LONG Mdl_InchMinimum(LONG tenths, LONG unitsPerInch);
+LONG Mdl_InchMaximum(LONG tenths, LONG unitsPerInch);
+
 // The domain of the setting named `key` (its key in the settings-key table, exact spelling) for
 // `model`. Without a model, or when the model lacks the table or range, a model's domain is the
 // field's type.

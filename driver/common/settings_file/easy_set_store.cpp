@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "oemdev_values.h"
 #include "printer_facts.h"
 #include "text_format.h"
@@ -342,6 +343,19 @@ BOOL Es_ReadFileHeader(LPCWSTR path, EasySetHeader* out)
     return TRUE;
 }
 
+BOOL Es_CheckFileSettings(LPCWSTR path, const ModelRecord* model, OemSectionRefusal* refused)
+{
+    if (refused) *refused = {};
+    Document document(Es_LoadSettingsFile(path));
+    if (!document) return FALSE;
+    constexpr BYTE kEveryGroup[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    auto scratch = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
+    OemSectionRefusal first;
+    Es_SerializeOEMDev(0, document.get(), 0, scratch.get(), kEveryGroup, nullptr, model, &first);
+    if (refused) *refused = first;
+    return first.key.empty() ? TRUE : FALSE;
+}
+
 SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, OEMDEV* oemdev)
 {
     if (!record || !oemdev) return nullptr;
@@ -354,7 +368,11 @@ SettingsImage* Es_LoadEasySetImage(HANDLE printer, const EasySetRecord* record, 
         GlobalFree(image);
         return nullptr;
     }
-    const BOOL read = Es_SerializeEasySetBody(0, document.get(), image);
+    // A value the model does not take leaves its field as it was and the rest of the set is read.
+    OemSectionRefusal refused;
+    image->refused = &refused;
+    const BOOL read = Es_SerializeEasySetBody(0, document.get(), image) || !refused.key.empty();
+    image->refused = nullptr;
     if (printer) {
         WCHAR name[MAX_PATH] = {};
         if (Mdl_GetPrinterName(printer, name, MAX_PATH) && Mdl_IsMonoDriver(printer, name))

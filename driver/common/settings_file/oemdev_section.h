@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "oemdev.h"
 #include "settings_file/settings_text.h"
@@ -24,6 +25,14 @@ struct OemSectionKey {
 // The 598 keys in the order in which they are written and read.
 std::span<const OemSectionKey> Es_OEMDevSectionKeys();
 
+// A value of the section that a read did not take: its key, the number of the document's line that
+// holds it (from 1) and its text as the line gives it.
+struct OemSectionRefusal {
+    std::u16string key;
+    int line = 0;
+    std::u16string value;
+};
+
 // write != 0: stores every key of the record into the section "OEMDEV" of the document (the
 // section is added at the end when missing); write == 0: reads the keys present in the document
 // into the record. Password fields are never written and never read. "nOutputMethod" takes part
@@ -31,7 +40,14 @@ std::span<const OemSectionKey> Es_OEMDevSectionKeys();
 // orientation and margins, [1] the copies and [2] the media set of every input tray; a fixed
 // "SelectColor" in `fixed` keeps the colour mode. The "ColorAdjustMFP.EachEtcType2." keys take
 // part only for a model whose "Dlg_ColorAdjust" is enabled as type 2 (`model` NULL: none).
+// A read takes only what the field takes, as the print command's "-o" does: a decimal number that
+// fits the key's width (blanks around it allowed) within the field's domain for `model`
+// (Mdl_FieldTakes), a text that fits its field, and resolution fields that name one resolution of
+// the model. A value it does not take leaves its field (the four resolution fields together) as
+// it was and fails with ERROR_INVALID_DATA; the first one is told in `refused` (when given). A
+// missing number reads as 0 where the field takes 0 and leaves the field otherwise.
 // TRUE when every key succeeded; otherwise FALSE with the last error of the last failing key,
 // after all the other keys were done.
 BOOL Es_SerializeOEMDev(int write, SettingsText* document, int withOutputMethod, OEMDEV* record,
-                        const BYTE restoreFlags[8], const FixSettingList* fixed, const ModelRecord* model = nullptr);
+                        const BYTE restoreFlags[8], const FixSettingList* fixed, const ModelRecord* model = nullptr,
+                        OemSectionRefusal* refused = nullptr);

@@ -629,7 +629,8 @@ BOOL Es_SerializeEasySetBody(int write, SettingsText* document, SettingsImage* i
     const BYTE* flags = image->header.restoreFlags;
     Walk walk;
     walk.Step(Es_SerializeDriverInfo(write, document, nullptr, &image->header, nullptr));
-    walk.Step(Es_SerializeOEMDev(write, document, 0, image->oemdev, flags, image->fixed, g_modelRecord));
+    walk.Step(
+        Es_SerializeOEMDev(write, document, 0, image->oemdev, flags, image->fixed, g_modelRecord, image->refused));
     walk.Step(Es_SerializeInterSheetLists(write, document, image, flags));
     walk.Step(Es_SerializeOverlayForms(write, document, image, flags));
     walk.Step(Es_SerializeWatermarks(0, write, document, image, flags));
@@ -646,7 +647,7 @@ BOOL Es_SerializeSettingsFile(int write, SettingsText* document, SettingsImage* 
     }
     Walk walk;
     walk.Step(Es_SerializeDriverInfo(write, document, nullptr, &image->header, nullptr));
-    walk.Step(Es_SerializeOEMDev(write, document, 1, image->oemdev, kAllFlags, nullptr, g_modelRecord));
+    walk.Step(Es_SerializeOEMDev(write, document, 1, image->oemdev, kAllFlags, nullptr, g_modelRecord, image->refused));
     if (!write) image->oemdev->bPPTRmvWhiteBkg = 0;
     walk.Step(Es_SerializeExcelJobCtrl(write, document, image));
     walk.Step(Es_SerializeInterSheetLists(write, document, image, kAllFlags));

@@ -9,6 +9,7 @@
 #include "devmode/user_registry.h"
 #include "model/device_options.h"
 #include "oemdev.h"
+#include "settings_file/oemdev_section.h"
 #include "settings_file/resident_profiles.h"
 #include "settings_file/settings_text.h"
 #include "win/types.h"
@@ -97,6 +98,7 @@ struct SettingsImage {
     CustomPaperData customPapers;
     LONG excelJobCtrl;
     const FixSettingList* fixed;  // handed to "OEMDEV" when an Easy Set body is read
+    OemSectionRefusal* refused;   // when set, a read tells here the first value "OEMDEV" refused
 };
 
 // Every operation writes (write != 0) or reads the document; TRUE when every key succeeded,

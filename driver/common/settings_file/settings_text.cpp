@@ -388,6 +388,27 @@ void Es_FreeSettingsText(SettingsText* document)
     delete document;
 }
 
+const SettingsLine* Es_FindKeyLine(const SettingsText* document, LPCWSTR section, LPCWSTR key, int* number)
+{
+    if (number) *number = 0;
+    if (document == nullptr || Empty(section) || Empty(key)) return nullptr;
+    const SettingsSection* found = FindSection(document, View(section, Length(section)));
+    const SettingsLine* line = found ? FindLine(found, View(key, Length(key))) : nullptr;
+    if (!line || !number) return line;
+    int counted = 0;
+    for (const SettingsSection* s = document->first; s; s = s->next) {
+        if (!s->name.empty()) ++counted;
+        for (const SettingsLine* l = s->first; l; l = l->next) {
+            ++counted;
+            if (l == line) {
+                *number = counted;
+                return line;
+            }
+        }
+    }
+    return line;
+}
+
 BOOL Es_GetRawValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out,
                     DWORD count)
 {

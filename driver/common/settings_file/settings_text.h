@@ -54,6 +54,11 @@ LPWSTR Es_FormatSettingsText(const SettingsText* document, DWORD* bytes);
 BOOL Es_SaveSettingsFile(const SettingsText* document, LPCWSTR path);
 void Es_FreeSettingsText(SettingsText* document);
 
+// The line of a key (the first of its lines) and, in `number`, its place in the document counted
+// from 1 over every line as it was read, section headers included; null and 0 when the section or
+// the key is missing.
+const SettingsLine* Es_FindKeyLine(const SettingsText* document, LPCWSTR section, LPCWSTR key, int* number);
+
 // Values by section and key, both compared exactly; the first section of a name and the first
 // line of a key count. A missing key is no failure.
 // Integers: decimal; a value beyond 32 bits gives the nearest 32-bit value; missing gives 0.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "easyset/easyset_sprinst_texts.h"
@@ -41,13 +42,29 @@ HMODULE Sprinst_LoadUiLibrary(LPCSTR printerName)
     return library;
 }
 
+// What the library's call refused (a value of the settings file and its line), kept here so that
+// this library's SPRINST_GetErrorMsg tells it as the library's own would; nothing from a library
+// that does not say.
+void KeepRefusal(HMODULE library)
+{
+    using RefusalProc = const char* (*)(int* code);
+    Es_SetSprinstRefusal(0, "", "");
+    auto refusal = reinterpret_cast<RefusalProc>(GetProcAddress(library, "Es_SprinstRefusal"));
+    int code = 0;
+    const std::string_view told = refusal ? refusal(&code) : "";
+    const size_t tab = told.find('\t');
+    if (tab != std::string_view::npos) Es_SetSprinstRefusal(code, told.substr(0, tab), told.substr(tab + 1));
+}
+
 int Forward(const char* exportName, LPCSTR printerName, LPCSTR path)
 {
     HMODULE library = Sprinst_LoadUiLibrary(printerName);
     if (!library) return kSprinstNoUiLibrary;
     int result = kSprinstNoUiLibrary;
-    if (auto proc = reinterpret_cast<SprinstProc>(GetProcAddress(library, exportName)))
+    if (auto proc = reinterpret_cast<SprinstProc>(GetProcAddress(library, exportName))) {
         result = proc(printerName, path);
+        KeepRefusal(library);
+    }
     FreeLibrary(library);
     return result;
 }

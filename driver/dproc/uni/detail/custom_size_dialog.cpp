@@ -14,6 +14,7 @@
 #include "cst/cst_work_area.h"
 #include "dialog_helpers.h"
 #include "model.h"
+#include "model/setting_domains.h"
 #include "detail/detail_dialogs.h"
 #include "controls/basics_ids.h"
 #include "pagekit/page_services.h"
@@ -58,7 +59,7 @@ struct KeptSizes {
 PageContext* ContextOf(HWND dialog) { return reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
 bool Fine() { return Ui_Model() && Ui_Model()->PaperSizeFigureMFP; }
-LONG K() { return Fine() ? 1000 : 100; }
+LONG K() { return Mdl_InchFieldUnits(Ui_Model()); }
 
 bool OutputSet(PageContext* context)
 {
@@ -130,8 +131,8 @@ void DisplayLimits(const Side& side, bool inches, LONG& low, LONG& high)
     LONG minimum = 0, maximum = 0;
     Limits(side, minimum, maximum);
     if (inches) {
-        low = Dlg_InchMinimum(minimum, K());
-        high = Dlg_InchMaximum(maximum, K());
+        low = Mdl_InchMinimum(minimum, K());
+        high = Mdl_InchMaximum(maximum, K());
     } else if (Fine()) {
         low = minimum;
         high = maximum;
@@ -187,7 +188,7 @@ void ShowAll(HWND dialog, PageContext* context)
 // Keeps an inch value inside the inch limits where those are positive.
 LONG KeepInchInside(LONG inch, LONG minimum, LONG maximum)
 {
-    const LONG low = Dlg_InchMinimum(minimum, K()), high = Dlg_InchMaximum(maximum, K());
+    const LONG low = Mdl_InchMinimum(minimum, K()), high = Mdl_InchMaximum(maximum, K());
     if (inch < low && low > 0) return low;
     if (inch > high && high > 0) return high;
     return inch;
@@ -221,7 +222,7 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
             inch = Ui_ParseHundredths(text);
             metric = Dlg_MetricFromInch(inch, K());
         }
-        const LONG low = Dlg_InchMinimum(minimum, K()), high = Dlg_InchMaximum(maximum, K());
+        const LONG low = Mdl_InchMinimum(minimum, K()), high = Mdl_InchMaximum(maximum, K());
         if (inch < low || inch > high) {
             if (!clamp) return false;
             inch = std::clamp(inch, low, high);
@@ -272,7 +273,7 @@ void Typed(HWND dialog, PageContext* context, const Side& side)
 std::u16string MessageLimit(LONG tenths, bool inches, bool minimum)
 {
     if (inches) {
-        return Display(minimum ? Dlg_InchMinimum(tenths, K()) : Dlg_InchMaximum(tenths, K()), true);
+        return Display(minimum ? Mdl_InchMinimum(tenths, K()) : Mdl_InchMaximum(tenths, K()), true);
     }
     if (Fine()) return Display(tenths, false);
     const LONG whole = Dlg_WholeMillimetres(tenths);
@@ -416,11 +417,6 @@ LONG Dlg_MetricFromInch(LONG inch, LONG k)
 {
     return static_cast<LONG>((static_cast<long long>(inch) * 254 + k / 2) / k);
 }
-LONG Dlg_InchMinimum(LONG tenths, LONG k)
-{
-    return static_cast<LONG>((static_cast<long long>(tenths) * k + 253) / 254);
-}
-LONG Dlg_InchMaximum(LONG tenths, LONG k) { return static_cast<LONG>(static_cast<long long>(tenths) * k / 254); }
 LONG Dlg_WholeMillimetres(LONG tenths) { return (tenths + 5) / 10; }
 
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -27,8 +27,5 @@ void Dlg_FormatTenthsRange(LONG minimum, LONG maximum, LPWSTR out, int count);
 LONG Dlg_InchFromMetric(LONG tenths, LONG k);
 // The nearest tenth of a millimetre of a size in inch units.
 LONG Dlg_MetricFromInch(LONG inch, LONG k);
-// Inch limits inside the metric limits: the minimum rounded up, the maximum rounded down.
-LONG Dlg_InchMinimum(LONG tenths, LONG k);
-LONG Dlg_InchMaximum(LONG tenths, LONG k);
 // Whole millimetres, rounded half up.
 LONG Dlg_WholeMillimetres(LONG tenths);

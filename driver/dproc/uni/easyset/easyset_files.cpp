@@ -24,6 +24,8 @@ namespace {
 constexpr int kNameLabel = 1900, kName = 1901, kCommentLabel = 1905, kComment = 1906;
 constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kFileTypeLabel = 1089, kFileTypeCombo = 1136;
+// "MessageStr" 245: the line of a settings file and the setting on it that the printer does not take.
+constexpr int kRefusedValueMessage = 245;
 const DWORD kImportHelpIds[] = {kNameLabel, 9930, kName, 9930, kCommentLabel, 9935, kComment, 9935, 0, 0};
 const DWORD kExportHelpIds[] = {kNameLabel, 9940, kName, 9940, kCommentLabel, 9945, kComment, 9945, 0, 0};
 constexpr char16_t kThisSystem[] = u"Windows NT x64";
@@ -193,6 +195,13 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
     if (std::u16string_view(version) != wstr::View(thisVersion) &&
         Warn(hook, 88, version, thisVersion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 1;
+    // A set takes only what the printer takes: the first value it does not is named with its line.
+    if (OemSectionRefusal refused; !Es_CheckFileSettings(path, Ui_Model(), &refused) && !refused.key.empty()) {
+        const std::u16string line = wstr::FromAscii(std::to_string(refused.line));
+        const std::u16string setting = refused.key + u"=" + refused.value;
+        Warn(hook, kRefusedValueMessage, line.c_str(), setting.c_str(), MB_OK | MB_ICONWARNING);
+        return 1;
+    }
     wstr::Copy(request->path, 260, wstr::View(path));
     return 0;
 }

@@ -232,7 +232,12 @@ BOOL Es_ApplySetSettings(const PageContext* context, const EasySetRecord* record
     const BYTE* area = Mdl_GetPageWorkArea(context);
     const FixSettingList* fixed =
         area ? reinterpret_cast<const FixSettingList*>(area + sc::kWorkAreaFixSettings) : nullptr;
-    if (!Es_SerializeOEMDev(0, document.get(), 0, target, record->header.restoreFlags, fixed, Ui_Model())) return FALSE;
+    // A set stored before its values were checked may hold one the model does not take: that field
+    // keeps its value and the rest of the set applies.
+    OemSectionRefusal refused;
+    if (!Es_SerializeOEMDev(0, document.get(), 0, target, record->header.restoreFlags, fixed, Ui_Model(), &refused) &&
+        refused.key.empty())
+        return FALSE;
     Ui_AdjustDependentSettings(context, target);
     Ui_SyncCurrentWatermark(context, target);
     Es_ValidateListPositions(context, target);

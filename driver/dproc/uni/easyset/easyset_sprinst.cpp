@@ -21,6 +21,7 @@
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "easyset/easyset_forms.h"
+#include "easyset/easyset_sprinst_texts.h"
 #include "model/device_options.h"
 #include "model/model_record.h"
 #include "oemdev_checksum.h"
@@ -338,25 +339,32 @@ std::u16string Field(const WCHAR* field, size_t chars)
     return std::u16string(field, std::find(field, field + chars, u'\0'));
 }
 
-// A text in the ANSI code page into a 32-byte field of the fixed settings: at most 31 bytes of
-// whole characters, so that a longer text is cut rather than lost and no double-byte character
-// is split.
-void AnsiField(std::u16string_view text, char (&field)[32])
+// A text in the ANSI code page, at most `maxBytes` bytes of whole characters, so that a longer text
+// is cut rather than lost and no double-byte character is split.
+std::string AnsiCut(std::u16string_view text, size_t maxBytes)
 {
-    std::memset(field, 0, sizeof field);
-    if (text.empty()) return;
+    if (text.empty()) return {};
     const int length = static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFFF));
     const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return;
+    if (bytes <= 0) return {};
     std::string ansi(static_cast<size_t>(bytes), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), bytes, nullptr, nullptr) != bytes) return;
+    if (WideCharToMultiByte(CP_ACP, 0, text.data(), length, ansi.data(), bytes, nullptr, nullptr) != bytes) return {};
     size_t cut = 0;
     while (cut < ansi.size()) {
         const size_t width = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(ansi[cut])) ? 2 : 1;
-        if (cut + width > sizeof field - 1) break;
+        if (cut + width > maxBytes) break;
         cut += width;
     }
-    std::memcpy(field, ansi.data(), cut);
+    ansi.resize(cut);
+    return ansi;
+}
+
+// A text into a 32-byte field of the fixed settings: at most 31 bytes and the end.
+void AnsiField(std::u16string_view text, char (&field)[32])
+{
+    std::memset(field, 0, sizeof field);
+    const std::string ansi = AnsiCut(text, sizeof field - 1);
+    std::memcpy(field, ansi.data(), ansi.size());
 }
 
 int CheckHeader(HANDLE printer, const EasySetHeader& header)
@@ -367,11 +375,25 @@ int CheckHeader(HANDLE printer, const EasySetHeader& header)
     return kSprinstOk;
 }
 
-// Reads the whole file into the image; 7 when it cannot be read, else the header check.
+// Reads the whole file into the image; 7 when it cannot be read, else the header check. A value
+// the printer does not take is told with its line for SPRINST_GetErrorMsg, unless the file was
+// made for another printer or language, which is told instead.
 int ReadFile(HANDLE printer, LPCWSTR path, SettingsImage* image, Document* kept)
 {
+    Es_SetSprinstRefusal(kSprinstOk, "", "");
+    OemSectionRefusal refused;
+    image->refused = &refused;
     Document document(Es_LoadSettingsFile(path));
-    if (!document || !Es_SerializeSettingsFile(0, document.get(), image)) return kSprinstReadFile;
+    const bool read = document && Es_SerializeSettingsFile(0, document.get(), image);
+    image->refused = nullptr;
+    if (!read) {
+        if (!document || refused.key.empty()) return kSprinstReadFile;
+        if (const int check = CheckHeader(printer, image->header)) return check;
+        // The setting as the file gives it, its value cut to what a message shows.
+        const std::string setting = AnsiCut(refused.key, 80) + "=" + AnsiCut(refused.value, 40);
+        Es_SetSprinstRefusal(kSprinstReadFile, std::to_string(refused.line), setting);
+        return kSprinstReadFile;
+    }
     const int check = CheckHeader(printer, image->header);
     if (kept) *kept = std::move(document);
     return check;

@@ -1,5 +1,5 @@
 // QELMAR_U's DEVMODE exports, bound by name by the user-interface core: version, resets, the
-// update of the public fields, the merge of an application's DEVMODE and device capabilities.
+// update of the public fields, the normalisation and merge of a DEVMODE and device capabilities.
 // A private record that fails its checks is replaced by the defaults before any field is read.
 #include "devmode/device_caps.h"
 #include "devmode/devmode_ops.h"
@@ -68,7 +68,14 @@ DLLEXPORT void Prc_MergeDMode(DEVMODEW* dst, OEMDEV* record, void* reserved, con
     Dm_MergeDMode(dst, record, reserved, in, printerName, devOption, &kAdjustments);
 }
 
-DLLEXPORT void Prc_NormalizeDMode(DEVMODEW*, OEMDEV*, void*, LPCWSTR) {}
+// A whole record holding a value the model does not take (stored or handed over before it was
+// checked) gets the field's default, and each repair is noted; a record failing its checks is left
+// to the operations that replace it.
+DLLEXPORT void Prc_NormalizeDMode(DEVMODEW* devmode, OEMDEV* record, void* reserved, LPCWSTR printerName)
+{
+    Ui_EnsureAttachComplete();
+    if (record && Oem_IsValidRecord(*record)) Dm_NormalizeDMode(devmode, record, reserved, printerName);
+}
 
 DLLEXPORT DWORD Prc_DeviceCapabilities(const DEVMODEW* devmode, const OEMDEV* record, const DevDMode* devDMode,
                                        void* reserved, WORD capability, void* output)

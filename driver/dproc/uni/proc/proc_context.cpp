@@ -138,6 +138,9 @@ OEMDEV* Mdl_GetDefaultOEMDev(const PageContext* context)
             Mdl_SetOEMDevMono(slot);
             Oem_StoreChecksum(*slot);
         }
+    } else {
+        // The administrator's defaults may have been stored before their values were checked.
+        Dm_NormalizeDMode(nullptr, slot, nullptr, nullptr);
     }
     return slot;
 }

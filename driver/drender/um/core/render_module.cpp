@@ -4,6 +4,8 @@
 // table is entry/render_entry.cpp's.
 #include <cstring>
 
+#include "devmode/devmode_ops.h"
+#include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
 #include "model.h"
 #include "core/render_pdev.h"
@@ -23,6 +25,7 @@ WCHAR vendorWord[256] = u"VARDEN TESSORA";
 // QELMAR_D.XPD read whole at load and kept with the model data: what a PDEV reads of it later
 // comes from the same reading, whatever happens to the file meanwhile.
 XpdFile* modelDataFile = nullptr;
+OEMDEV defaultRecord;
 
 constexpr WCHAR kModelDataFile[] = u"QELMAR_D.XPD";
 constexpr WCHAR kSettingsLibrary[] = u"QELMAR_U.DLL";
@@ -38,16 +41,23 @@ void ReadVendorName(XpdFile* file)
     vendorWord[255] = 0;
 }
 
-// The locale's default paper key as QELMAR_U reports it; false when QELMAR_U or its export is
-// missing. QELMAR_U is unloaded again at once.
-bool LocaleDefaultPaperKey(char (&key)[32])
+// What QELMAR_U reports of the document defaults: the locale's default paper key and the default
+// record (its reset for no printer); false when QELMAR_U or the key's export is missing. Without
+// its reset the compiled-in record with the locale paper stands in. QELMAR_U is unloaded again at
+// once.
+bool ReadSettingsDefaults(char (&key)[32])
 {
-    // The export's own type: QELMAR_U defines it as int (LPSTR, int).
+    // The exports' own types: QELMAR_U defines the key's as int (LPSTR, int).
     using DefaultInPaperKeyProc = int (*)(LPSTR buffer, int size);
+    using ResetDocDModeProc = int (*)(DEVMODEW * devmode, OEMDEV * record, void* reserved, LPCWSTR printerName);
+    Mdl_ApplyLocaleDefaultPaper(g_modelRecord, nullptr);
+    defaultRecord = Mdl_DefaultOEMDev();
     HMODULE settings = Drv_LoadSibling(Drv_ModuleInstance(), kSettingsLibrary);
     if (settings == nullptr) return false;
     auto query = GetProcAddressAs<DefaultInPaperKeyProc>(settings, "Prc_GetDefaultInPaperKey");
     const bool found = query != nullptr && query(key, static_cast<int>(sizeof key)) != 0;
+    if (auto reset = GetProcAddressAs<ResetDocDModeProc>(settings, "Prc_ResetDocDMode"))
+        reset(nullptr, &defaultRecord, nullptr, nullptr);
     FreeLibrary(settings);
     key[sizeof key - 1] = '\0';
     return found;
@@ -79,7 +89,7 @@ bool LoadModelData()
         return false;
     }
     char key[32] = {};
-    const bool haveKey = LocaleDefaultPaperKey(key);
+    const bool haveKey = ReadSettingsDefaults(key);
     XpdPaperSizeItem paper{};
     LONG paperId = -1;
     if (Xpd_ReadPaperSizeItem(file, g_modelRecord, haveKey ? key : nullptr, &paperId, &paper))
@@ -117,6 +127,7 @@ void Rnd_ReleaseModelData()
 
 LONG Rnd_ModelDataReferences() { return modelReferences; }
 SHORT Rnd_DefaultPaperId() { return defaultPaperId; }
+const OEMDEV& Rnd_DefaultRecord() { return defaultRecord; }
 LPCWSTR Rnd_VendorWord() { return vendorWord; }
 XpdFile* Rnd_ModelDataFile() { return modelDataFile; }
 HMODULE Rnd_ModuleInstance() { return Drv_ModuleInstance(); }

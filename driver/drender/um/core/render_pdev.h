@@ -457,6 +457,10 @@ inline ModelRecord* Rnd_WritableModel() { return g_modelRecord; }
 LONG Rnd_ModelDataReferences();
 // Id of the model's default input paper, -1 for none.
 SHORT Rnd_DefaultPaperId();
+// The document defaults of the user-interface library (its reset record for no printer), read at
+// load; the compiled-in record with the locale paper when that library cannot be asked. A field
+// of a job's record that the model does not take is given its value here.
+const OEMDEV& Rnd_DefaultRecord();
 // The vendor word at the start of per-user registry paths.
 LPCWSTR Rnd_VendorWord();
 // QELMAR_D.XPD as read whole at load, kept with the model data; null while there is none.

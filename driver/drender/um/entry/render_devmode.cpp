@@ -1,6 +1,7 @@
 // The job's DEVMODE block: the printer's stored settings, checked and rebuilt when they are not
 // this driver's; the application's private settings taken only when they are valid; the
-// application's public fields merged in; secure print where the printer forces it.
+// application's public fields merged in; every field held to what the model takes; secure print
+// where the printer forces it.
 //
 // A printer block that fails the check is rebuilt by QELMAR_C's _UdcResetSelfDMode. When QELMAR_C
 // or that export is unavailable, or what it wrote still fails the check, the renderer builds the
@@ -11,6 +12,7 @@
 
 #include "devmode/devmode_ops.h"
 #include "model.h"
+#include "model/setting_check.h"
 #include "oemdev_checksum.h"
 #include "oemdev_values.h"
 #include "core/render_pdev.h"
@@ -158,6 +160,9 @@ BOOL Rnd_PrepareDevModeBlock(DModeBlock* out, const DEVMODEW* application, HANDL
         // the block's public part is written from it.
         Rnd_MergeDMode(work, application, printer, printerName);
     }
+    // A value the model does not take (a record stored or handed over before it was checked)
+    // prints as the field's default rather than as a job the printer cannot make, and is noted.
+    Mdl_TellRepairs(Mdl_RepairRecord(work->oem, Rnd_DefaultRecord(), Rnd_Model()));
     std::memcpy(out, work, sizeof *out);
     if (Mdl_IsSecurePrintForcedForPrinter(Rnd_Model(), &work->devDMode.devOption, g_deviceOptionTable, printer))
         out->oem.nOutputMethod = ValueOf(OutputMethodId::SecurePrint);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "model/setting_domains.h"
 #include "oemdev_checksum.h"
 #include "core/render_ddi.h"
 #include "place/render_geometry.h"
@@ -193,15 +192,6 @@ void ReadUserOutputSettings(RenderPdev* pdev)
     Oem_StoreChecksum(oem);
 }
 
-// Whether the settings print at resolutions of the model's own. The page's geometry, scales and
-// fonts are figured in dots held in 32-bit integers, which the model's resolutions keep in range:
-// far above them a page scale wraps round to a negative one, near zero no font can be made.
-bool IsModelResolution(const OEMDEV& oem)
-{
-    return Mdl_SettingDomain("nResoH", Rnd_Model()).Accepts(oem.nResoH) &&
-           Mdl_SettingDomain("nResoV", Rnd_Model()).Accepts(oem.nResoV);
-}
-
 }  // namespace
 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
@@ -223,11 +213,6 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG patternCount, H
     pdev->self = pdev;
     if (!Rnd_PrepareDevModeBlock(&pdev->block, pdm, printer, printerName)) {
         FreePdev(pdev);
-        return nullptr;
-    }
-    if (!IsModelResolution(pdev->block.oem)) {
-        FreePdev(pdev);
-        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     pdev->signature = kRenderPdevSignature;

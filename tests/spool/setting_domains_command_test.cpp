@@ -1,0 +1,211 @@
+// The print command's roads into the private settings take only what the printer takes: "-o"
+// refuses a value its field does not take and sets the resolution fields together; accepted
+// printing preferences holding such a value (stored before it was checked) print with the field's
+// default, and the command says which value it put right.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "devmode_block.h"
+#include "oemdev_checksum.h"
+#include "render_fixture.h"
+#include "win/advapi32.h"
+#include "win/platform_control.h"
+
+namespace {
+
+constexpr char16_t kAcceptedKey[] = u"Software\\QELMAR Print Command\\Sheet Settings";
+constexpr char16_t kAcceptedValue[] = u"norvik 8840";
+
+class SettingDomainsCommandTest : public testing_support::SandboxTest {
+protected:
+    // Runs the print command on the sample document; its exit status and output.
+    std::pair<int, std::string> Run(const std::string& options)
+    {
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
+                                    " --sandbox " + sandbox_ + "/command --driver-dir " +
+                                    testing_support::DriverDirectory() + " --output " + Output() + " " + options + " " +
+                                    QELMAR_SAMPLE_DOCUMENT + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return {-1, ""};
+        std::string text;
+        std::array<char, 256> buffer;
+        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
+        const int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+    std::string Output() const { return sandbox_ + "/job.prn"; }
+    pclxl::Stream Job() const
+    {
+        std::ifstream in(Output(), std::ios::binary);
+        return pclxl::Decode(pclxl::Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+    // The settings the printing preferences accepted, as the sandbox keeps them.
+    std::vector<BYTE> Accepted()
+    {
+        EXPECT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+        std::vector<BYTE> devmode(kDevModeWithExtraSize);
+        DWORD size = static_cast<DWORD>(devmode.size()), type = 0;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAcceptedKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExW(key, kAcceptedValue, nullptr, &type, devmode.data(), &size), ERROR_SUCCESS);
+        RegCloseKey(key);
+        return devmode;
+    }
+    void StoreAccepted(const std::vector<BYTE>& devmode)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAcceptedKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExW(key, kAcceptedValue, 0, REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size())),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    static size_t Lines(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+        return count;
+    }
+};
+
+// One row per kind of field: a value the printer does not take in the accepted preferences is put
+// back to the field's default for the job, which prints, and the command names the value and what
+// it used. Defaults that follow the user's locale paper are those of Letter (the test's user is in
+// the U.S.).
+TEST_F(SettingDomainsCommandTest, AcceptedPreferencesHoldingAValueThePrinterDoesNotTakePrintWithItsDefault)
+{
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "ok.txt";
+    std::ofstream(script) << "ok\n";
+    const auto [accepted, sheet] = Run("--preferences --script " + script.string() + " --png-dir " + sandbox_ + "/png");
+    ASSERT_EQ(accepted, 0) << sheet;
+    const std::vector<BYTE> kept = Accepted();
+    const std::string fullName(32, 'A'), cutName(31, 'A');
+    const struct {
+        const char* kind;
+        void (*spoil)(OEMDEV&);
+        std::vector<std::string> told;  // "KEY=WAS ... KEY=NOW" of each value put right
+        const char* headerLine;
+    } cases[] = {
+        {"nothing to put right", [](OEMDEV&) {}, {}, "@PJL SET RESOLUTION=600"},
+        {"range",
+         [](OEMDEV& o) { o.nMonoBrightness = 16; },
+         {"nMonoBrightness=16|nMonoBrightness=0"},
+         "@PJL SET BRIGHTNESS=0"},
+        {"switch", [](OEMDEV& o) { o.bTonerSave = 2; }, {"bTonerSave=2|bTonerSave=0"}, "@PJL SET ECONOMODE=OFF"},
+        {"list",
+         [](OEMDEV& o) { o.nMediaType = 999; },
+         {"nMediaType=999|nMediaType=256 (\"Plain\")"},
+         "@PJL SET MEDIATYPE=PLAIN"},
+        {"list",
+         [](OEMDEV& o) { o.nPaperSize = 321; },
+         {"nPaperSize=321|nPaperSize=1 (\"Letter (8.5 x 11 in)\")"},
+         "@PJL SET PAPER=LETTER"},
+        {"list",
+         [](OEMDEV& o) { o.nOrientation = 3; },
+         {"nOrientation=3|nOrientation=1"},
+         "@PJL SET ORIENTATION=PORTRAIT"},
+        {"custom size",
+         [](OEMDEV& o) { o.sizInUserDefPaperMM.cx = -1; },
+         {"sizInUserDefPaperMM.cx=-1|sizInUserDefPaperMM.cx=2159"},
+         nullptr},
+        // The font name filling its field without an end is cut to what the field holds with it.
+        {"text",
+         [](OEMDEV& o) { std::fill(std::begin(o.WmkInfo.szFontName), std::end(o.WmkInfo.szFontName), u'A'); },
+         {"WmkInfo.szFontName=\"" + fullName + "\"|WmkInfo.szFontName=\"" + cutName + "\""},
+         nullptr},
+        {"resolution of no item",
+         [](OEMDEV& o) { o.nResoH = 601; },
+         {"nResoH=601|nResoH=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"resolution fields that disagree",
+         [](OEMDEV& o) {
+             o.nResoH = 1200;
+             o.nResoV = 1200;
+         },
+         {"byResolution=0|byResolution=1 (\"1200 dpi\")", "nResoHV=600|nResoHV=1200"},
+         "@PJL SET RESOLUTION=1200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<BYTE> spoiled = kept;
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(spoiled.data())->oem;
+        c.spoil(oem);
+        Oem_StoreChecksum(oem);
+        StoreAccepted(spoiled);
+        const auto [status, text] = Run("");
+        ASSERT_EQ(status, 0) << text;
+        const std::vector<std::string>& told = c.told;
+        EXPECT_EQ(Lines(text, "which the printer does not take"), told.size()) << text;
+        for (const std::string& pair : told) {
+            const size_t bar = pair.find('|');
+            const std::string line = "qelprint: the accepted printing preferences hold " + pair.substr(0, bar) +
+                                     ", which the printer does not take; " + pair.substr(bar + 1) +
+                                     ", the setting's default, is used in its place\n";
+            EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        }
+        if (!c.headerLine) continue;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find(std::string(c.headerLine) + "\r\n"), std::string::npos) << job.pjlHeader;
+    }
+}
+
+// "-o" takes what the field takes: the custom size within the Custom Size dialog's ranges (95 to
+// 330 by 139 to 487 mm, in inch thousandths on these models), the resolution id among the model's
+// resolutions; the resolution fields given set the others to the one resolution that holds them, so
+// that the job's header and its page stream print at the same resolution, and fields that name no
+// resolution together are refused.
+TEST_F(SettingDomainsCommandTest, OptionsTakeWhatTheFieldTakesAndSetTheResolutionTogether)
+{
+    const struct {
+        const char* options;
+        const char* refusal;  // null: printed
+        int dpi;              // the job's resolution, header and stream
+    } cases[] = {
+        {"-o sizInUserDefPaperMM.cx=-100", "setting sizInUserDefPaperMM.cx takes integer 950..3300; '-100' is refused",
+         0},
+        {"-o sizInUserDefPaperMM.cy=4871", "setting sizInUserDefPaperMM.cy takes integer 1390..4870; '4871' is refused",
+         0},
+        {"-o sizInUserDefPaperIN.cx=3740",
+         "setting sizInUserDefPaperIN.cx takes integer 3741..12992; '3740' is refused", 0},
+        {"-o byResolution=7", "setting byResolution takes one of 0 (600 dpi), 1 (1200 dpi); '7' is refused", 0},
+        {"-o byResolution=0 -o nResoH=1200",
+         "-o byResolution=0 -o nResoH=1200 name no resolution of the printer; its resolutions are byResolution=0 "
+         "nResoH=600 nResoV=600 nResoHV=600 (\"600 dpi\"); byResolution=1 nResoH=1200 nResoV=1200 nResoHV=1200 "
+         "(\"1200 dpi\")",
+         0},
+        {"-o byResolution=1", nullptr, 1200},
+        {"-o nResoH=1200", nullptr, 1200},
+        {"-o nResoH=1200 -o nResoV=1200", nullptr, 1200},
+        {"-o nResoV=600", nullptr, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto [status, text] = Run(c.options);
+        if (c.refusal) {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(text.find(std::string("qelprint: ") + c.refusal + "\n"), std::string::npos) << text;
+            EXPECT_FALSE(std::filesystem::exists(Output()));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << text;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find("@PJL SET RESOLUTION=" + std::to_string(c.dpi) + "\r\n"), std::string::npos)
+            << job.pjlHeader;
+        const pclxl::Operation& session = job.operations.front();
+        EXPECT_EQ(session.Number("UnitsPerMeasure", 0), c.dpi);
+        EXPECT_EQ(session.Number("UnitsPerMeasure", 1), c.dpi);
+    }
+}
+
+}  // namespace
