@@ -17,8 +17,7 @@ namespace {
 using sheet_test::SheetScriptTest;
 
 constexpr int kFinishingPage = 3;
-constexpr int kStaple = 1026, kPunch = 1029, kFold = 1037, kCenterStaple = 1780, kTrim = 1044,
-              kPerfectBinding = 2304;
+constexpr int kStaple = 1026, kPunch = 1029, kFold = 1037, kCenterStaple = 1780, kTrim = 1044, kPerfectBinding = 2304;
 constexpr int kStapleIcon = 2197, kPunchIcon = 2198, kFoldIcon = 2199, kCenterStapleIcon = 2200, kTrimIcon = 2202,
               kOutputTrayIcon = 2204, kPerfectBindingIcon = 2303;
 

@@ -2,10 +2,6 @@
 // decides which papers make a booklet. A booklet reduces two pages onto a paper that names a
 // booklet page; a booklet without reduction keeps the page's size, printed on the paper twice as
 // large that the table gives it. Any other paper is refused by the rules with their reason.
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +11,7 @@
 
 #include "model.h"
 #include "model/paper_lookup.h"
+#include "command_output.h"
 #include "render_fixture.h"
 
 namespace booklet_papers_test {
@@ -29,17 +26,11 @@ protected:
         if (!std::filesystem::exists(document))
             std::ofstream(document) << "qdoc 1\ndocument \"Page\"\npage 595 842\n  move 72 72\n  line 300 300\n"
                                     << "  stroke #000000 2\nend\n";
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " +
-                                    std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/booklet --driver-dir " +
-                                    testing_support::DriverDirectory() + " --output " + Output() + " " + options +
-                                    " " + document + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
+                                    " --sandbox " + sandbox_ + "/booklet --driver-dir " +
+                                    testing_support::DriverDirectory() + " --output " + Output() + " " + options + " " +
+                                    document + " 2>&1";
+        return testing_support::CommandOutput(command);
     }
     std::string Output() const { return sandbox_ + "/booklet.prn"; }
     std::string Job() const
@@ -70,8 +61,8 @@ TEST_F(BookletPapersTest, ThePaperTableDecidesWhichPapersMakeABooklet)
     const ModelRecord* model = g_modelRecord;
     ASSERT_NE(model, nullptr);
     // Papers a booklet was refused on or printed on wrongly before the table decided.
-    const std::map<std::string, bool> named = {{"SRA3", true},  {"12x18inch", true},  {"A5", false},
-                                               {"SRA4", false}, {"9x12inch", false},  {"EnvelopeDL", false},
+    const std::map<std::string, bool> named = {{"SRA3", true},  {"12x18inch", true}, {"A5", false},
+                                               {"SRA4", false}, {"9x12inch", false}, {"EnvelopeDL", false},
                                                {"A4W", false},  {"A4Tab", false}};
     size_t reduced = 0, kept = 0;
     for (const PaperSizeItem* paper = model->PaperSizeTable; paper->key[0]; ++paper) {
@@ -89,7 +80,8 @@ TEST_F(BookletPapersTest, ThePaperTableDecidesWhichPapersMakeABooklet)
             << text;
         if (booklet) {
             reduced++;
-            EXPECT_NE(job.find(std::string("@PJL SET PAPER=") + paper->bookletPdlNameNormal + "\r\n"), std::string::npos);
+            EXPECT_NE(job.find(std::string("@PJL SET PAPER=") + paper->bookletPdlNameNormal + "\r\n"),
+                      std::string::npos);
             EXPECT_LT(PageScale(), 0.8) << "the page is reduced onto half the sheet";
         }
         // Without reduction: a paper twice as large holds two of this one.
@@ -98,7 +90,8 @@ TEST_F(BookletPapersTest, ThePaperTableDecidesWhichPapersMakeABooklet)
         job = Job();
         const bool twice = Mdl_FindBookletSheetId(model, paper->id) != 0;
         EXPECT_EQ(job.find("@PJL SET LAYOUT=BOOKLET\r\n") != std::string::npos, twice) << text;
-        EXPECT_EQ(text.find("Booklet printing without reduction needs a paper twice the page size") == std::string::npos,
+        EXPECT_EQ(text.find("Booklet printing without reduction needs a paper twice the page size") ==
+                      std::string::npos,
                   twice)
             << text;
         if (twice) {

@@ -2,10 +2,6 @@
 // a unit the printer lacks does, and no job carries finishing that no unit does together. The
 // units are installed and removed in the printer properties, as a person does on the Configure
 // page.
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_output.h"
 #include "render_fixture.h"
 
 namespace finishing_units_test {
@@ -25,9 +22,8 @@ using Setting = std::pair<Option, int>;
 // Everything installed: two paper feed units (trays 3 to 6), the post inserter, the finisher,
 // the 2/3 hole punch kit, the multi-hole punch unit, the saddle stitcher, two stackers and the
 // perfect binder (which only the P models take).
-const std::vector<Setting> kEverything = {{kFeedUnit, 4},       {kPostInserter, 1},  {kFinisher, 1},
-                                          {kPunchKit, 1},       {kMultiHolePunch, 1}, {kSaddleStitcher, 1},
-                                          {kStacker, 2},        {kBinder, 1}};
+const std::vector<Setting> kEverything = {{kFeedUnit, 4},       {kPostInserter, 1},   {kFinisher, 1}, {kPunchKit, 1},
+                                          {kMultiHolePunch, 1}, {kSaddleStitcher, 1}, {kStacker, 2},  {kBinder, 1}};
 
 // A job that asks for what a unit does, and the job header's lines that ask it (a line is matched
 // by its start).
@@ -89,10 +85,7 @@ const Unit kUnits[] = {
      {{kMultiHolePunch, 1}},
      {{kMultiHolePunch, 0}},
      {{"-o bPunch=1 -o nPunchNum=13", {"PUNCH=MULTI"}}}},
-    {"every punch unit",
-     {{kPunchKit, 1}},
-     {{kPunchKit, 0}, {kMultiHolePunch, 0}},
-     {{"-o bPunch=1", {"PUNCH=2"}}}},
+    {"every punch unit", {{kPunchKit, 1}}, {{kPunchKit, 0}, {kMultiHolePunch, 0}}, {{"-o bPunch=1", {"PUNCH=2"}}}},
     {"saddle stitcher",
      {{kSaddleStitcher, 1}},
      {{kSaddleStitcher, 0}},
@@ -136,17 +129,11 @@ protected:
     // Runs the print command for the model on a one-page document; its exit status and output.
     std::pair<int, std::string> Run(const std::string& options)
     {
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " +
-                                    std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/units --driver-dir " +
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
+                                    " --sandbox " + sandbox_ + "/units --driver-dir " +
                                     testing_support::DriverDirectory() + " --model " + GetParam() + " --output " +
                                     Output() + " " + options + " " + Document() + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
     std::string Output() const { return sandbox_ + "/units.prn"; }
     std::string Document() const

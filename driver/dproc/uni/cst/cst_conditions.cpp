@@ -273,7 +273,8 @@ BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void*
         // The paper the row holds, with the record's output paper.
         OEMDEV paper = *oem;
         paper.nPaperSize = static_cast<SHORT>(Cst_LoadValue(field, row.widthCode));
-        const PrintType booklet = value == kOptionBookletSheetPaper ? PrintType::Booklet : PrintType::BookletNoReduction;
+        const PrintType booklet =
+            value == kOptionBookletSheetPaper ? PrintType::Booklet : PrintType::BookletNoReduction;
         const bool makes = Mdl_PaperMakesBooklet(Ui_Model(), &paper, static_cast<LONG>(booklet)) != FALSE;
         return (comparison == kCompareEqual) == makes;
     }
