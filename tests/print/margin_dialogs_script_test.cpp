@@ -20,12 +20,12 @@ using qelprint::SheetOutcome;
 
 class MarginScriptTest : public sheet_test::SheetScriptTest {
 protected:
-    // Plays `script` on the 8840's printing preferences (or its printer properties), which must end
+    // Plays `script` on the model's printing preferences (or its printer properties), which must end
     // accepted; the settings accepted, if any.
     bool Play(const std::string& script, std::vector<BYTE>& accepted, bool printerProperties = false)
     {
         SheetOutcome outcome;
-        const bool played = SheetScriptTest::Play(script, outcome, accepted, printerProperties);
+        const bool played = SheetScriptTest::Play(script, outcome, accepted, printerProperties, model_);
         EXPECT_TRUE(outcome.accepted);
         return played;
     }
@@ -34,7 +34,7 @@ protected:
     // One empty page printed through a printer DC with `devmode`; the job's bytes.
     std::string PrintPage(const std::vector<BYTE>& devmode)
     {
-        const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
+        const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel(model_));
         HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
         EXPECT_NE(dc, nullptr) << GetLastError();
         if (!dc) return {};
@@ -48,6 +48,7 @@ protected:
         std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    std::string model_ = "8840";  // the model whose sheets are played and whose printer prints
     static std::vector<double> PageOrigins(const std::string& job)
     {
         const pclxl::Stream stream = pclxl::Decode(pclxl::Bytes(job.begin(), job.end()));
@@ -81,12 +82,11 @@ TEST_F(MarginScriptTest, ATypedBindingMarginMovesThePrintedPage)
 }
 
 // The image shift (Layout page), offset (Basics page, 2) and perfect binding (Finishing page, 4,
-// with the perfect binder installed in the printer's properties) dialogs: what each script sets
-// reaches the job's header.
+// on an 8840P, which has the perfect binder) dialogs: what each script sets reaches the job's
+// header.
 TEST_F(MarginScriptTest, DetailDialogSettingsReachTheJobHeader)
 {
-    std::vector<BYTE> none;
-    ASSERT_TRUE(Play("page 1\nselect 1078 8\nselect 1081 1\nok\n", none, true));
+    model_ = "8840P";
     const struct {
         const char* name;
         const char* script;

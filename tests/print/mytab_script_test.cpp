@@ -189,7 +189,7 @@ TEST_F(MyTabScriptTest, APagesRightClickMenuAddsTheControlsGroupToMyTab)
         bool offered;
     } cases[] = {
         {"3", 1286, true},   // Layout: Print Type
-        {"4", 1780, true},   // Finishing: Center Staple and Fold
+        {"4", 1781, true},   // Finishing: Center Erase
         {"6", 1208, true},   // Watermarks/Forms: Watermark
         {"8", 1218, true},   // Other: Email Notification
         {"2", 1020, false},  // Basics: Portrait

@@ -388,10 +388,10 @@ TEST_F(RealSheetTest, ANewPrinterNamesItsOwnModelAndBinderOnTheConfigurePage)
         const char16_t* machine;
         const char16_t* binder;
     } cases[] = {
-        {"8840", u"Printer Model\tnorvik 8840/8840P", u"Perfect Binder\tNone"},
-        {"8840P", u"Printer Model\tnorvik 8840/8840P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
-        {"8471", u"Printer Model\tnorvik 8471/8471P", u"Perfect Binder\tNone"},
-        {"8471P", u"Printer Model\tnorvik 8471/8471P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
+        {"8840", u"Printer Model\tnorvik 8840", u"Perfect Binder\tNone"},
+        {"8840P", u"Printer Model\tnorvik 8840P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
+        {"8471", u"Printer Model\tnorvik 8471", u"Perfect Binder\tNone"},
+        {"8471P", u"Printer Model\tnorvik 8471P", u"Perfect Binder\tPerfect Binder (CY-618/619)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);

@@ -26,11 +26,11 @@ Act ScriptAct(const std::string& text)
 
 class SheetKeysTest : public sheet_test::SheetScriptTest {
 protected:
-    // Opens the 8840's printing preferences (or printer properties) and plays `acts` one an idle,
+    // Opens the model's printing preferences (or printer properties) and plays `acts` one an idle,
     // whichever modal loop runs then; what is still open afterwards is cancelled.
     void PlayActs(bool printerProperties, const std::vector<Act>& acts)
     {
-        const qelprint::JobOptions options = Options();
+        const qelprint::JobOptions options = Options(model_);
         std::string error;
         ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
         qelprint::SheetRun run;
@@ -50,6 +50,7 @@ protected:
         ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
         EXPECT_EQ(next, acts.size()) << "every act was played";
     }
+    std::string model_ = "8840";  // the model whose sheets are played
     static HWND CurrentPage(HWND sheet)
     {
         return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -221,14 +222,14 @@ TEST_F(SheetKeysTest, ACopiedRadioButtonOfMyTabClickedChoosesItsSetting)
 // Digits typed into a number field with an up-down control stay as typed, the caret after them,
 // in every dialog that has one: the up-down follows the typed number without writing its own text
 // over it. Each field is reached with the mouse, its text selected with Home and Shift+End, and a
-// number of its range typed over it. The printer has the post inserter and the perfect binder
-// installed, so that the fields they bring are in reach.
+// number of its range typed over it. The printer, an 8840P with its perfect binder, has the post
+// inserter installed, so that the fields they bring are in reach.
 TEST_F(SheetKeysTest, DigitsTypedIntoAFieldWithAnUpDownStayAsTyped)
 {
+    model_ = "8840P";
     std::vector<BYTE> none;
     qelprint::SheetOutcome installed;
-    ASSERT_TRUE(
-        Play("page 1\nselect 1078 2\nselect 1081 1\nselect 1078 8\nselect 1081 1\nok\n", installed, none, true));
+    ASSERT_TRUE(Play("page 1\nselect 1078 2\nselect 1081 1\nok\n", installed, none, true, model_));
     ASSERT_TRUE(installed.accepted);
     struct Field {
         int id;

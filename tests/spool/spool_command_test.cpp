@@ -867,8 +867,8 @@ TEST_F(SpoolCommandTest, FeedUnitTraysPrintOnlyWithTheirUnitInstalled)
         const char* device;
         bool kept;
     } cases[] = {
-        {0, 259, "TRAY3", false}, {0, 261, "TRAY5", false}, {0, 262, "TRAY6", false},
-        {2, 259, "TRAY3", true},  {2, 261, "TRAY5", false}, {3, 262, "TRAY6", false},
+        {0, 259, "TRAY3", false}, {0, 261, "TRAY5", false}, {0, 262, "TRAY6", false}, {2, 259, "TRAY3", true},
+        {2, 260, "TRAY4", true},  {2, 261, "TRAY5", false}, {3, 262, "TRAY6", false}, {1, 260, "TRAY4", false},
         {1, 261, "TRAY5", false}, {4, 261, "TRAY5", true},  {4, 262, "TRAY6", true},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "tray.prn";

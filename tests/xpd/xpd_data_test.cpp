@@ -207,7 +207,8 @@ TEST_F(XpdDataTest, EveryDeviceOptionHasItsValuesAndADefault)
 }
 
 // The engines of the family differ in speed, font memory and cipher key; the machine list is
-// keyed by the values of the device option "OpMachine".
+// keyed by the values of the device option "OpMachine", a machine serving every value that begins
+// with its name (the engines with and without the perfect binder's connection).
 TEST_F(XpdDataTest, BothEnginesHaveTheirMachineData)
 {
     XpdFile* file = OpenDriverFile(u"QELMAR_D.XPD");
@@ -233,13 +234,19 @@ TEST_F(XpdDataTest, BothEnginesHaveTheirMachineData)
     XpdTextItem item;
     std::set<std::string> engineKeys;
     while (Xpd_NextTextItem(file, &walk, &item)) engineKeys.insert(Ascii(file, item.key));
-    EXPECT_EQ(engineKeys, (std::set<std::string>{"OpMachine1", "OpMachine2"}));
+    EXPECT_EQ(engineKeys,
+              (std::set<std::string>{"OpMachine1", "OpMachine1NoBinder", "OpMachine2", "OpMachine2NoBinder"}));
+    std::map<std::string, std::string> machineOf;
     for (const std::string& engine : engineKeys) {
-        ASSERT_TRUE(found.count(engine)) << engine;
+        for (const auto& [name, values] : found)
+            if (engine.rfind(name, 0) == 0) machineOf[engine] = name;
+        ASSERT_TRUE(machineOf.count(engine)) << engine;
         for (const char* key : {"PrintRate", "PrintRatePPM", "PrintableWidth", "FontMemorySize", "EncryptionKey"}) {
-            EXPECT_FALSE(found[engine][key].empty()) << engine << " " << key;
+            EXPECT_FALSE(found[machineOf[engine]][key].empty()) << engine << " " << key;
         }
     }
+    EXPECT_EQ(found[machineOf["OpMachine1NoBinder"]]["PrintRatePPM"], "85");
+    EXPECT_EQ(found[machineOf["OpMachine2NoBinder"]]["PrintRatePPM"], "71");
     EXPECT_EQ(found["OpMachine1"]["PrintRatePPM"], "85");
     EXPECT_EQ(found["OpMachine2"]["PrintRatePPM"], "71");
     Xpd_Close(file);

@@ -28,9 +28,9 @@ namespace qelprint {
 namespace {
 
 constexpr ModelVariant kModels[] = {
-    {"8840", "OpMachine1", false},
+    {"8840", "OpMachine1NoBinder", false},
     {"8840P", "OpMachine1", true},
-    {"8471", "OpMachine2", false},
+    {"8471", "OpMachine2NoBinder", false},
     {"8471P", "OpMachine2", true},
 };
 

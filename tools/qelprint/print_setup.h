@@ -18,8 +18,9 @@ struct DevDMode;
 
 namespace qelprint {
 
-// A printer model of the family: the engine selected in the device option "OpMachine", and for
-// the P models the perfect binder installed.
+// A printer model of the family: the engine selected in the device option "OpMachine" (the P
+// models' engines take the perfect binder, the others none), and for the P models the perfect
+// binder installed.
 struct ModelVariant {
     const char* name;          // "8840", "8840P", "8471", "8471P"
     const char* machineValue;  // value key of "OpMachine"

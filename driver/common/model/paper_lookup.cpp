@@ -100,11 +100,27 @@ BOOL Mdl_FillBookletPageGeometry(const ModelRecord* model, LONG paperId, BOOL us
 BOOL Mdl_GetBookletPageGeometry(const void*, const OEMDEV* record, const void*, const void*, BookletPageGeometry* out)
 {
     if (!record) return FALSE;
-    bool printerBooklet = g_modelRecord && g_modelRecord->BookletPrint == 0 && IsBookletPrintType(record->nDuplex);
+    // A printer-made booklet without reduction prints its pages at their own size.
+    bool printerBooklet = g_modelRecord && g_modelRecord->BookletPrint == 0 && Is(record->nDuplex, PrintType::Booklet);
     if (!printerBooklet && !record->bLayout && !record->bMusenToji) return FALSE;
     SHORT outputId = record->nOutPaperSize;
     SHORT paper = Mdl_ResolveOutputPaperId(g_modelRecord, record->nPaperSize, outputId);
     BOOL useOutputSize =
         outputId != kOutputSameAsPaper && outputId != kOutputSameAsPaper2 && outputId != kOutputPaperTwice;
     return Mdl_FillBookletPageGeometry(g_modelRecord, paper, useOutputSize, record, nullptr, nullptr, out);
+}
+
+BOOL Mdl_PaperMakesBooklet(const ModelRecord* model, const OEMDEV* record, LONG booklet)
+{
+    if (!record || !model) return FALSE;
+    const SHORT output = record->nOutPaperSize;
+    const bool documentPaper = output == kOutputSameAsPaper || output == kOutputSameAsPaper2;
+    if (Is(booklet, PrintType::Booklet) && output != kOutputPaperTwice) {
+        const SHORT sheet = Mdl_ResolveOutputPaperId(model, record->nPaperSize, output);
+        return Mdl_FillBookletPageGeometry(model, sheet, !documentPaper, record, nullptr, nullptr, nullptr);
+    }
+    if (!IsBookletPrintType(booklet)) return FALSE;
+    // The page keeps its size: the document paper, or the output paper it is scaled to.
+    const LONG page = documentPaper || output == kOutputPaperTwice ? record->nPaperSize : output;
+    return Mdl_FindBookletSheetId(model, page) != 0;
 }

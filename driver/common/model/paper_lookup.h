@@ -48,7 +48,15 @@ BOOL Mdl_GetOutputPaperSize(const void* ignored, const OEMDEV* record, LONG out[
 // booklet sheet, or for a record-sized paper when the model has no custom size (id 256).
 BOOL Mdl_FillBookletPageGeometry(const ModelRecord* model, LONG paperId, BOOL useOutputSize, const OEMDEV* record,
                                  const void* ignored1, const void* ignored2, BookletPageGeometry* out);
-// ... of the record's paper when it prints a booklet (printer-made booklet, combination layout or
-// adhesive binding); FALSE otherwise. Uses g_modelRecord.
+// ... of the record's paper when its pages are reduced onto a booklet sheet (a printer-made
+// booklet, a combination layout or adhesive binding); FALSE otherwise, also for a booklet without
+// reduction, whose pages keep their size on a sheet twice as large. Uses g_modelRecord.
 BOOL Mdl_GetBookletPageGeometry(const void* ignored, const OEMDEV* record, const void* ignored1, const void* ignored2,
                                 BookletPageGeometry* out);
+// Whether the record's paper makes a booklet of print type `booklet` (3 "Booklet" or 4
+// "Booklet_Noreduction", the paper table decides): a booklet reduces two pages onto the sheet the
+// job prints on, which must name a booklet page (a booklet base); a booklet without reduction, or
+// a booklet on the sheet twice the paper (output paper 358), keeps the page's size on a sheet
+// twice as large, which the table must have for the page's paper. Custom, user and server sizes
+// make both. FALSE for any other print type or without a record.
+BOOL Mdl_PaperMakesBooklet(const ModelRecord* model, const OEMDEV* record, LONG booklet);

@@ -59,6 +59,7 @@ struct SummaryRule {
 };
 constexpr SummaryRule kSummaryRules[] = {
     {"OpMachine", "OpMachine2", &InstalledOptionSummary::machine, 1},
+    {"OpMachine", "OpMachine2NoBinder", &InstalledOptionSummary::machine, 1},
     {"OpInTrayUnit", "OpInTrayUnit1", &InstalledOptionSummary::inTrayUnit, 1},
     {"OpInTrayUnit", "OpInTrayUnit2", &InstalledOptionSummary::inTrayUnit, 2},
     {"OpInTrayUnit", "OpInTrayUnit3", &InstalledOptionSummary::inTrayUnit, 3},

@@ -11,7 +11,7 @@
 
 // What the device options say is installed (0 = not installed).
 struct InstalledOptionSummary {
-    int32_t machine;           // 1 for "OpMachine2"
+    int32_t machine;           // 1 for the 8471 engines ("OpMachine2", "OpMachine2NoBinder")
     int32_t inTrayUnit;        // 1 to 4 for "OpInTrayUnit1" to "OpInTrayUnit4"
     int32_t postInserterUnit;  // 1 for "OpPIInTrayUnit1"
     int32_t punchKit;          // 1 or 2 for "OpPunchKit1" or "OpPunchKit2"

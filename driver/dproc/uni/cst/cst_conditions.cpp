@@ -13,6 +13,8 @@
 #include "devmode/devmode_ops.h"
 #include "model/model_items.h"
 #include "model/option_lists.h"
+#include "model/paper_lookup.h"
+#include "oemdev_values.h"
 #include "proc/proc_state.h"
 #include "win/kernel32.h"
 
@@ -153,6 +155,10 @@ LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row)
         return Cst_ParseConditionNumber(number);
     }
     if (Exact(option, "DefaultPaper")) return kOptionDefaultPaper;
+    if (Cst_SameFeatureI(row.feature, "PaperSize")) {
+        if (Exact(option, "BookletSheetPaper")) return kOptionBookletSheetPaper;
+        if (Exact(option, "BookletPagePaper")) return kOptionBookletPagePaper;
+    }
     if (!row.items) return kOptionUnknown;
     char ascii[kFeatureChars] = {};
     for (int i = 0; i < kFeatureChars - 1 && option[i]; ++i)
@@ -166,6 +172,7 @@ LONG Cst_OptionValueOf(const FeatureControlRow& row, LONG index)
 {
     if (index == kOptionNone) return kValueNone;
     if (index == kOptionDefaultPaper) return Mdl_DefaultPaperId();
+    if (index == kOptionBookletSheetPaper || index == kOptionBookletPagePaper) return index;
     if (index == kOptionUnknown) return kOptionUnknown;
     if (row.kind == kKindNumber) return index;
     if (!row.items) return kValueNoItems;
@@ -258,7 +265,20 @@ BOOL Cst_CompareCondition(int condition, const ConstraintRule& rule, const void*
 {
     if (rule.kind == kRuleRestriction && Cst_IsFixedFeature(rule.value.feature)) return FALSE;
     if (!field) return FALSE;
-    return Cst_CompareValues(rule.conditions[condition].comparison, Cst_LoadValue(field, row.widthCode), value);
+    const LONG comparison = rule.conditions[condition].comparison;
+    if (value == kOptionBookletSheetPaper || value == kOptionBookletPagePaper) {
+        if (comparison != kCompareEqual && comparison != kCompareNotEqual) return FALSE;
+        const OEMDEV* oem = Cst_State().oem;
+        if (!oem) return FALSE;
+        // The paper the row holds, with the record's output paper.
+        OEMDEV paper = *oem;
+        paper.nPaperSize = static_cast<SHORT>(Cst_LoadValue(field, row.widthCode));
+        const PrintType booklet =
+            value == kOptionBookletSheetPaper ? PrintType::Booklet : PrintType::BookletNoReduction;
+        const bool makes = Mdl_PaperMakesBooklet(Ui_Model(), &paper, static_cast<LONG>(booklet)) != FALSE;
+        return (comparison == kCompareEqual) == makes;
+    }
+    return Cst_CompareValues(comparison, Cst_LoadValue(field, row.widthCode), value);
 }
 
 int Cst_EvalPostfix(const ConstraintRule& rule, const int* truths, BOOL* failed)

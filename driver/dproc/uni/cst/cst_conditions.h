@@ -20,6 +20,11 @@ constexpr LONG kOptionDefaultPaper = 0xFFEF;
 constexpr LONG kOptionUnknown = 0xFFFF;  // not an item of the row, or the row has no items
 constexpr LONG kValueNone = 0xFFFC;      // the value of kOptionNone
 constexpr LONG kValueNoItems = 0xFFFE;   // the row has no item list
+// The papers that make a booklet, as the paper table says (conditions on "PaperSize" only, with =
+// and !=): "BookletSheetPaper" the papers a booklet is reduced onto, "BookletPagePaper" those a
+// booklet without reduction keeps at their size. Index and value are the same.
+constexpr LONG kOptionBookletSheetPaper = 0xFFEE;
+constexpr LONG kOptionBookletPagePaper = 0xFFED;
 
 // Answers of the evaluation.
 constexpr int kEvalDone = 110;

@@ -1,6 +1,7 @@
 // Notes of the settings a pass over the rules changed without a person's change.
 #include "cst/cst_notes.h"
 
+#include <cstring>
 #include <string>
 
 #include "cst/cst_conditions.h"
@@ -61,6 +62,12 @@ void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
     char feature[kFeatureChars] = {};
     for (int i = 0; i < kFeatureChars - 1 && row.feature[i]; ++i) feature[i] = static_cast<char>(row.feature[i]);
     note.label = Ui_SettingLabel(feature);
+    // The choice beside a check box ("Staple_op") is named by its box's label.
+    const size_t length = std::strlen(feature);
+    if (note.label.empty() && length > 3 && std::strcmp(feature + length - 3, "_op") == 0) {
+        feature[length - 3] = '\0';
+        note.label = Ui_SettingLabel(feature);
+    }
     note.reason = ReasonOf(Cst_Rules()[rule]);
     OutputDebugStringW(Rules_FormatNote(note).c_str());
 }
