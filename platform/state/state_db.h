@@ -60,10 +60,12 @@ private:
 // One transaction on the sandbox's database. Transactions of one thread nest: the outermost one
 // begins and commits; inner ones join it. A writing transaction takes the database's write lock
 // at its start (so it never has to upgrade a read snapshot); a reading one sees one snapshot.
-// Writing inside a reading outer transaction is refused (Ok() false).
+// Writing inside a reading outer transaction is refused (Ok() false). A transaction of kind Own
+// changes only the connection's own tables (see UseOwnRegistryTables): it takes no lock of the
+// shared database, and a Write cannot join it.
 class Transaction {
 public:
-    enum class Kind { Read, Write };
+    enum class Kind { Read, Write, Own };
     explicit Transaction(Kind kind);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -110,6 +112,13 @@ std::string DatabaseFile();
 // that cannot be written (a read-only sandbox, no room for its log) is opened to read only. The
 // connection is closed at process end, so the file alone holds the state after a clean end.
 bool Available();
+// Makes the registry's tables this process's own (`own`) or the shared ones again: own ones are a
+// copy of the shared ones taken now, which every registry statement then reads and changes instead,
+// and which go with the connection (on a new connection, such as a database begun anew, they are
+// taken again). Giving them up drops them with every change made to them. False when they cannot
+// be made, or inside a transaction; nothing changes then. Ended with the sandbox (SetSandboxRoot).
+bool UseOwnRegistryTables(bool own);
+bool OwnRegistryTables();
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();
 

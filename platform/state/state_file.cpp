@@ -553,6 +553,36 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault)
     return code;
 }
 
+int MakeOwnRegistryTables(sqlite3* db)
+{
+    // The copies take their definitions from the schema, so that every statement of the registry
+    // finds in them what it finds in the shared tables.
+    std::string sql = "BEGIN DEFERRED;";
+    for (const SchemaObject& object : kSchema) {
+        const std::string name = object.name;
+        if (name.rfind("reg_", 0) != 0) continue;
+        sql += std::string(object.create) + " temp." + name + object.definition + ";";
+        if (std::string(object.type) == "table") sql += "INSERT INTO temp." + name + " SELECT * FROM main." + name + ";";
+    }
+    sql += "CREATE TABLE temp.reg_changes(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hive BLOB NOT NULL,"
+           " path BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+           " volatile INTEGER NOT NULL);"
+           "COMMIT;";
+    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        DropOwnRegistryTables(db);
+    }
+    return code;
+}
+
+void DropOwnRegistryTables(sqlite3* db)
+{
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_changes");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_values");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_keys");
+}
+
 void SetAsideDamaged(const std::string& file, const std::string& fault)
 {
     SetAside(file, "is damaged (" + fault + ")");

@@ -56,6 +56,16 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault);
 // its log) and reported through TakeStateReports, and a new one is begun at the next open.
 void SetAsideDamaged(const std::string& file, const std::string& fault);
 
+// Gives the connection registry tables of its own: copies of the shared ones ("reg_keys" with its
+// index, "reg_values"), taken in one snapshot and kept in the connection's temporary database, where
+// every statement that names them without a database finds them first; and "reg_changes", the
+// changes made to them, one row each in the order made (seq), for the registry to publish. Nothing
+// of the shared database is changed or locked for writing. SQLITE_OK when they were made; nothing
+// is left of them otherwise.
+int MakeOwnRegistryTables(sqlite3* db);
+// Drops them: statements name the shared tables again.
+void DropOwnRegistryTables(sqlite3* db);
+
 // What opening the sandbox's database gave. Used under Lock().
 struct OpenedDatabase {
     sqlite3* db = nullptr;  // null when it could not be opened (reported through TakeStateReports)

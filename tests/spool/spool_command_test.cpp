@@ -1286,8 +1286,8 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
          "qelprint: --secure-print needs its password on a line of standard input",
          {}},
         {"", "--secure-print 1234", "9753", 0, "", {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1234\""}},
-        // What the preferences stored serves the next job.
-        {"", "", nullptr, 0, "", {"@PJL SET HOLDKEY=\"1234\""}},
+        // The ID given was that job's alone: the next job finds none stored.
+        {"", "", nullptr, 1, "no secure-print ID and password are stored", {}},
         // Account Track, with no department stored.
         {"page 1\nselect 1078 10\nselect 1081 0\nselect 1078 12\nselect 1081 1\n",
          "",
@@ -1350,9 +1350,10 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
 // '-' and '_', a registered user's name 1 to 32 bytes of the ANSI code page without '"' or '\')
 // is refused before anything is stored or printed, saying what the field takes, as
 // is a department given with an empty password, also where the printer asks for it at print time.
-// A command refused after the preferences took its credentials leaves the stored ones as they
-// were. The secure-print ID and the department are each entered in their own dialog, so both go
-// together. A field greyed for a function the printer has off says where to turn it on.
+// The credentials a command gives are its job's alone, whether it printed or was refused: a later
+// print finds none stored. The secure-print ID and the department are each entered in their own
+// dialog, so both go together. A field greyed for a function the printer has off says where to
+// turn it on.
 TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsTake)
 {
     struct Step {
@@ -1420,8 +1421,8 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          {"it has characters its field does not take.", "takes 4 to 8", digits},
          "too long or too short",
          {}},
-        // None of the refused commands changed what is stored.
-        {"", "", "", 0, {}, "", {"@PJL SET HOLD=OFF", "@PJL SET ACCOUNTCODE=\"777\""}},
+        // No command stored what it gave.
+        {"", "", "", 1, {"no department and password are stored"}, "", {}},
         {"",
          "--secure-print 1234 --department 555",
          "9753\n8642\n",

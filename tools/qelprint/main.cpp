@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "print_output.h"
 #include "print_settings.h"
 #include <malloc.h>
 #include <sys/mman.h>
@@ -267,6 +268,35 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+// A person's stop (Ctrl-C, a kill, a closed terminal) cancels the print in progress at its next
+// page, so that it leaves no job cut short; the command then ends as the signal ends it. A second
+// one ends the command at once.
+void StopOnSignal(int signal)
+{
+    qelprint::RequestStop(signal);
+    std::signal(signal, SIG_DFL);
+}
+
+void StopPrintsOnSignals()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = StopOnSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Ends the command as the signal that stopped it would have: its parent learns that it was stopped.
+void EndAsStopped()
+{
+    const int signal = qelprint::StopRequested();
+    std::fflush(stdout);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Tells what happened to the sandbox's state during the command (a damaged database set aside).
 void ReportStateEvents()
 {
@@ -467,11 +497,20 @@ int main(int argc, char** argv)
     const bool printsToOutput =
         !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
     const auto refused = [&](int status) {
-        std::error_code ec;
-        if (printsToOutput && !std::filesystem::equivalent(documentPath, output, ec))
-            qelprint::RemoveFailedOutput(output);
+        if (printsToOutput) qelprint::RemoveFailedOutput(output);
         return status;
     };
+    // The job would destroy what the print reads, or the sandbox's own state, before a word was said.
+    if (printsToOutput) {
+        const std::string root = sandbox.empty() ? platform::SandboxRoot() : sandbox;
+        const std::string conflict = qelprint::OutputConflict(
+            output, root + "/state",
+            {{"the document being printed", documentPath}, {"the --page-settings file", options.pageSettingsFile}});
+        if (!conflict.empty()) {
+            std::fprintf(stderr, "qelprint: %s\n", conflict.c_str());
+            return 1;
+        }
+    }
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!ReadPassword(option + " " + credential.name, credential.password)) {
@@ -479,6 +518,7 @@ int main(int argc, char** argv)
             return refused(2);
         }
     }
+    if (printsToOutput || options.overlay == "create") StopPrintsOnSignals();
     if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
         return refused(1);
@@ -507,12 +547,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return refused(1);
     }
-    // The job is written into the output as the pages are read: a document that is its own output
-    // would be emptied under the reader.
-    if (std::error_code ec; printsToOutput && std::filesystem::equivalent(documentPath, output, ec)) {
-        std::fprintf(stderr, "qelprint: %s is the document being printed; give another --output\n", output.c_str());
-        return 1;
-    }
     qelprint::PrintSummary summary;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
@@ -526,7 +560,9 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return refused(1);
+        const int status = refused(1);
+        if (qelprint::StopRequested()) EndAsStopped();
+        return status;
     }
     if (options.overlay == "create")
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
@@ -541,5 +577,7 @@ int main(int argc, char** argv)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
                     seconds.count() > 0 ? summary.pages / seconds.count() : 0.0, summary.pages, seconds.count(),
                     static_cast<unsigned long long>(summary.bytes), PeakResidentBytes() / 1048576.0);
+    // A stop that came after the job was whole leaves the job; the command still ends as stopped.
+    if (qelprint::StopRequested()) EndAsStopped();
     return 0;
 }

@@ -362,17 +362,67 @@ bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, st
     return true;
 }
 
+namespace {
+
+// The printer's default settings as an application is given them: its stored DEVMODE, the user's
+// own else the printer's (as the printer was installed with it, or a settings-file import or an
+// application stored it); false when the printer is not installed or the DEVMODE is not one of
+// this driver whose private record passes its checks.
+bool ReadPrinterDefaults(const JobOptions& options, std::vector<BYTE>& devmode)
+{
+    std::u16string name = PrinterName(*FindModel(options.model));
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!platform::PrinterExists(name) || !OpenPrinterW(name.data(), &printer, &defaults)) return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    const bool read = needed && GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed);
+    ClosePrinter(printer);
+    if (!read) return false;
+    PRINTER_INFO_2W printerInfo;
+    std::memcpy(&printerInfo, info.data(), sizeof printerInfo);
+    const auto* stored = reinterpret_cast<const BYTE*>(printerInfo.pDevMode);
+    const size_t available = stored ? info.data() + info.size() - stored : 0;
+    DEVMODEW header{};
+    if (available < kDevModeWithExtraSize) return false;
+    std::memcpy(&header, stored, sizeof header);
+    OEMDEV record;
+    if (header.dmSize != kDevModePublicSize || header.dmDriverExtra != kDevModeDriverExtra ||
+        !Dm_CopyValidOEMDev(printerInfo.pDevMode, available, &record))
+        return false;
+    devmode.assign(stored, stored + kDevModeWithExtraSize);
+    return true;
+}
+
+}  // namespace
+
+bool ReadStartingSettings(const JobOptions& options, std::vector<BYTE>& devmode, SettingsSource& source,
+                          std::string& error)
+{
+    if (options.overPreferences && FindModel(options.model)) {
+        source = SettingsSource::Preferences;
+        if (LoadSheetSettings(options, devmode)) return true;
+        source = SettingsSource::PrinterDefaults;
+        if (ReadPrinterDefaults(options, devmode)) return true;
+    }
+    source = SettingsSource::DescriptionData;
+    JobOptions factory;
+    factory.model = options.model;
+    return BuildDevMode(factory, devmode, error);
+}
+
 bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error)
 {
-    fromPreferences = false;
-    std::vector<BYTE> kept;
-    if (options.overPreferences && FindModel(options.model) && LoadSheetSettings(options, kept)) {
-        if (!ApplyGivenOptions(options, kept, error)) return false;
-        devmode = std::move(kept);
-        fromPreferences = true;
-        return true;
-    }
-    return BuildDevMode(options, devmode, error);
+    SettingsSource source = SettingsSource::DescriptionData;
+    std::vector<BYTE> start;
+    if (!ReadStartingSettings(options, start, source, error)) return false;
+    fromPreferences = source == SettingsSource::Preferences;
+    // Over the description data's settings every option applies, as it has its value.
+    if (source == SettingsSource::DescriptionData) return BuildDevMode(options, devmode, error);
+    if (!ApplyGivenOptions(options, start, error)) return false;
+    devmode = std::move(start);
+    return true;
 }
 
 namespace {
