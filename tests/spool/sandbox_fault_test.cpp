@@ -130,9 +130,24 @@ public:
         return outcome;
     }
 
-    // Starts a print of the sample document into `root` in the background; its process id.
+    // Whether the background print has begun to write its job: the job goes into a file beside
+    // the output until it is whole.
+    bool BackgroundJobWritten() const
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(sandbox_, error))
+            if (entry.path().filename().string().rfind("background.prn.partial-", 0) == 0 &&
+                fs::file_size(entry.path(), error) > 0)
+                return true;
+        return false;
+    }
+
+    // Starts a print of the sample document into `root` in the background (the files of an earlier
+    // one removed); its process id.
     pid_t StartPrint(const fs::path& root)
     {
+        for (const auto& entry : fs::directory_iterator(sandbox_))
+            if (entry.path().filename().string().rfind("background.prn", 0) == 0) fs::remove(entry.path());
         const std::string output = (fs::path(sandbox_) / "background.prn").string();
         std::vector<std::string> args = {
             QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir", testing_support::DriverDirectory(),
@@ -176,11 +191,7 @@ public:
     {
         const pid_t pid = StartPrint(root);
         ASSERT_GT(pid, 0);
-        const fs::path output = fs::path(sandbox_) / "background.prn";
-        std::error_code error;
-        auto started = [&] {
-            return fs::exists(output, error) && fs::file_size(output, error) > 0 && LogFrames(root) > 0;
-        };
+        auto started = [&] { return BackgroundJobWritten() && LogFrames(root) > 0; };
         for (int i = 0; i < 20000 && !started(); ++i) usleep(500);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -1285,12 +1296,9 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCom
         ClosePrinter(printer);
         ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
     };
-    const fs::path output = fs::path(sandbox_) / "background.prn";
     const auto startPrint = [&] {
-        fs::remove(output);
         const pid_t pid = StartPrint(root);
-        std::error_code error;
-        for (int i = 0; i < 20000 && !(fs::exists(output, error) && fs::file_size(output, error) > 0); ++i) usleep(500);
+        for (int i = 0; i < 20000 && !BackgroundJobWritten(); ++i) usleep(500);
         return pid;
     };
     // The next print, into a file of its own.

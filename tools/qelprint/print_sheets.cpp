@@ -659,8 +659,10 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     std::vector<BYTE> in(kDevModeWithExtraSize), out(kDevModeWithExtraSize);
     // The sheet starts where a print starts: the settings last accepted, else the printer's
     // defaults, else the description data's, with the options given over them.
+    JobOptions start = options;
+    start.overPreferences = true;
     bool fromPreferences = false;
-    if (!BuildJobDevMode(options, in, fromPreferences, error)) return false;
+    if (!BuildJobDevMode(start, in, fromPreferences, error)) return false;
     // What the sheet stores reaches the sandbox's store when it closes: the output settings the
     // options give, which the sheet shows, only when it is accepted; what its dialogs stored at
     // once (My Tab's groups, the Easy Sets) and its OK stored, in any case. Meanwhile a print
@@ -684,7 +686,9 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     outcome.easySetsStored = StoredEasySets(printer, printerKey) != easySets;
     outcome.accepted = answer == IDOK;
     if (const DWORD stored = platform::EndPrivateRegistry(outcome.accepted ? 0 : given); stored != ERROR_SUCCESS) {
-        error = "what the printing preferences stored was not kept" + ErrorText(stored);
+        error = outcome.accepted ? "the accepted settings were not stored" + ErrorText(stored) +
+                                       "; the next print does not use them"
+                                 : "what the printing preferences' dialogs stored was not kept" + ErrorText(stored);
         outcome = SheetOutcome{};
         return false;
     }
