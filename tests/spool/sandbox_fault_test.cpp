@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,8 +145,9 @@ public:
     }
 
     // Starts a print of the sample document into `root` in the background (the files of an earlier
-    // one removed); its process id.
-    pid_t StartPrint(const fs::path& root)
+    // one removed), with `arguments` and `input` as its standard input; its process id.
+    pid_t StartPrint(const fs::path& root, const std::vector<std::string>& arguments = {},
+                     const fs::path& input = "/dev/null")
     {
         for (const auto& entry : fs::directory_iterator(sandbox_))
             if (entry.path().filename().string().rfind("background.prn", 0) == 0) fs::remove(entry.path());
@@ -152,12 +155,15 @@ public:
         std::vector<std::string> args = {
             QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir", testing_support::DriverDirectory(),
             "--output",      output};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);
+            const int in = open(input.c_str(), O_RDONLY);
+            dup2(in, 0);
             dup2(null, 1);
             dup2(null, 2);
             // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
@@ -1338,6 +1344,115 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCom
             EXPECT_NE(JobStatuses(root)[job] & JOB_STATUS_PRINTED, 0);
         }
     }
+}
+
+// A print a person stops, at any moment (while it installs nothing, passes the rules, enters the
+// credentials or writes its job), by SIGKILL, SIGTERM or SIGINT: a held print (-o nOutputMethod=13),
+// a secure print and a department print on a printer with Account Track on. The next plain print
+// in the sandbox comes out plain, under the department the person stored, and is not refused. A
+// print stopped by SIGTERM or SIGINT ends by that signal and leaves either no output file (not the
+// one there before either), no file beside it and its job cancelled in the job list without its
+// lock, or, when the signal came after its job was whole, that whole job. One killed outright
+// leaves at most the file beside its output, and its job is ended by the next command.
+// QELMAR_STOP_ROUNDS sets the rounds (each kind of print stopped once a round; default 1).
+TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
+{
+    const fs::path root = fs::path(sandbox_) / "stopped";
+    Install(root);
+    const fs::path pictures = fs::path(sandbox_) / "stopped-pictures";
+    for (const char* steps : {"page 1\nselect 1078 12\nselect 1081 1\nok\n",
+                              "page 2\nclick 2170\nclick 1870\ntype 100\nclick 2029\ntype 4321\nok\nok\n"}) {
+        const bool properties = steps[5] == '1';
+        const Outcome set = Run(root, {properties ? "--printer-properties" : "--preferences", "--script",
+                                       Script(steps), "--png-dir", pictures.string()});
+        ASSERT_NE(set.text.find(": accepted"), std::string::npos) << set.text;
+    }
+    const fs::path input = fs::path(sandbox_) / "stopped-password.txt";
+    std::ofstream(input) << "2468\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } prints[] = {
+        {"held", {"-o", "nOutputMethod=13"}},
+        {"secure", {"--secure-print", "1111"}},
+        {"department", {"--department", "777"}},
+    };
+    const fs::path output = fs::path(sandbox_) / "background.prn";
+    const fs::path spool = root / "state/spool";
+    const auto header = [](const std::string& job) { return job.substr(0, job.find("@PJL ENTER")); };
+    const std::string jobEnd = "@PJL EOJ\r\n\x1b%-12345X";
+    const auto whole = [&](const std::string& job) {
+        return job.size() > jobEnd.size() && job.compare(job.size() - jobEnd.size(), jobEnd.size(), jobEnd) == 0;
+    };
+    const auto leftBeside = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(sandbox_))
+            if (entry.path().filename().string().rfind("background.prn.", 0) == 0) files.push_back(entry.path());
+        return files;
+    };
+    const auto locks = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(spool)) count += entry.path().extension() == ".lock";
+        return count;
+    };
+    // How long a held print takes whole: the signals come within it.
+    const auto begun = std::chrono::steady_clock::now();
+    int raw = 0;
+    waitpid(StartPrint(root, prints[0].arguments, input), &raw, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    ASSERT_NE(header(ReadAll(output)).find("@PJL SET HOLD=ON\r\n"), std::string::npos);
+
+    const char* const rounds = std::getenv("QELMAR_STOP_ROUNDS");
+    const int roundCount = rounds ? std::max(1, std::atoi(rounds)) : 1;
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::mt19937 random(seed);
+    std::map<std::string, int> seen;  // how each stopped print ended
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT};
+    for (int round = 0; round < roundCount; ++round)
+        for (size_t kind = 0; kind < std::size(prints); ++kind) {
+            const int signal = signals[(round + kind) % std::size(signals)];
+            const auto delay = std::uniform_int_distribution<long>(0, took.count())(random);
+            SCOPED_TRACE(std::string(prints[kind].what) + " stopped by " + strsignal(signal) + " after " +
+                         std::to_string(delay) + " us (seed " + std::to_string(seed) + ")");
+            const pid_t pid = StartPrint(root, prints[kind].arguments, input);
+            std::ofstream(output) << "an earlier job";
+            usleep(static_cast<useconds_t>(delay));
+            kill(pid, signal);
+            waitpid(pid, &raw, 0);
+            const bool ended = WIFSIGNALED(raw) && WTERMSIG(raw) == signal;
+            const bool finished = WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+            ASSERT_TRUE(ended || finished) << raw;
+            const std::string job = ReadAll(output);
+            const std::string outcome = !ended ? "printed before the signal"
+                                        : whole(job) ? "whole when stopped"
+                                        : fs::exists(output) ? "left the earlier file"
+                                                             : "cancelled";
+            ++seen[std::string(prints[kind].what) + ", " + strsignal(signal) + ": " + outcome];
+            if (signal != SIGKILL) {
+                EXPECT_TRUE(outcome != "left the earlier file") << job.substr(0, 100);
+                EXPECT_EQ(leftBeside(), std::vector<fs::path>{});
+                EXPECT_EQ(locks(), 0);
+                for (const auto& [id, status] : JobStatuses(root))
+                    EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
+                if (outcome == "cancelled") {
+                    EXPECT_NE(JobStatuses(root).rbegin()->second & JOB_STATUS_DELETED, 0);
+                }
+            }
+            for (const fs::path& beside : leftBeside()) fs::remove(beside);
+
+            const fs::path next = fs::path(sandbox_) / "next.prn";
+            const Outcome plain = Run(root, {"--output", next.string()});
+            ASSERT_EQ(plain.status, 0) << plain.text;
+            const std::string plainHeader = header(ReadAll(next));
+            EXPECT_NE(plainHeader.find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << plainHeader;
+            EXPECT_NE(plainHeader.find("@PJL SET ACCOUNTCODE=\"100\"\r\n"), std::string::npos) << plainHeader;
+            EXPECT_EQ(plainHeader.find("HOLDKEY"), std::string::npos) << plainHeader;
+            EXPECT_EQ(locks(), 0);
+            for (const auto& [id, status] : JobStatuses(root))
+                EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
+        }
+    for (const auto& [what, count] : seen) std::printf("%s: %d\n", what.c_str(), count);
 }
 
 }  // namespace

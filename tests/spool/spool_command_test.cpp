@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "print_sheets.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -1108,6 +1110,89 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
         EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
         EXPECT_NE(job.find("@PJL SET LAYOUT=NORMAL\r\n"), std::string::npos);
         EXPECT_EQ(Count(Read(output), "BeginPage"), 2u);
+    }
+}
+
+// A print, the printing preferences and --list-settings start from the same settings: those last
+// accepted in the preferences, else the printer's default settings (here as a settings-file import
+// of the driver stores them: landscape, brightness 5), else the description data's; the options
+// given go over them. The preferences opened with an option keep the rest of where they start.
+TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
+{
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "start.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    {
+        // The import, as a deployment tool runs it, on the command's sandbox.
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+        platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+        HMODULE library =
+            LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+        ASSERT_NE(library, nullptr);
+        using SprinstProc = int (*)(LPCSTR, LPCSTR);
+        auto bind = [&](const char* name) { return reinterpret_cast<SprinstProc>(GetProcAddress(library, name)); };
+        ASSERT_EQ(bind("SPRINST_SettingExport")("norvik 8840", "C:\\defaults.xsf"), 0);
+        const std::string file = sandbox_ + "/command/drive_c/defaults.xsf";
+        std::ifstream in(file, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        for (const auto& [from, to] : {std::pair{"nOrientation=1\r\n", "nOrientation=2\r\n"},
+                                       std::pair{"nMonoBrightness=0\r\n", "nMonoBrightness=5\r\n"}}) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, std::strlen(from), to);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        ASSERT_EQ(bind("SPRINST_SettingImport")("norvik 8840", "C:\\defaults.xsf"), 0);
+        FreeLibrary(library);
+        platform::UnloadAllModules();
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
+    }
+    struct Step {
+        const char* sheet;   // the preferences opened with these options and accepted first (null: none)
+        const char* script;  // the steps played on them before OK
+        const char* options;                            // the print's and the list's
+        std::vector<std::string> lines;                 // lines of the job's header
+        std::map<std::string, std::string> listed;      // values --list-settings gives
+    };
+    const Step steps[] = {
+        // Nothing accepted: the printer's default settings.
+        {nullptr, nullptr, "", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5", "@PJL SET PAPER=A4"},
+         {{"nOrientation", "2"}, {"nMonoBrightness", "5"}, {"nCopies", "1"}}},
+        {nullptr, nullptr, "--paper A3", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET PAPER=A3"},
+         {{"nOrientation", "2"}, {"nPaperSize", "8"}}},
+        // The preferences opened with an option start where a print does.
+        {"--copies 2", "ok\n", "", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5"},
+         {{"nCopies", "2"}, {"nMonoBrightness", "5"}}},
+        // A3 accepted, then the preferences opened with three copies keep it.
+        {"", "page 2\nselect 1000 0\nok\n", "", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "2"}}},
+        {"--copies 3", "ok\n", "", {"@PJL SET PAPER=A3", "@PJL SET ORIENTATION=LANDSCAPE"},
+         {{"nPaperSize", "8"}, {"nCopies", "3"}, {"nOrientation", "2"}}},
+        {nullptr, nullptr, "--copies 4", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "4"}}},
+    };
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "start.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/start",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string header = job.substr(0, job.find("@PJL ENTER"));
+        for (const std::string& line : step.lines) EXPECT_NE(header.find(line + "\r\n"), std::string::npos) << line;
+        const auto [listStatus, list] = Run(std::string(step.options) + " --list-settings", output, "");
+        ASSERT_EQ(listStatus, 0) << list;
+        for (const auto& [key, value] : step.listed) {
+            const std::regex row("(^|\n)" + key + " [^\n]* " + value + "(\n|$)");
+            EXPECT_TRUE(std::regex_search(list, row)) << key << " " << value;
+        }
     }
 }
 
