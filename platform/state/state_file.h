@@ -52,8 +52,9 @@ bool Exec(sqlite3* db, const char* sql);
 // every index against its table (integrity_check), else only the structure (quick_check).
 int CheckDatabase(sqlite3* db, bool full, std::string& fault);
 
-// Sets aside the database `file` found damaged with `fault`: it is kept as "<file>.damaged" (with
-// its log) and reported through TakeStateReports, and a new one is begun at the next open.
+// Sets aside the database `file` found damaged with `fault`: it is kept (with its log) as
+// "<file>.damaged", or "<file>.damaged-2", "-3" ... when earlier copies are there, and reported with
+// that name through TakeStateReports, and a new one is begun at the next open.
 void SetAsideDamaged(const std::string& file, const std::string& fault);
 
 // Gives the connection registry tables of its own: copies of the shared ones ("reg_keys" with its

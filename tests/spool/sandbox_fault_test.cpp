@@ -376,46 +376,63 @@ TEST_F(SandboxFaultTest, LibraryPlantedAsASystemLibraryNeverRuns)
     }
 }
 
-TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
+// A driver registration damaged in the sandbox's store (a value naming a file outside the driver
+// folder, another file of it, or none at all) loads nothing it names: the driver is registered
+// again, as its printer's other damaged values make it installed again, with a message that quotes
+// at most the start of the value, and the print or the sheet goes on; so does the next one.
+TEST_F(SandboxFaultTest, DamagedDriverRegistrationsLoadNothingAndAreRegisteredAgain)
 {
     // The "Dependent Files" list as installed, with one entry edited; its entries end with a NUL
     // each and the list with one more.
     using namespace std::string_literals;
     const std::u16string dependentFiles =
         u"QELMAR_X.DLL\0..\\..\\..\\..\\..\\..\\evil.DLL\0QELMAR_U.DLL\0QELMAR_F.DLL\0QELMAR_J.DLL\0QELMAR_C.XPD\0"s;
+    const std::u16string longName = std::u16string(100000, u'X') + u".DLL";
     struct Case {
         const char16_t* valueName;
-        std::u16string data;    // stored as a list when it holds more than one text
-        const char16_t* value;  // the text that leads out of the driver folder
-        const char* planted;    // where it leads, below drive C:
+        std::u16string data;  // stored as a list when it holds more than one text
+        std::string told;     // what the message says of it
+        const char* planted;  // where a value leads, below drive C: (null: nowhere)
         bool sheet;
     } cases[] = {
-        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
-         false},
-        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
-         true},
-        {u"Driver", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
-        {u"Configuration File", u"C:\\evil.dll", u"C:\\evil.dll", "evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "value \"Configuration File\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "value \"Configuration File\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", true},
+        {u"Driver", u"..\\..\\..\\evil.dll", "value \"Driver\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"C:\\evil.dll", "value \"Configuration File\" is \"C:\\evil.dll\"", "evil.dll", false},
         // The print command loads the libraries the list names before the job starts.
-        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", false},
-        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", true},
+        {u"Dependent Files", dependentFiles, "value \"Dependent Files\" is \"..\\..\\..\\..\\..\\..\\evil.DLL\"",
+         "evil.DLL", false},
+        {u"Dependent Files", dependentFiles, "value \"Dependent Files\" is \"..\\..\\..\\..\\..\\..\\evil.DLL\"",
+         "evil.DLL", true},
+        {u"Driver", u"XYZ.DLL", "value \"Driver\" is \"XYZ.DLL\", not QELMAR_G.DLL", nullptr, false},
+        {u"Driver", longName, "value \"Driver\" is \"" + std::string(40, 'X') + "...\" (100004 characters)", nullptr,
+         false},
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::string value = wstr::ToUtf8(c.value);
-        SCOPED_TRACE(wstr::ToUtf8(c.valueName) + " = " + value + (c.sheet ? " (sheet)" : " (print)"));
+        SCOPED_TRACE(c.told + (c.sheet ? " (sheet)" : " (print)"));
         const fs::path root = fs::path(sandbox_) / ("driver-" + std::to_string(index++));
         Install(root);
-        Plant(root, c.planted);
+        if (c.planted) Plant(root, c.planted);
         SetDriverValue(root, c.valueName, c.data);
 
-        const Outcome outcome =
-            c.sheet ? PropertiesSheet(root) : Run(root, {"--output", (fs::path(sandbox_) / "evil.prn").string()});
-        EXPECT_EQ(outcome.status, 1) << outcome.text;
-        EXPECT_NE(outcome.text.find("\"" + wstr::ToUtf8(c.valueName) + "\""), std::string::npos) << outcome.text;
-        EXPECT_NE(outcome.text.find(value), std::string::npos) << outcome.text;
+        const fs::path output = fs::path(sandbox_) / "repaired.prn";
+        const Outcome outcome = c.sheet ? PropertiesSheet(root) : Run(root, {"--output", output.string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.text.substr(0, 2000);
+        EXPECT_NE(outcome.text.find("qelprint: the installed driver's " + c.told), std::string::npos)
+            << outcome.text.substr(0, 2000);
+        EXPECT_NE(outcome.text.find("; it is registered again\n"), std::string::npos) << outcome.text.substr(0, 2000);
+        EXPECT_LT(outcome.text.size(), 1000u);
         EXPECT_FALSE(fs::exists(marker_)) << "a library outside the driver folder ran";
         fs::remove(marker_);
+        if (c.planted) continue;
+        // A value that names no library at all wedged the sandbox: the next print is a plain one.
+        const Outcome next = Run(root, {"--output", output.string()});
+        EXPECT_EQ(next.status, 0) << next.text.substr(0, 2000);
+        EXPECT_EQ(next.text.find("registered again"), std::string::npos) << next.text.substr(0, 2000);
     }
 }
 
