@@ -1363,6 +1363,38 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCom
     }
 }
 
+// A print runs beside printing preferences a person has open, without waiting for them, and takes
+// nothing of what they were opened with: the output method they show is theirs until their OK.
+// Cancelled, they leave it unstored.
+TEST_F(SandboxFaultTest, APrintBesideOpenPreferencesNeitherWaitsNorTakesTheirOptions)
+{
+    const fs::path root = fs::path(sandbox_) / "beside";
+    Install(root);
+    const fs::path pictures = fs::path(sandbox_) / "beside-pictures";
+    // The mouse rests where no tip shows, a second each time, while the sheet stays open.
+    const std::string script = Script("hover 5 5\nhover 5 5\nhover 5 5\ncancel\n");
+    const pid_t sheet = StartPrint(
+        root, {"-o", "nOutputMethod=13", "--preferences", "--script", script, "--png-dir", pictures.string()});
+    ASSERT_GT(sheet, 0);
+    for (int i = 0; i < 20000 && !fs::exists(pictures / "page-1.png"); ++i) usleep(500);
+    ASSERT_TRUE(fs::exists(pictures / "page-1.png")) << "the sheet never opened";
+    const fs::path next = fs::path(sandbox_) / "beside.prn";
+    const auto header = [&] {
+        const std::string job = ReadAll(next);
+        return job.substr(0, job.find("@PJL ENTER"));
+    };
+    const Outcome print = Run(root, {"--output", next.string()});
+    EXPECT_EQ(print.status, 0) << print.text;
+    EXPECT_EQ(waitpid(sheet, nullptr, WNOHANG), 0) << "the print waited for the sheet to close";
+    EXPECT_NE(header().find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << header();
+    int raw = 0;
+    waitpid(sheet, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const Outcome after = Run(root, {"--output", next.string()});
+    EXPECT_EQ(after.status, 0) << after.text;
+    EXPECT_NE(header().find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << header();
+}
+
 // A print a person stops, at any moment (while it installs nothing, passes the rules, enters the
 // credentials or writes its job), by SIGKILL, SIGTERM or SIGINT: a held print (-o nOutputMethod=13),
 // a secure print and a department print on a printer with Account Track on. The next plain print
