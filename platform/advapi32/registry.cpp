@@ -328,11 +328,12 @@ std::u16string PathOf(int64_t key)
 
 // Notes a change of the process's own view in the same transaction as the change, so that a
 // change rolled back is forgotten with it. Nothing outside such a view.
-LONG NoteChange(ChangeKind kind, const std::u16string& hive, int64_t key, std::u16string_view name = {},
-                DWORD type = 0, std::string_view data = {}, bool isVolatile = false)
+LONG NoteChange(ChangeKind kind, const std::u16string& hive, int64_t key, std::u16string_view name = {}, DWORD type = 0,
+                std::string_view data = {}, bool isVolatile = false)
 {
     if (!state::OwnRegistryTables()) return ERROR_SUCCESS;
-    Statement note("INSERT INTO reg_changes(kind, hive, path, name, type, data, volatile) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Statement note(
+        "INSERT INTO reg_changes(kind, hive, path, name, type, data, volatile) VALUES (?, ?, ?, ?, ?, ?, ?)");
     note.Bind(1, static_cast<int64_t>(kind)).Bind(2, TextBytes(hive)).Bind(3, TextBytes(PathOf(key)));
     note.Bind(4, TextBytes(name)).Bind(5, static_cast<int64_t>(type)).Bind(6, data).Bind(7, isVolatile ? 1 : 0);
     return note.Run() ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -449,7 +450,8 @@ LONG Walk(Location start, const std::vector<std::u16string_view>& parts, bool cr
             if (child == 0) {
                 child = AddChild(key, parts[i], makeVolatile);
                 if (child == 0) return ERROR_CANTWRITE;
-                if (NoteChange(ChangeKind::CreateKey, start.hive, child, {}, 0, {}, makeVolatile)) return ERROR_CANTWRITE;
+                if (NoteChange(ChangeKind::CreateKey, start.hive, child, {}, 0, {}, makeVolatile))
+                    return ERROR_CANTWRITE;
                 created = true;
             }
             key = child;
@@ -595,7 +597,11 @@ LONG WriteValue(Location& at, std::u16string_view name, DWORD type, std::string_
     Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
                   "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
                   "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    set.Bind(1, at.key).Bind(2, Folded(name)).Bind(3, TextBytes(name)).Bind(4, static_cast<int64_t>(type)).Bind(5, bytes);
+    set.Bind(1, at.key)
+        .Bind(2, Folded(name))
+        .Bind(3, TextBytes(name))
+        .Bind(4, static_cast<int64_t>(type))
+        .Bind(5, bytes);
     if (!set.Run()) return ERROR_CANTWRITE;
     if (LONG error = NoteChange(ChangeKind::SetValue, at.hive, at.key, name, type, bytes)) return error;
     return Changed(at);

@@ -606,7 +606,8 @@ int MakeOwnRegistryTables(sqlite3* db)
         const std::string name = object.name;
         if (name.rfind("reg_", 0) != 0) continue;
         sql += std::string(object.create) + " temp." + name + object.definition + ";";
-        if (std::string(object.type) == "table") sql += "INSERT INTO temp." + name + " SELECT * FROM main." + name + ";";
+        if (std::string(object.type) == "table")
+            sql += "INSERT INTO temp." + name + " SELECT * FROM main." + name + ";";
     }
     sql += "CREATE TABLE temp.reg_changes(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hive BLOB NOT NULL,"
            " path BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"

@@ -1395,14 +1395,16 @@ TEST_F(SandboxFaultTest, APrintBesideOpenPreferencesNeitherWaitsNorTakesTheirOpt
     EXPECT_NE(header().find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << header();
 }
 
-// A print a person stops, at any moment (while it installs nothing, passes the rules, enters the
-// credentials or writes its job), by SIGKILL, SIGTERM or SIGINT: a held print (-o nOutputMethod=13),
-// a secure print and a department print on a printer with Account Track on. The next plain print
-// in the sandbox comes out plain, under the department the person stored, and is not refused. A
-// print stopped by SIGTERM or SIGINT ends by that signal and leaves either no output file (not the
-// one there before either), no file beside it and its job cancelled in the job list without its
-// lock, or, when the signal came after its job was whole, that whole job. One killed outright
-// leaves at most the file beside its output, and its job is ended by the next command.
+// A print a person stops, at any moment (as it starts, passes the rules, enters the credentials or
+// writes its job), by SIGKILL, SIGTERM or SIGINT: a held print (-o nOutputMethod=13), a secure print
+// and a department print on a printer with Account Track on. The next plain print in the sandbox
+// comes out plain, under the department the person stored, and is not refused. A print stopped by
+// SIGTERM or SIGINT ends by that signal and leaves no file beside its output, no job spooling and
+// no job's lock, and either no output file (not the one there before either), its job (if it had
+// begun one) cancelled in the job list, or, when the signal came after its job was whole, that
+// whole job (or, stopped before the command had begun at all, the earlier file untouched). One
+// killed outright leaves at most the file beside its output, and its job is ended by the next
+// command.
 // QELMAR_STOP_ROUNDS sets the rounds (each kind of print stopped once a round; default 1).
 TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
 {
@@ -1412,8 +1414,8 @@ TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
     for (const char* steps : {"page 1\nselect 1078 12\nselect 1081 1\nok\n",
                               "page 2\nclick 2170\nclick 1870\ntype 100\nclick 2029\ntype 4321\nok\nok\n"}) {
         const bool properties = steps[5] == '1';
-        const Outcome set = Run(root, {properties ? "--printer-properties" : "--preferences", "--script",
-                                       Script(steps), "--png-dir", pictures.string()});
+        const Outcome set = Run(root, {properties ? "--printer-properties" : "--preferences", "--script", Script(steps),
+                                       "--png-dir", pictures.string()});
         ASSERT_NE(set.text.find(": accepted"), std::string::npos) << set.text;
     }
     const fs::path input = fs::path(sandbox_) / "stopped-password.txt";
@@ -1464,6 +1466,7 @@ TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
             const auto delay = std::uniform_int_distribution<long>(0, took.count())(random);
             SCOPED_TRACE(std::string(prints[kind].what) + " stopped by " + strsignal(signal) + " after " +
                          std::to_string(delay) + " us (seed " + std::to_string(seed) + ")");
+            const size_t jobs = JobStatuses(root).size();
             const pid_t pid = StartPrint(root, prints[kind].arguments, input);
             std::ofstream(output) << "an earlier job";
             usleep(static_cast<useconds_t>(delay));
@@ -1473,19 +1476,22 @@ TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
             const bool finished = WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
             ASSERT_TRUE(ended || finished) << raw;
             const std::string job = ReadAll(output);
-            const std::string outcome = !ended ? "printed before the signal"
-                                        : whole(job) ? "whole when stopped"
-                                        : fs::exists(output) ? "left the earlier file"
-                                                             : "cancelled";
+            const std::map<int64_t, int64_t> listed = JobStatuses(root);
+            const bool begun = listed.size() > jobs;
+            const std::string outcome = !ended                              ? "printed before the signal"
+                                        : whole(job)                        ? "whole when stopped"
+                                        : job == "an earlier job" && !begun ? "stopped before it began"
+                                        : fs::exists(output)                ? "left the earlier file or a cut one"
+                                                                            : "cancelled";
             ++seen[std::string(prints[kind].what) + ", " + strsignal(signal) + ": " + outcome];
             if (signal != SIGKILL) {
-                EXPECT_TRUE(outcome != "left the earlier file") << job.substr(0, 100);
+                EXPECT_NE(outcome, "left the earlier file or a cut one") << job.substr(0, 100);
                 EXPECT_EQ(leftBeside(), std::vector<fs::path>{});
                 EXPECT_EQ(locks(), 0);
                 for (const auto& [id, status] : JobStatuses(root))
                     EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
-                if (outcome == "cancelled") {
-                    EXPECT_NE(JobStatuses(root).rbegin()->second & JOB_STATUS_DELETED, 0);
+                if (outcome == "cancelled" && begun) {
+                    EXPECT_NE(listed.rbegin()->second & JOB_STATUS_DELETED, 0);
                 }
             }
             for (const fs::path& beside : leftBeside()) fs::remove(beside);

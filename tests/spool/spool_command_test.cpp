@@ -1126,8 +1126,7 @@ TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
         // The import, as a deployment tool runs it, on the command's sandbox.
         ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
         platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
-        HMODULE library =
-            LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+        HMODULE library = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
         ASSERT_NE(library, nullptr);
         using SprinstProc = int (*)(LPCSTR, LPCSTR);
         auto bind = [&](const char* name) { return reinterpret_cast<SprinstProc>(GetProcAddress(library, name)); };
@@ -1149,24 +1148,36 @@ TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
         ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
     }
     struct Step {
-        const char* sheet;   // the preferences opened with these options and accepted first (null: none)
-        const char* script;  // the steps played on them before OK
-        const char* options;                            // the print's and the list's
-        std::vector<std::string> lines;                 // lines of the job's header
-        std::map<std::string, std::string> listed;      // values --list-settings gives
+        const char* sheet;               // the preferences opened with these options and accepted first (null: none)
+        const char* script;              // the steps played on them before OK
+        const char* options;             // the print's and the list's
+        std::vector<std::string> lines;  // lines of the job's header
+        std::map<std::string, std::string> listed;  // values --list-settings gives
     };
     const Step steps[] = {
         // Nothing accepted: the printer's default settings.
-        {nullptr, nullptr, "", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5", "@PJL SET PAPER=A4"},
+        {nullptr,
+         nullptr,
+         "",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5", "@PJL SET PAPER=A4"},
          {{"nOrientation", "2"}, {"nMonoBrightness", "5"}, {"nCopies", "1"}}},
-        {nullptr, nullptr, "--paper A3", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET PAPER=A3"},
+        {nullptr,
+         nullptr,
+         "--paper A3",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET PAPER=A3"},
          {{"nOrientation", "2"}, {"nPaperSize", "8"}}},
         // The preferences opened with an option start where a print does.
-        {"--copies 2", "ok\n", "", {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5"},
+        {"--copies 2",
+         "ok\n",
+         "",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5"},
          {{"nCopies", "2"}, {"nMonoBrightness", "5"}}},
         // A3 accepted, then the preferences opened with three copies keep it.
         {"", "page 2\nselect 1000 0\nok\n", "", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "2"}}},
-        {"--copies 3", "ok\n", "", {"@PJL SET PAPER=A3", "@PJL SET ORIENTATION=LANDSCAPE"},
+        {"--copies 3",
+         "ok\n",
+         "",
+         {"@PJL SET PAPER=A3", "@PJL SET ORIENTATION=LANDSCAPE"},
          {{"nPaperSize", "8"}, {"nCopies", "3"}, {"nOrientation", "2"}}},
         {nullptr, nullptr, "--copies 4", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "4"}}},
     };

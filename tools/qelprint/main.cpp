@@ -277,15 +277,25 @@ void StopOnSignal(int signal)
     std::signal(signal, SIG_DFL);
 }
 
-void StopPrintsOnSignals()
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Takes the stop signals from the command's start: until the print begins (`restart` false) a stop
+// also ends a wait for input, such as a password typed at the terminal.
+void StopPrintsOnSignals(bool restart)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kStopSignals) {
         struct sigaction action {};
         action.sa_handler = StopOnSignal;
-        action.sa_flags = SA_RESTART;
+        action.sa_flags = restart ? SA_RESTART : 0;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
     }
+}
+
+// Commands that print nothing (the sheets, the lists) end at a stop as any program does.
+void EndAtStops()
+{
+    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
 }
 
 // Ends the command as the signal that stopped it would have: its parent learns that it was stopped.
@@ -370,6 +380,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
 
 int main(int argc, char** argv)
 {
+    StopPrintsOnSignals(false);
     KeepFreedMemory();
     // A write beyond the process's file-size limit fails as on a full disk (the job is cancelled,
     // its file removed and the failure named) instead of the limit's signal ending the command
@@ -500,6 +511,10 @@ int main(int argc, char** argv)
         if (printsToOutput) qelprint::RemoveFailedOutput(output);
         return status;
     };
+    if (!printsToOutput && options.overlay != "create") {
+        EndAtStops();
+        if (qelprint::StopRequested()) EndAsStopped();
+    }
     // The job would destroy what the print reads, or the sandbox's own state, before a word was said.
     if (printsToOutput) {
         const std::string root = sandbox.empty() ? platform::SandboxRoot() : sandbox;
@@ -513,12 +528,18 @@ int main(int argc, char** argv)
     }
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
-        if (!ReadPassword(option + " " + credential.name, credential.password)) {
+        if (!ReadPassword(option + " " + credential.name, credential.password) && !qelprint::StopRequested()) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
             return refused(2);
         }
     }
-    if (printsToOutput || options.overlay == "create") StopPrintsOnSignals();
+    // A stop before the print begins (while a password is typed) ends it as a refusal does.
+    if (qelprint::StopRequested()) {
+        std::fprintf(stderr, "qelprint: %s\n", qelprint::StoppedText().c_str());
+        refused(1);
+        EndAsStopped();
+    }
+    if (printsToOutput || options.overlay == "create") StopPrintsOnSignals(true);
     if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
         return refused(1);

@@ -2,14 +2,10 @@
 // whose drawing reaches QELMAR_G (which forwards to the rendering core QELMAR_X), with the document
 // events of QELMAR_C around the job, and the job's bytes written into the output file as the
 // driver writes them.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -353,7 +349,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
         return feed(pageError);
     };
-    const DcReport report = PrintThroughDc(printerName, devmode, documentName, stoppable, progress, beforeDoc, afterStart);
+    const DcReport report =
+        PrintThroughDc(printerName, devmode, documentName, stoppable, progress, beforeDoc, afterStart);
     // A document that never started leaves the file with the command.
     if (const int untaken = platform::SetNextJobOutput(-1, {}); untaken >= 0) close(untaken);
     if (!report.ok) {

@@ -49,7 +49,8 @@ std::string OutputConflict(const std::string& output, const std::string& stateFo
     std::error_code ec;
     const std::filesystem::path place = std::filesystem::weakly_canonical(output, ec);
     const std::filesystem::path state = std::filesystem::weakly_canonical(stateFolder, ec);
-    if (!stateFolder.empty() && !place.empty() && !state.empty() && (Within(place, state) || !StateFileNamed(output, state).empty()))
+    if (!stateFolder.empty() && !place.empty() && !state.empty() &&
+        (Within(place, state) || !StateFileNamed(output, state).empty()))
         return output + " is in the sandbox's state folder " + state.string() +
                ", which holds its printers, settings and jobs; give another --output";
     for (const InputFile& input : inputs) {

@@ -679,16 +679,16 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     const std::vector<BYTE> groups = ReadUserValue(printerKey, u"MyTabData").data;
     // The Easy Set group's Save and Edit dialogs store the sets at once as well.
     const std::vector<BYTE> easySets = StoredEasySets(printer, printerKey);
-    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                            reinterpret_cast<DEVMODEW*>(in.data()),
-                                            DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    const LONG answer =
+        DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
     outcome.myTabStored = ReadUserValue(printerKey, u"MyTabData").data != groups;
     outcome.easySetsStored = StoredEasySets(printer, printerKey) != easySets;
     outcome.accepted = answer == IDOK;
     if (const DWORD stored = platform::EndPrivateRegistry(outcome.accepted ? 0 : given); stored != ERROR_SUCCESS) {
-        error = outcome.accepted ? "the accepted settings were not stored" + ErrorText(stored) +
-                                       "; the next print does not use them"
-                                 : "what the printing preferences' dialogs stored was not kept" + ErrorText(stored);
+        error = outcome.accepted
+                    ? "the accepted settings were not stored" + ErrorText(stored) + "; the next print does not use them"
+                    : "what the printing preferences' dialogs stored was not kept" + ErrorText(stored);
         outcome = SheetOutcome{};
         return false;
     }

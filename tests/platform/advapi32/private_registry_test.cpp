@@ -84,9 +84,9 @@ TEST_F(PrivateRegistryTest, ChangesInAViewStayInTheProcessAndGoWithIt)
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
     HKEY joined = nullptr;
-    ASSERT_EQ(RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &joined, transaction,
-                                    nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &joined, transaction, nullptr),
+        ERROR_SUCCESS);
     const DWORD dropped = 9;
     RegSetValueExW(joined, u"Dropped", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dropped), sizeof dropped);
     RegCloseKey(joined);
