@@ -44,9 +44,9 @@ constexpr char16_t kMachineHive[] = u"MACHINE";
 // Handles made before the sandbox changed belong to the replaced registry.
 std::atomic<uint64_t> generation{1};
 
-// The process's own view open (0: none); each view gets a number of its own. Used under the
+// The process's own view open (0: none); each view gets a number of its own. Changed under the
 // state's lock.
-uint64_t g_view = 0;
+std::atomic<uint64_t> g_view{0};
 uint64_t g_lastView = 0;
 
 void RegisterReset()
@@ -551,8 +551,8 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
     if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
-    *result =
-        reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found, generation.load(), transaction, g_view)));
+    *result = reinterpret_cast<HKEY>(
+        AddHandle(std::make_shared<KeyHandle>(found, generation.load(), transaction, g_view.load())));
     return ERROR_SUCCESS;
 }
 

@@ -66,9 +66,9 @@ struct JobOptions {
              pagesPerSheet = false, poster = false, booklet = false;
     };
     Given given;
-    // The job starts from the settings last accepted in the printing preferences (when the sandbox
-    // holds them) and the options given change them for this job alone; otherwise it starts from
-    // the model's defaults.
+    // The job starts where the printing preferences and --list-settings start (ReadStartingSettings:
+    // the settings last accepted, else the printer's defaults) and the options given change them for
+    // this job alone; otherwise it starts from the description data's defaults.
     bool overPreferences = false;
 };
 
