@@ -83,19 +83,25 @@ bool Frm_ChangeInTransaction(HKEY key, const std::function<bool(HKEY key)>& chan
     return changed;
 }
 
+DWORD Frm_RegisterPathIn(HKEY joined, const std::u16string& path)
+{
+    DWORD count = 0;
+    const LONG read = Frm_ReadCount(joined, &count);
+    if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) return 0;
+    DWORD number = Frm_FindPath(joined, path);
+    if (number == 0) {
+        number = count + 1;
+        if (!Frm_WriteEntry(joined, number, path) || !WriteNumber(joined, u"FormCount", number)) return 0;
+    }
+    return WriteNumber(joined, u"FormLastAccessed", number) ? number : 0;
+}
+
 DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
 {
     DWORD number = 0;
     const bool registered = Frm_ChangeInTransaction(key, [&](HKEY joined) {
-        DWORD count = 0;
-        const LONG read = Frm_ReadCount(joined, &count);
-        if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) return false;
-        number = Frm_FindPath(joined, path);
-        if (number == 0) {
-            number = count + 1;
-            if (!Frm_WriteEntry(joined, number, path) || !WriteNumber(joined, u"FormCount", number)) return false;
-        }
-        return WriteNumber(joined, u"FormLastAccessed", number);
+        number = Frm_RegisterPathIn(joined, path);
+        return number != 0;
     });
     return registered ? number : 0;
 }

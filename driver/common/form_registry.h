@@ -34,6 +34,8 @@ bool Frm_ChangeInTransaction(HKEY key, const std::function<bool(HKEY key)>& chan
 // and counted when it is not, which also becomes "FormLastAccessed". 0, with nothing changed, when
 // the count cannot be read (a missing count is none) or a write fails.
 DWORD Frm_RegisterPath(HKEY key, const std::u16string& path);
+// The same, inside a transaction the caller runs (Frm_ChangeInTransaction); 0 when a write fails.
+DWORD Frm_RegisterPathIn(HKEY joined, const std::u16string& path);
 // Takes back the registration of `path` as form `number` that a job made (true when there is none
 // to take back): the value goes, and "FormCount" goes one down when it was the last form (it is
 // removed again when it goes to 0 and the user had no count before, `hadCount` false). A later

@@ -7,7 +7,10 @@
 // Every call is one transaction: a change is stored before the call returns, and other processes
 // using the sandbox see it at their next call; calls made while the thread holds a kernel
 // transaction (ktmw32.h) run inside it instead, and a key opened in one works only while it is
-// active. Volatile keys belong to this process's connection and go with it.
+// active. Volatile keys belong to this process's connection and go with it. In a view of the
+// process's own (BeginPrivateRegistry) the calls work on the connection's own copy of the tables,
+// and each change is noted there too, so that the changes can be made again in the shared tables
+// when the view is published.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,10 +44,20 @@ constexpr char16_t kMachineHive[] = u"MACHINE";
 // Handles made before the sandbox changed belong to the replaced registry.
 std::atomic<uint64_t> generation{1};
 
+// The process's own view open (0: none); each view gets a number of its own. Changed under the
+// state's lock.
+std::atomic<uint64_t> g_view{0};
+uint64_t g_lastView = 0;
+
 void RegisterReset()
 {
     static std::once_flag once;
-    std::call_once(once, [] { OnSandboxReset([] { ++generation; }); });
+    std::call_once(once, [] {
+        OnSandboxReset([] {
+            ++generation;
+            g_view = 0;  // the connection, and the view's tables with it, are gone
+        });
+    });
 }
 
 // The current time in FILETIME units (100 ns since 1601).
@@ -278,17 +291,52 @@ struct Location {
 
 class KeyHandle : public KernelObject {
 public:
-    KeyHandle(Location location, uint64_t made, uint64_t transaction)
-        : location(std::move(location)), generation(made), transaction(transaction)
+    KeyHandle(Location location, uint64_t made, uint64_t transaction, uint64_t view)
+        : location(std::move(location)), generation(made), transaction(transaction), view(view)
     {}
     Location location;
     uint64_t generation;
     uint64_t transaction;  // the kernel transaction the key was opened in (0: none)
+    uint64_t view;         // the process's own view the key was opened in (0: the shared registry)
 };
 
 bool IsPredefined(HKEY key, uint32_t value)
 {
     return reinterpret_cast<intptr_t>(key) == static_cast<intptr_t>(static_cast<int32_t>(value));
+}
+
+// ---- Changes made in the process's own view ----
+
+enum class ChangeKind { SetValue = 1, DeleteValue = 2, CreateKey = 3, DeleteKey = 4 };
+
+// The path of a key below its hive's root ("SOFTWARE\\Vendor"), read from the tables in use.
+std::u16string PathOf(int64_t key)
+{
+    std::u16string path;
+    for (int depth = 0; key != 0 && depth < 512; ++depth) {
+        Statement find("SELECT parent, name FROM reg_keys WHERE id = ?");
+        find.Bind(1, key);
+        if (!find.Step()) break;
+        const int64_t parent = find.Int(0);
+        if (parent == 0) break;  // the hive's root
+        const std::u16string name = BytesText(find.Bytes(1));
+        path = path.empty() ? name : name + u"\\" + path;
+        key = parent;
+    }
+    return path;
+}
+
+// Notes a change of the process's own view in the same transaction as the change, so that a
+// change rolled back is forgotten with it. Nothing outside such a view.
+LONG NoteChange(ChangeKind kind, const std::u16string& hive, int64_t key, std::u16string_view name = {}, DWORD type = 0,
+                std::string_view data = {}, bool isVolatile = false)
+{
+    if (!state::OwnRegistryTables()) return ERROR_SUCCESS;
+    Statement note(
+        "INSERT INTO reg_changes(kind, hive, path, name, type, data, volatile) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    note.Bind(1, static_cast<int64_t>(kind)).Bind(2, TextBytes(hive)).Bind(3, TextBytes(PathOf(key)));
+    note.Bind(4, TextBytes(name)).Bind(5, static_cast<int64_t>(type)).Bind(6, data).Bind(7, isVolatile ? 1 : 0);
+    return note.Run() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 // Makes the hive root of a location that is about to be changed.
@@ -328,6 +376,8 @@ LONG Resolve(HKEY key, Location& out, bool writing)
         auto handle = FindHandleAs<KeyHandle>(key);
         if (!handle) return ERROR_INVALID_HANDLE;
         if (handle->generation != generation) return ERROR_KEY_DELETED;
+        // A key of a view that has ended may name a key that only the view had.
+        if (handle->view != 0 && handle->view != g_view) return ERROR_KEY_DELETED;
         if (handle->transaction != 0 && !ktm::IsActive(handle->transaction)) return ERROR_TRANSACTION_NOT_ACTIVE;
         out = handle->location;
         if (out.key == 0 && !out.IsUsersRoot()) out.key = HiveRoot(out.hive, false);
@@ -400,6 +450,8 @@ LONG Walk(Location start, const std::vector<std::u16string_view>& parts, bool cr
             if (child == 0) {
                 child = AddChild(key, parts[i], makeVolatile);
                 if (child == 0) return ERROR_CANTWRITE;
+                if (NoteChange(ChangeKind::CreateKey, start.hive, child, {}, 0, {}, makeVolatile))
+                    return ERROR_CANTWRITE;
                 created = true;
             }
             key = child;
@@ -448,6 +500,8 @@ template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
+    // A change in the process's own view locks nothing of the shared state.
+    if (kind == Transaction::Kind::Write && state::OwnRegistryTables()) kind = Transaction::Kind::Own;
     Transaction transaction(kind);
     if (!transaction.Ok()) {
         if (kind == Transaction::Kind::Read) return ERROR_CANTREAD;
@@ -460,7 +514,7 @@ LONG InTransaction(Transaction::Kind kind, Work&& work)
         return result == ERROR_CANTWRITE ? static_cast<LONG>(platform::state::WriteError()) : result;
     }
     if (!transaction.Commit())
-        return kind == Transaction::Kind::Write ? static_cast<LONG>(platform::state::WriteError()) : ERROR_CANTREAD;
+        return kind != Transaction::Kind::Read ? static_cast<LONG>(platform::state::WriteError()) : ERROR_CANTREAD;
     return result;
 }
 
@@ -497,7 +551,8 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
     if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
-    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyHandle>(found, generation.load(), transaction)));
+    *result = reinterpret_cast<HKEY>(
+        AddHandle(std::make_shared<KeyHandle>(found, generation.load(), transaction, g_view.load())));
     return ERROR_SUCCESS;
 }
 
@@ -534,34 +589,64 @@ LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD type, LPBYTE data, L
     });
 }
 
+// Sets a value of the key at `at` (its hive's root made when missing).
+LONG WriteValue(Location& at, std::u16string_view name, DWORD type, std::string_view bytes)
+{
+    if (LONG error = Materialize(at)) return error;
+    // A value keeps the name and place it was first set with.
+    Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
+                  "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
+                  "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+    set.Bind(1, at.key)
+        .Bind(2, Folded(name))
+        .Bind(3, TextBytes(name))
+        .Bind(4, static_cast<int64_t>(type))
+        .Bind(5, bytes);
+    if (!set.Run()) return ERROR_CANTWRITE;
+    if (LONG error = NoteChange(ChangeKind::SetValue, at.hive, at.key, name, type, bytes)) return error;
+    return Changed(at);
+}
+
+// Removes a value of the key at `at`; ERROR_FILE_NOT_FOUND when it has none of that name.
+LONG RemoveValue(const Location& at, std::u16string_view name)
+{
+    if (at.key == 0) return ERROR_FILE_NOT_FOUND;
+    Statement remove("DELETE FROM reg_values WHERE key = ? AND folded = ? RETURNING 1");
+    remove.Bind(1, at.key).Bind(2, Folded(name));
+    bool removed = remove.Step();
+    if (!remove.Run()) return ERROR_CANTWRITE;
+    if (!removed) return ERROR_FILE_NOT_FOUND;
+    if (LONG error = NoteChange(ChangeKind::DeleteValue, at.hive, at.key, name)) return error;
+    return Changed(at);
+}
+
+// Removes the key `child` of the key at `parent` with its values; ERROR_ACCESS_DENIED while it has
+// keys below it.
+LONG RemoveKey(const Location& parent, int64_t child)
+{
+    if (!Children(child).empty()) return ERROR_ACCESS_DENIED;
+    if (LONG error = NoteChange(ChangeKind::DeleteKey, parent.hive, child)) return error;
+    Statement values("DELETE FROM reg_values WHERE key = ?");
+    Statement keyRow("DELETE FROM reg_keys WHERE id = ?");
+    values.Bind(1, child);
+    keyRow.Bind(1, child);
+    if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
+    return Changed(parent);
+}
+
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string bytes)
 {
     return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot()) return ERROR_ACCESS_DENIED;
-        if (LONG error = Materialize(at)) return error;
-        // A value keeps the name and place it was first set with.
-        Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
-                      "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
-                      "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-        set.Bind(1, at.key)
-            .Bind(2, Folded(name))
-            .Bind(3, TextBytes(name))
-            .Bind(4, static_cast<int64_t>(type))
-            .Bind(5, bytes);
-        if (!set.Run()) return ERROR_CANTWRITE;
-        return Changed(at);
+        return WriteValue(at, name, type, bytes);
     });
 }
 
 LONG DeleteValue(HKEY key, std::u16string_view name)
 {
     return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
-        if (at.IsUsersRoot() || at.key == 0) return ERROR_FILE_NOT_FOUND;
-        Statement remove("DELETE FROM reg_values WHERE key = ? AND folded = ? RETURNING 1");
-        remove.Bind(1, at.key).Bind(2, Folded(name));
-        bool removed = remove.Step();
-        if (!remove.Run()) return ERROR_CANTWRITE;
-        return removed ? Changed(at) : ERROR_FILE_NOT_FOUND;
+        if (at.IsUsersRoot()) return ERROR_FILE_NOT_FOUND;
+        return RemoveValue(at, name);
     });
 }
 
@@ -578,13 +663,7 @@ LONG DeleteKey(HKEY key, std::u16string_view subKey)
         if (LONG error = Walk(at, parentPath, false, false, parent, created)) return error;
         int64_t child = parent.key ? FindChild(parent.key, parts.back()) : 0;
         if (child == 0) return ERROR_FILE_NOT_FOUND;
-        if (!Children(child).empty()) return ERROR_ACCESS_DENIED;
-        Statement values("DELETE FROM reg_values WHERE key = ?");
-        Statement keyRow("DELETE FROM reg_keys WHERE id = ?");
-        values.Bind(1, child);
-        keyRow.Bind(1, child);
-        if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
-        return Changed(parent);
+        return RemoveKey(parent, child);
     });
 }
 
@@ -621,9 +700,115 @@ LONG CopyName(std::u16string_view name, LPWSTR buffer, LPDWORD length)
     return ERROR_SUCCESS;
 }
 
+// ---- Publishing the changes of the process's own view ----
+
+struct NotedChange {
+    ChangeKind kind;
+    std::u16string hive, path, name;
+    DWORD type = 0;
+    std::string data;
+    bool isVolatile = false;
+};
+
+// The changes noted in the process's own view after the first `skipped`, in the order made.
+std::vector<NotedChange> NotedChanges(int64_t skipped)
+{
+    std::vector<NotedChange> changes;
+    Transaction transaction(Transaction::Kind::Read);
+    if (!transaction.Ok()) return changes;
+    Statement list("SELECT kind, hive, path, name, type, data, volatile FROM reg_changes WHERE seq > ? ORDER BY seq");
+    list.Bind(1, skipped);
+    while (list.Step())
+        changes.push_back({static_cast<ChangeKind>(list.Int(0)), BytesText(list.Bytes(1)), BytesText(list.Bytes(2)),
+                           BytesText(list.Bytes(3)), static_cast<DWORD>(list.Int(4)), list.Bytes(5), list.Int(6) != 0});
+    return changes;
+}
+
+// Makes a noted change again in the tables in use (the shared ones). What is no longer there to
+// change (a value or key another process removed meanwhile, a key that gained keys below it) is
+// left as it is; only a change the database refuses fails.
+LONG Replay(const NotedChange& change)
+{
+    std::vector<std::u16string_view> parts;
+    if (SplitPath(change.path, parts) != ERROR_SUCCESS) return ERROR_SUCCESS;
+    Location root{change.hive, HiveRoot(change.hive, true), KEY_ALL_ACCESS};
+    if (root.key == 0) return ERROR_CANTWRITE;
+    Location at;
+    bool created = false;
+    switch (change.kind) {
+    case ChangeKind::CreateKey:
+        return Walk(root, parts, true, change.isVolatile, at, created) == ERROR_CANTWRITE ? ERROR_CANTWRITE
+                                                                                          : ERROR_SUCCESS;
+    case ChangeKind::SetValue:
+        if (LONG error = Walk(root, parts, true, false, at, created)) return RefusedChange(error) ? error : 0;
+        return WriteValue(at, change.name, change.type, change.data);
+    case ChangeKind::DeleteValue: {
+        if (Walk(root, parts, false, false, at, created) != ERROR_SUCCESS) return ERROR_SUCCESS;
+        const LONG error = RemoveValue(at, change.name);
+        return RefusedChange(error) ? error : ERROR_SUCCESS;
+    }
+    case ChangeKind::DeleteKey: {
+        if (parts.empty()) return ERROR_SUCCESS;
+        const std::vector<std::u16string_view> parentPath(parts.begin(), parts.end() - 1);
+        Location parent;
+        if (Walk(root, parentPath, false, false, parent, created) != ERROR_SUCCESS || parent.key == 0)
+            return ERROR_SUCCESS;
+        const int64_t child = FindChild(parent.key, parts.back());
+        const LONG error = child ? RemoveKey(parent, child) : ERROR_SUCCESS;
+        return RefusedChange(error) ? error : ERROR_SUCCESS;
+    }
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace platform::registry
 
 namespace reg = platform::registry;
+
+namespace platform {
+
+bool BeginPrivateRegistry()
+{
+    reg::RegisterReset();
+    std::lock_guard guard(state::Lock());
+    if (reg::g_view != 0) return true;
+    if (!state::UseOwnRegistryTables(true)) return false;
+    reg::g_view = ++reg::g_lastView;
+    return true;
+}
+
+bool PrivateRegistryActive()
+{
+    std::lock_guard guard(state::Lock());
+    return reg::g_view != 0;
+}
+
+size_t PrivateRegistryChanges()
+{
+    std::lock_guard guard(state::Lock());
+    if (reg::g_view == 0) return 0;
+    state::Transaction transaction(state::Transaction::Kind::Read);
+    state::Statement count("SELECT COALESCE(MAX(seq), 0) FROM reg_changes");
+    return transaction.Ok() && count.Step() ? static_cast<size_t>(count.Int(0)) : 0;
+}
+
+DWORD EndPrivateRegistry(size_t publishFrom)
+{
+    std::lock_guard guard(state::Lock());
+    if (reg::g_view == 0) return ERROR_SUCCESS;
+    std::vector<reg::NotedChange> changes;
+    if (publishFrom != SIZE_MAX) changes = reg::NotedChanges(static_cast<int64_t>(publishFrom));
+    state::UseOwnRegistryTables(false);
+    reg::g_view = 0;
+    if (changes.empty()) return ERROR_SUCCESS;
+    return static_cast<DWORD>(reg::InTransaction(reg::Transaction::Kind::Write, [&]() -> LONG {
+        for (const reg::NotedChange& change : changes)
+            if (LONG error = reg::Replay(change)) return error;
+        return ERROR_SUCCESS;
+    }));
+}
+
+}  // namespace platform
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result)
 {

@@ -43,6 +43,7 @@ struct Connection {
     bool memory = false;  // the database lives in this process's memory: no other connection
     int depth = 0;
     bool writing = false;
+    bool ownOnly = false;         // the outermost transaction writes only the connection's own tables
     bool open = false;            // an SQL transaction is open (a reading one in memory needs none)
     bool failed = false;          // an inner transaction failed: the outermost one rolls back
     bool suspect = false;         // a statement met a constraint error or damage: checked at the transaction's end
@@ -60,6 +61,7 @@ struct Connection {
 };
 
 bool g_memoryState = false;  // guarded by Lock()
+bool g_ownRegistry = false;  // guarded by Lock(): the registry's tables are the connection's own
 uint64_t g_lastVersion = 0;
 
 Connection& Current()
@@ -124,14 +126,16 @@ void CloseLocked(Connection& c)
         for (auto& [sql, statements] : c.kept)
             for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
         c.kept.clear();
-        // Keys that lived only as long as this connection go with it.
+        // Keys that lived only as long as this connection go with it (the connection's own tables
+        // go with it anyway).
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(c.db, "DELETE FROM reg_keys WHERE session = ?", -1, &statement, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(c.db, "DELETE FROM main.reg_keys WHERE session = ?", -1, &statement, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_int64(statement, 1, c.session);
             sqlite3_step(statement);
         }
         sqlite3_finalize(statement);
-        Exec(c.db, "DELETE FROM reg_values WHERE key NOT IN (SELECT id FROM reg_keys)");
+        Exec(c.db, "DELETE FROM main.reg_values WHERE key NOT IN (SELECT id FROM main.reg_keys)");
         // A statement still in use closes the connection when it is finalized.
         sqlite3_close_v2(c.db);
     }
@@ -145,6 +149,7 @@ sqlite3* DbLocked()
         OnSandboxReset([] {
             std::lock_guard guard(Lock());
             CloseLocked(Current());
+            g_ownRegistry = false;
             SetStateIndexHook(nullptr, nullptr);
         });
     });
@@ -161,6 +166,12 @@ sqlite3* DbLocked()
         c.refusal = opened.refusal;
         c.lastFailure = opened.failure;
         c.lastErrno = opened.systemError;
+    }
+    // A process that keeps its registry changes to itself does so on every connection: one that
+    // cannot have its own tables is not used, so that nothing it writes reaches the shared ones.
+    if (c.db && g_ownRegistry && MakeOwnRegistryTables(c.db) != SQLITE_OK) {
+        sqlite3_close_v2(c.db);
+        c.db = nullptr;
     }
     if (c.db) {
         c.id = ++g_lastConnectionId;
@@ -293,15 +304,17 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
     sqlite3* db = DbLocked();
     if (!db) return;
     if (c.depth > 0) {
-        ok_ = kind == Kind::Read || c.writing;
+        // A change of the shared tables cannot join one that took no lock for them.
+        ok_ = kind == Kind::Read || (c.writing && (kind == Kind::Own || !c.ownOnly));
         if (ok_) ++c.depth;
         return;
     }
     // A database in memory has no other connection: a reading transaction needs no snapshot.
-    const bool open = kind == Kind::Write || !c.memory;
+    const bool open = kind != Kind::Read || !c.memory;
     if (open && !Begin(c, kind == Kind::Write)) return;
     c.depth = 1;
-    c.writing = kind == Kind::Write;
+    c.writing = kind != Kind::Read;
+    c.ownOnly = kind == Kind::Own;
     c.open = open;
     c.versionChecked = false;
     outermost_ = true;
@@ -319,6 +332,7 @@ bool EndOutermost(Connection& c, bool commit)
     // nothing (a key opened for writing that was already there) leaves what readers kept usable.
     c.depth = 0;
     c.writing = false;
+    c.ownOnly = false;
     c.failed = false;
     const bool open = c.open;
     c.open = false;
@@ -430,6 +444,32 @@ bool Available()
 {
     std::lock_guard guard(Lock());
     return DbLocked() != nullptr;
+}
+
+bool UseOwnRegistryTables(bool own)
+{
+    std::lock_guard guard(Lock());
+    Connection& c = Current();
+    DbLocked();
+    if (g_ownRegistry == own) return true;
+    if (c.depth > 0) return false;
+    g_ownRegistry = own;
+    if (c.db) {
+        if (own && MakeOwnRegistryTables(c.db) != SQLITE_OK) {
+            g_ownRegistry = false;
+            return false;
+        }
+        if (!own) DropOwnRegistryTables(c.db);
+    }
+    // The rows read before are of the other tables: nothing kept is used again.
+    c.version = 0;
+    return true;
+}
+
+bool OwnRegistryTables()
+{
+    std::lock_guard guard(Lock());
+    return g_ownRegistry;
 }
 
 int64_t SessionId()

@@ -60,10 +60,12 @@ private:
 // One transaction on the sandbox's database. Transactions of one thread nest: the outermost one
 // begins and commits; inner ones join it. A writing transaction takes the database's write lock
 // at its start (so it never has to upgrade a read snapshot); a reading one sees one snapshot.
-// Writing inside a reading outer transaction is refused (Ok() false).
+// Writing inside a reading outer transaction is refused (Ok() false). A transaction of kind Own
+// changes only the connection's own tables (see UseOwnRegistryTables): it takes no lock of the
+// shared database, and a Write cannot join it.
 class Transaction {
 public:
-    enum class Kind { Read, Write };
+    enum class Kind { Read, Write, Own };
     explicit Transaction(Kind kind);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -99,17 +101,25 @@ DWORD WriteError();
 // The host path of the database file of the current sandbox (empty while the state is kept in
 // memory).
 std::string DatabaseFile();
-// True when the database could be opened (made when missing; set aside as "<file>.damaged" and
-// made anew when it is not a sound database of this system, reported through TakeStateReports).
-// A database is not sound when a check finds a fault (the full check at an open after a crash and
-// for a small file, and after any constraint error) or when its file has pages but no tables (they
-// were in a write-ahead log that was lost or cut); it is not this system's when it holds a table,
-// index, trigger or view the schema does not make as it stands, or when a folder stands in its
-// place. A new database is made whole beside its place and then moved there; its job ids go on
-// above those the set-aside database shows and the copy of the counter kept beside it. A database
-// that cannot be written (a read-only sandbox, no room for its log) is opened to read only. The
-// connection is closed at process end, so the file alone holds the state after a clean end.
+// True when the database could be opened (made when missing; set aside as "<file>.damaged", or
+// "<file>.damaged-N" beside earlier copies, and made anew when it is not a sound database of this
+// system, reported through TakeStateReports). A database is not sound when a check finds a fault
+// (the full check at an open after a crash and for a small file, and after any constraint error) or
+// when its file has pages but no tables (they were in a write-ahead log that was lost or cut); it
+// is not this system's when it holds a table, index, trigger or view the schema does not make as it
+// stands, or when a folder stands in its place. A new database is made whole beside its place and
+// then moved there; its job ids go on above those the set-aside databases show and the copy of the
+// counter kept beside it. A database that cannot be written (a read-only sandbox, no room for its
+// log) is opened to read only. The connection is closed at process end, so the file alone holds the
+// state after a clean end.
 bool Available();
+// Makes the registry's tables this process's own (`own`) or the shared ones again: own ones are a
+// copy of the shared ones taken now, which every registry statement then reads and changes instead,
+// and which go with the connection (on a new connection, such as a database begun anew, they are
+// taken again). Giving them up drops them with every change made to them. False when they cannot
+// be made, or inside a transaction; nothing changes then. Ended with the sandbox (SetSandboxRoot).
+bool UseOwnRegistryTables(bool own);
+bool OwnRegistryTables();
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();
 

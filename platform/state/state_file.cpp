@@ -4,6 +4,7 @@
 // the connection's lock (state_db.cpp).
 #include "state/state_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -342,21 +343,61 @@ bool LogLostOrCut(const std::string& file, std::string& fault)
     return lost;
 }
 
+// The names a database `file` is set aside under: "<file>.damaged" for the first, then
+// "<file>.damaged-2", "<file>.damaged-3" ..., so that no copy set aside replaces an earlier one.
+std::string SetAsideName(const std::string& file, int number)
+{
+    return file + ".damaged" + (number > 1 ? "-" + std::to_string(number) : "");
+}
+
+// The copies of `file` set aside so far, by their number: the files "<file>.damaged[-N]" (their logs
+// and journals are not copies of their own).
+std::vector<std::string> SetAsideCopies(const std::string& file)
+{
+    std::vector<std::string> copies;
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+    const std::string prefix = file.substr(slash == std::string::npos ? 0 : slash + 1) + ".damaged";
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return copies;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                             rest.find_first_not_of("0123456789", 1) == std::string::npos && rest.size() < 10))
+            copies.push_back(folder + "/" + name);
+    }
+    closedir(listing);
+    return copies;
+}
+
 // State that cannot be carried on (damaged, or of another system) is not used: the file is kept
-// for a look as "<file>.damaged" (with its log and journal, which belong to it) and reported, and
-// a new one is begun at the next use. `finding` says what was found ("is damaged (...)").
+// for a look under a name of its own (with its log and journal, which belong to it) and reported
+// with that name, and a new one is begun at the next use. `finding` says what was found ("is
+// damaged (...)").
 void SetAside(const std::string& file, const std::string& finding)
 {
     const std::string report = "the sandbox's state database " + file + " " + finding;
-    if (std::rename(file.c_str(), (file + ".damaged").c_str()) != 0) {
-        g_reports.push_back(report + "; it cannot be set aside as " + file + ".damaged (" + std::strerror(errno) + ")");
+    // The first name free takes it; a process setting aside a copy at the same time takes another.
+    std::string aside;
+    int moved = -1;
+    for (int number = 1; number < 10000 && moved != 0; ++number) {
+        aside = SetAsideName(file, number);
+        moved = renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS) && access(aside.c_str(), F_OK) != 0)
+            moved = std::rename(file.c_str(), aside.c_str());
+        if (moved != 0 && errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR) break;
+    }
+    if (moved != 0) {
+        g_reports.push_back(report + "; it cannot be set aside as " + aside + " (" + std::strerror(errno) + ")");
         return;
     }
-    std::rename((file + "-wal").c_str(), (file + ".damaged-wal").c_str());
-    std::rename((file + "-journal").c_str(), (file + ".damaged-journal").c_str());
+    std::rename((file + "-wal").c_str(), (aside + "-wal").c_str());
+    std::rename((file + "-journal").c_str(), (aside + "-journal").c_str());
     unlink((file + "-shm").c_str());
-    g_reports.push_back(report + "; it was set aside as " + file +
-                        ".damaged and a new one begun: printers, settings and the job list start afresh");
+    g_reports.push_back(report + "; it was set aside as " + aside +
+                        " and a new one begun: printers, settings and the job list start afresh");
 }
 
 // A database in a sandbox that cannot be written (its folder or file read-only): opened to read
@@ -400,20 +441,23 @@ bool NeverHeldState(const std::string& file)
     return first;
 }
 
-// The job id after every id the set-aside database "<file>.damaged" still shows (its job-id
-// counter and its listed jobs), so that a new database does not hand them out again; 0 when it
-// cannot be read.
+// The job id after every id the databases set aside beside `file` still show (their job-id
+// counters and their listed jobs), so that a new database does not hand them out again; 0 when
+// none can be read.
 int64_t SetAsideNextJobId(const std::string& file)
 {
-    const std::string setAside = file + ".damaged";
-    struct stat info;
-    if (lstat(setAside.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    sqlite3* db = OpenReadOnly(setAside);
-    if (!db) return 0;
-    const int64_t counter = QueryNumber(db, "SELECT max(value) FROM counters WHERE name = ?", kNextJobIdCounter);
-    const int64_t listed = QueryNumber(db, "SELECT max(id) + 1 FROM jobs");
-    sqlite3_close(db);
-    return std::max(counter, listed);
+    int64_t next = 0;
+    for (const std::string& setAside : SetAsideCopies(file)) {
+        struct stat info;
+        if (lstat(setAside.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        sqlite3* db = OpenReadOnly(setAside);
+        if (!db) continue;
+        const int64_t counter = QueryNumber(db, "SELECT max(value) FROM counters WHERE name = ?", kNextJobIdCounter);
+        const int64_t listed = QueryNumber(db, "SELECT max(id) + 1 FROM jobs");
+        sqlite3_close(db);
+        next = std::max({next, counter, listed});
+    }
+    return next;
 }
 
 // The file beside the database `file` that keeps the next job id too: a database set aside
@@ -551,6 +595,37 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault)
     sqlite3_finalize(statement);
     if (code != SQLITE_OK && code != SQLITE_BUSY && fault.empty()) fault = sqlite3_errstr(code);
     return code;
+}
+
+int MakeOwnRegistryTables(sqlite3* db)
+{
+    // The copies take their definitions from the schema, so that every statement of the registry
+    // finds in them what it finds in the shared tables.
+    std::string sql = "BEGIN DEFERRED;";
+    for (const SchemaObject& object : kSchema) {
+        const std::string name = object.name;
+        if (name.rfind("reg_", 0) != 0) continue;
+        sql += std::string(object.create) + " temp." + name + object.definition + ";";
+        if (std::string(object.type) == "table")
+            sql += "INSERT INTO temp." + name + " SELECT * FROM main." + name + ";";
+    }
+    sql += "CREATE TABLE temp.reg_changes(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hive BLOB NOT NULL,"
+           " path BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+           " volatile INTEGER NOT NULL);"
+           "COMMIT;";
+    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+        DropOwnRegistryTables(db);
+    }
+    return code;
+}
+
+void DropOwnRegistryTables(sqlite3* db)
+{
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_changes");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_values");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_keys");
 }
 
 void SetAsideDamaged(const std::string& file, const std::string& fault)

@@ -52,9 +52,20 @@ bool Exec(sqlite3* db, const char* sql);
 // every index against its table (integrity_check), else only the structure (quick_check).
 int CheckDatabase(sqlite3* db, bool full, std::string& fault);
 
-// Sets aside the database `file` found damaged with `fault`: it is kept as "<file>.damaged" (with
-// its log) and reported through TakeStateReports, and a new one is begun at the next open.
+// Sets aside the database `file` found damaged with `fault`: it is kept (with its log) as
+// "<file>.damaged", or "<file>.damaged-2", "-3" ... when earlier copies are there, and reported with
+// that name through TakeStateReports, and a new one is begun at the next open.
 void SetAsideDamaged(const std::string& file, const std::string& fault);
+
+// Gives the connection registry tables of its own: copies of the shared ones ("reg_keys" with its
+// index, "reg_values"), taken in one snapshot and kept in the connection's temporary database, where
+// every statement that names them without a database finds them first; and "reg_changes", the
+// changes made to them, one row each in the order made (seq), for the registry to publish. Nothing
+// of the shared database is changed or locked for writing. SQLITE_OK when they were made; nothing
+// is left of them otherwise.
+int MakeOwnRegistryTables(sqlite3* db);
+// Drops them: statements name the shared tables again.
+void DropOwnRegistryTables(sqlite3* db);
 
 // What opening the sandbox's database gave. Used under Lock().
 struct OpenedDatabase {

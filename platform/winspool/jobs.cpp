@@ -97,13 +97,20 @@ void CloseFile(Job& job)
 // it ends, however it ends).
 std::string WriterLockName(DWORD id) { return "job-" + std::to_string(id) + ".lock"; }
 
-// Takes the lock of job `id` for this process; -1 when it cannot be had.
-int TakeWriterLock(DWORD id)
+// Takes the lock of job `id` for this process; -1 when it cannot be had, with why in `error`
+// (ERROR_WRITE_PROTECT for a spool folder that cannot be written).
+int TakeWriterLock(DWORD id, DWORD& error)
 {
+    error = ERROR_CANTWRITE;
     BeneathPath place;
     if (!OpenStateFile("spool", WriterLockName(id), place)) return -1;
     const int fd = openat(place.Folder(), place.Name().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        const int cause = errno;
+        error = cause == EROFS || cause == EACCES || cause == EPERM ? ERROR_WRITE_PROTECT : WriteErrorFromErrno(cause);
+        if (error == ERROR_WRITE_FAULT) error = ERROR_CANTWRITE;
+        return -1;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return -1;
@@ -193,12 +200,16 @@ uint64_t SmallestFreeJobId(const std::string& spool, uint64_t floor)
 }
 
 // Takes the next job id and lists the job, in one transaction; 0 when the state cannot be
-// written or every id is in use. The id is above the counter, every listed job and every job
-// file present; past the last id, ids go on from the smallest one free.
-DWORD TakeJobId(Job& job, const std::string& spool)
+// written (`error` says why) or every id is in use. The id is above the counter, every listed job
+// and every job file present; past the last id, ids go on from the smallest one free.
+DWORD TakeJobId(Job& job, const std::string& spool, DWORD& error)
 {
+    error = ERROR_CANTWRITE;
     state::Transaction transaction(state::Transaction::Kind::Write);
-    if (!transaction.Ok()) return 0;
+    if (!transaction.Ok()) {
+        error = state::WriteError();
+        return 0;
+    }
     uint64_t next = 1;
     state::Statement counter("SELECT value FROM counters WHERE name = ?");
     if (counter.BindText(1, state::kNextJobIdCounter).Step())
@@ -209,7 +220,7 @@ DWORD TakeJobId(Job& job, const std::string& spool)
     if (next > kLastJobId) next = SmallestFreeJobId(spool, 1);
     if (next == 0) return 0;
     // The lock is held before the job is listed, so no reader sees it listed without its writer.
-    job.writerLock = TakeWriterLock(static_cast<DWORD>(next));
+    job.writerLock = TakeWriterLock(static_cast<DWORD>(next), error);
     if (job.writerLock < 0) return 0;
     state::Statement store("INSERT INTO counters(name, value) VALUES (?, ?) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
@@ -226,6 +237,7 @@ DWORD TakeJobId(Job& job, const std::string& spool)
     if (const std::string file = state::DatabaseFile(); stored && !file.empty())
         state::KeepNextJobId(file, static_cast<int64_t>(next + 1));
     if (!stored || !transaction.Commit()) {
+        error = state::WriteError();
         Job unlisted;
         unlisted.id = static_cast<DWORD>(next);
         unlisted.writerLock = std::exchange(job.writerLock, -1);
@@ -347,8 +359,8 @@ DWORD StartDocument(HANDLE printer, LPCWSTR document, LPCWSTR outputFile, LPCWST
     // A job file left by a run whose state was lost takes its id out of use: the next id is tried.
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 8 && error == ERROR_FILE_EXISTS; ++attempt) {
-        job->id = TakeJobId(*job, spool);
-        if (job->id == 0) return state::WriteError();
+        job->id = TakeJobId(*job, spool, error);
+        if (job->id == 0) return error;
         error = OpenOutput(*job, outputFile, spool);
         if (error) {
             DropListedJob(job->id);

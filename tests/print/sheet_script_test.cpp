@@ -824,15 +824,19 @@ TEST_F(SheetScriptTest, TheCloseBoxOfADialogAndOfTheSheetCancelsThem)
         {"dialog's close box", "", false},
         {"sheet's close box", "", true},
     };
-    // Settings given as options: every case opens the sheet on them, not on what the last accepted.
+    // Every case opens the sheet on the printer's settings with the option given over them: each
+    // has a sandbox of its own, where no case before accepted anything.
     qelprint::JobOptions options = Options();
     options.copies = 2;
     std::string error;
-    ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
     std::map<std::string, BYTE> pageLayout;
     SheetStep sheetClose;
+    int sandboxes = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::UnloadAllModules();
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/case-" + std::to_string(++sandboxes)));
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
         size_t next = 0;
         int after = 0;  // steps presented after the last one
         qelprint::SheetRun run;

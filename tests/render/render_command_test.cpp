@@ -90,21 +90,59 @@ TEST_F(PrintCommandTest, PrintsTheSampleDocumentToAJobFile)
 }
 
 // The job is written into the output while the document is read: an output that is the document,
-// by its own name or another, is refused and the document left whole.
-TEST_F(PrintCommandTest, OutputThatIsTheDocumentIsRefused)
+// by its own name or another, is refused and the document left whole; so is one that is the
+// per-page list, or lies in the sandbox's state folder (its database, the database's log and
+// index, the spooled jobs), by a name there or another, which would lose every printer, setting and
+// job. Nothing is written or removed, and the sandbox prints on.
+TEST_F(PrintCommandTest, OutputThatIsWhatThePrintReadsOrTheSandboxsStateIsRefused)
 {
     const std::filesystem::path document = std::filesystem::path(sandbox_) / "own.qdoc";
     std::filesystem::copy_file(QELMAR_SAMPLE_DOCUMENT, document);
     const std::filesystem::path link = std::filesystem::path(sandbox_) / "link.prn";
     std::filesystem::create_symlink(document, link);
-    const auto size = std::filesystem::file_size(document);
-    for (const std::filesystem::path& output : {document, link}) {
-        SCOPED_TRACE(output.string());
-        const CommandResult result = RunCommand(Arguments(document.string(), output));
-        EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.output.find("is the document being printed"), std::string::npos) << result.output;
-        EXPECT_EQ(std::filesystem::file_size(document), size);
+    const std::filesystem::path pages = std::filesystem::path(sandbox_) / "pages.txt";
+    std::ofstream(pages) << "1 duplex=off\n";
+    const std::filesystem::path first = std::filesystem::path(sandbox_) / "first.prn";
+    ASSERT_EQ(RunCommand(Arguments(document.string(), first)).status, 0);
+    const std::filesystem::path state = std::filesystem::path(sandbox_) / "command/state";
+    const std::filesystem::path stateName = std::filesystem::path(sandbox_) / "state-link.prn";
+    std::filesystem::create_symlink(state / "state.db", stateName);
+    const struct {
+        std::filesystem::path output;
+        const char* told;
+    } cases[] = {
+        {document, "is the document being printed"},
+        {link, "is the document being printed"},
+        {pages, "is the --page-settings file"},
+        {state / "state.db", "is in the sandbox's state folder"},
+        {state / "state.db-wal", "is in the sandbox's state folder"},
+        {state / "state.db-shm", "is in the sandbox's state folder"},
+        {state / "spool/job-1.prn", "is in the sandbox's state folder"},
+        {stateName, "is in the sandbox's state folder"},
+    };
+    // Every file of the test's folder with its bytes, the sandbox's state among them.
+    const auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_))
+            if (entry.is_regular_file() && entry.path().extension() != ".lock") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                all[entry.path().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            }
+        return all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        const auto before = files();
+        const CommandResult result =
+            RunCommand(Arguments(document.string(), c.output) + " --page-settings " + pages.string());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.output.find("qelprint: " + c.output.string() + " " + c.told), std::string::npos)
+            << result.output;
+        EXPECT_TRUE(files() == before) << "a file was written or removed";
     }
+    const CommandResult next = RunCommand(Arguments(document.string(), first));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(next.output.find("damaged"), std::string::npos) << next.output;
 }
 
 TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -130,19 +132,38 @@ public:
         return outcome;
     }
 
-    // Starts a print of the sample document into `root` in the background; its process id.
-    pid_t StartPrint(const fs::path& root)
+    // Whether the background print has begun to write its job: the job goes into a file beside
+    // the output until it is whole.
+    bool BackgroundJobWritten() const
     {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(sandbox_, error))
+            if (entry.path().filename().string().rfind("background.prn.partial-", 0) == 0 &&
+                fs::file_size(entry.path(), error) > 0)
+                return true;
+        return false;
+    }
+
+    // Starts a print of the sample document into `root` in the background (the files of an earlier
+    // one removed), with `arguments` and `input` as its standard input; its process id.
+    pid_t StartPrint(const fs::path& root, const std::vector<std::string>& arguments = {},
+                     const fs::path& input = "/dev/null")
+    {
+        for (const auto& entry : fs::directory_iterator(sandbox_))
+            if (entry.path().filename().string().rfind("background.prn", 0) == 0) fs::remove(entry.path());
         const std::string output = (fs::path(sandbox_) / "background.prn").string();
         std::vector<std::string> args = {
             QELMAR_QELPRINT, "--sandbox", root.string(), "--driver-dir", testing_support::DriverDirectory(),
             "--output",      output};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);
+            const int in = open(input.c_str(), O_RDONLY);
+            dup2(in, 0);
             dup2(null, 1);
             dup2(null, 2);
             // Under the sanitizers, the leak checker's own helper crashes at the end of a command started from
@@ -176,11 +197,7 @@ public:
     {
         const pid_t pid = StartPrint(root);
         ASSERT_GT(pid, 0);
-        const fs::path output = fs::path(sandbox_) / "background.prn";
-        std::error_code error;
-        auto started = [&] {
-            return fs::exists(output, error) && fs::file_size(output, error) > 0 && LogFrames(root) > 0;
-        };
+        auto started = [&] { return BackgroundJobWritten() && LogFrames(root) > 0; };
         for (int i = 0; i < 20000 && !started(); ++i) usleep(500);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -359,46 +376,63 @@ TEST_F(SandboxFaultTest, LibraryPlantedAsASystemLibraryNeverRuns)
     }
 }
 
-TEST_F(SandboxFaultTest, DriverFilesNamedOutsideTheDriverFolderAreRefused)
+// A driver registration damaged in the sandbox's store (a value naming a file outside the driver
+// folder, another file of it, or none at all) loads nothing it names: the driver is registered
+// again, as its printer's other damaged values make it installed again, with a message that quotes
+// at most the start of the value, and the print or the sheet goes on; so does the next one.
+TEST_F(SandboxFaultTest, DamagedDriverRegistrationsLoadNothingAndAreRegisteredAgain)
 {
     // The "Dependent Files" list as installed, with one entry edited; its entries end with a NUL
     // each and the list with one more.
     using namespace std::string_literals;
     const std::u16string dependentFiles =
         u"QELMAR_X.DLL\0..\\..\\..\\..\\..\\..\\evil.DLL\0QELMAR_U.DLL\0QELMAR_F.DLL\0QELMAR_J.DLL\0QELMAR_C.XPD\0"s;
+    const std::u16string longName = std::u16string(100000, u'X') + u".DLL";
     struct Case {
         const char16_t* valueName;
-        std::u16string data;    // stored as a list when it holds more than one text
-        const char16_t* value;  // the text that leads out of the driver folder
-        const char* planted;    // where it leads, below drive C:
+        std::u16string data;  // stored as a list when it holds more than one text
+        std::string told;     // what the message says of it
+        const char* planted;  // where a value leads, below drive C: (null: nowhere)
         bool sheet;
     } cases[] = {
-        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
-         false},
-        {u"Configuration File", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll",
-         true},
-        {u"Driver", u"..\\..\\..\\evil.dll", u"..\\..\\..\\evil.dll", "Windows/System32/spool/evil.dll", false},
-        {u"Configuration File", u"C:\\evil.dll", u"C:\\evil.dll", "evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "value \"Configuration File\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"..\\..\\..\\evil.dll", "value \"Configuration File\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", true},
+        {u"Driver", u"..\\..\\..\\evil.dll", "value \"Driver\" is \"..\\..\\..\\evil.dll\"",
+         "Windows/System32/spool/evil.dll", false},
+        {u"Configuration File", u"C:\\evil.dll", "value \"Configuration File\" is \"C:\\evil.dll\"", "evil.dll", false},
         // The print command loads the libraries the list names before the job starts.
-        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", false},
-        {u"Dependent Files", dependentFiles, u"..\\..\\..\\..\\..\\..\\evil.DLL", "evil.DLL", true},
+        {u"Dependent Files", dependentFiles, "value \"Dependent Files\" is \"..\\..\\..\\..\\..\\..\\evil.DLL\"",
+         "evil.DLL", false},
+        {u"Dependent Files", dependentFiles, "value \"Dependent Files\" is \"..\\..\\..\\..\\..\\..\\evil.DLL\"",
+         "evil.DLL", true},
+        {u"Driver", u"XYZ.DLL", "value \"Driver\" is \"XYZ.DLL\", not QELMAR_G.DLL", nullptr, false},
+        {u"Driver", longName, "value \"Driver\" is \"" + std::string(40, 'X') + "...\" (100004 characters)", nullptr,
+         false},
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::string value = wstr::ToUtf8(c.value);
-        SCOPED_TRACE(wstr::ToUtf8(c.valueName) + " = " + value + (c.sheet ? " (sheet)" : " (print)"));
+        SCOPED_TRACE(c.told + (c.sheet ? " (sheet)" : " (print)"));
         const fs::path root = fs::path(sandbox_) / ("driver-" + std::to_string(index++));
         Install(root);
-        Plant(root, c.planted);
+        if (c.planted) Plant(root, c.planted);
         SetDriverValue(root, c.valueName, c.data);
 
-        const Outcome outcome =
-            c.sheet ? PropertiesSheet(root) : Run(root, {"--output", (fs::path(sandbox_) / "evil.prn").string()});
-        EXPECT_EQ(outcome.status, 1) << outcome.text;
-        EXPECT_NE(outcome.text.find("\"" + wstr::ToUtf8(c.valueName) + "\""), std::string::npos) << outcome.text;
-        EXPECT_NE(outcome.text.find(value), std::string::npos) << outcome.text;
+        const fs::path output = fs::path(sandbox_) / "repaired.prn";
+        const Outcome outcome = c.sheet ? PropertiesSheet(root) : Run(root, {"--output", output.string()});
+        EXPECT_EQ(outcome.status, 0) << outcome.text.substr(0, 2000);
+        EXPECT_NE(outcome.text.find("qelprint: the installed driver's " + c.told), std::string::npos)
+            << outcome.text.substr(0, 2000);
+        EXPECT_NE(outcome.text.find("; it is registered again\n"), std::string::npos) << outcome.text.substr(0, 2000);
+        EXPECT_LT(outcome.text.size(), 1000u);
         EXPECT_FALSE(fs::exists(marker_)) << "a library outside the driver folder ran";
         fs::remove(marker_);
+        if (c.planted) continue;
+        // A value that names no library at all wedged the sandbox: the next print is a plain one.
+        const Outcome next = Run(root, {"--output", output.string()});
+        EXPECT_EQ(next.status, 0) << next.text.substr(0, 2000);
+        EXPECT_EQ(next.text.find("registered again"), std::string::npos) << next.text.substr(0, 2000);
     }
 }
 
@@ -1333,12 +1367,9 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCom
         ClosePrinter(printer);
         ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
     };
-    const fs::path output = fs::path(sandbox_) / "background.prn";
     const auto startPrint = [&] {
-        fs::remove(output);
         const pid_t pid = StartPrint(root);
-        std::error_code error;
-        for (int i = 0; i < 20000 && !(fs::exists(output, error) && fs::file_size(output, error) > 0); ++i) usleep(500);
+        for (int i = 0; i < 20000 && !BackgroundJobWritten(); ++i) usleep(500);
         return pid;
     };
     // The next print, into a file of its own.
@@ -1378,6 +1409,153 @@ TEST_F(SandboxFaultTest, JobOfAKilledPrintIsMarkedFailedByTheJobListOrTheNextCom
             EXPECT_NE(JobStatuses(root)[job] & JOB_STATUS_PRINTED, 0);
         }
     }
+}
+
+// A print runs beside printing preferences a person has open, without waiting for them, and takes
+// nothing of what they were opened with: the output method they show is theirs until their OK.
+// Cancelled, they leave it unstored.
+TEST_F(SandboxFaultTest, APrintBesideOpenPreferencesNeitherWaitsNorTakesTheirOptions)
+{
+    const fs::path root = fs::path(sandbox_) / "beside";
+    Install(root);
+    const fs::path pictures = fs::path(sandbox_) / "beside-pictures";
+    // The mouse rests where no tip shows, a second each time, while the sheet stays open.
+    const std::string script = Script("hover 5 5\nhover 5 5\nhover 5 5\ncancel\n");
+    const pid_t sheet = StartPrint(
+        root, {"-o", "nOutputMethod=13", "--preferences", "--script", script, "--png-dir", pictures.string()});
+    ASSERT_GT(sheet, 0);
+    for (int i = 0; i < 20000 && !fs::exists(pictures / "page-1.png"); ++i) usleep(500);
+    ASSERT_TRUE(fs::exists(pictures / "page-1.png")) << "the sheet never opened";
+    const fs::path next = fs::path(sandbox_) / "beside.prn";
+    const auto header = [&] {
+        const std::string job = ReadAll(next);
+        return job.substr(0, job.find("@PJL ENTER"));
+    };
+    const Outcome print = Run(root, {"--output", next.string()});
+    EXPECT_EQ(print.status, 0) << print.text;
+    EXPECT_EQ(waitpid(sheet, nullptr, WNOHANG), 0) << "the print waited for the sheet to close";
+    EXPECT_NE(header().find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << header();
+    int raw = 0;
+    waitpid(sheet, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const Outcome after = Run(root, {"--output", next.string()});
+    EXPECT_EQ(after.status, 0) << after.text;
+    EXPECT_NE(header().find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << header();
+}
+
+// A print a person stops, at any moment (as it starts, passes the rules, enters the credentials or
+// writes its job), by SIGKILL, SIGTERM or SIGINT: a held print (-o nOutputMethod=13), a secure print
+// and a department print on a printer with Account Track on. The next plain print in the sandbox
+// comes out plain, under the department the person stored, and is not refused. A print stopped by
+// SIGTERM or SIGINT ends by that signal and leaves no file beside its output, no job spooling and
+// no job's lock, and either no output file (not the one there before either), its job (if it had
+// begun one) cancelled in the job list, or, when the signal came after its job was whole, that
+// whole job (or, stopped before the command had begun at all, the earlier file untouched). One
+// killed outright leaves at most the file beside its output, and its job is ended by the next
+// command.
+// QELMAR_STOP_ROUNDS sets the rounds (each kind of print stopped once a round; default 1).
+TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
+{
+    const fs::path root = fs::path(sandbox_) / "stopped";
+    Install(root);
+    const fs::path pictures = fs::path(sandbox_) / "stopped-pictures";
+    for (const char* steps : {"page 1\nselect 1078 12\nselect 1081 1\nok\n",
+                              "page 2\nclick 2170\nclick 1870\ntype 100\nclick 2029\ntype 4321\nok\nok\n"}) {
+        const bool properties = steps[5] == '1';
+        const Outcome set = Run(root, {properties ? "--printer-properties" : "--preferences", "--script", Script(steps),
+                                       "--png-dir", pictures.string()});
+        ASSERT_NE(set.text.find(": accepted"), std::string::npos) << set.text;
+    }
+    const fs::path input = fs::path(sandbox_) / "stopped-password.txt";
+    std::ofstream(input) << "2468\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } prints[] = {
+        {"held", {"-o", "nOutputMethod=13"}},
+        {"secure", {"--secure-print", "1111"}},
+        {"department", {"--department", "777"}},
+    };
+    const fs::path output = fs::path(sandbox_) / "background.prn";
+    const fs::path spool = root / "state/spool";
+    const auto header = [](const std::string& job) { return job.substr(0, job.find("@PJL ENTER")); };
+    const std::string jobEnd = "@PJL EOJ\r\n\x1b%-12345X";
+    const auto whole = [&](const std::string& job) {
+        return job.size() > jobEnd.size() && job.compare(job.size() - jobEnd.size(), jobEnd.size(), jobEnd) == 0;
+    };
+    const auto leftBeside = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(sandbox_))
+            if (entry.path().filename().string().rfind("background.prn.", 0) == 0) files.push_back(entry.path());
+        return files;
+    };
+    const auto locks = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(spool)) count += entry.path().extension() == ".lock";
+        return count;
+    };
+    // How long a held print takes whole: the signals come within it.
+    const auto begun = std::chrono::steady_clock::now();
+    int raw = 0;
+    waitpid(StartPrint(root, prints[0].arguments, input), &raw, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    ASSERT_NE(header(ReadAll(output)).find("@PJL SET HOLD=ON\r\n"), std::string::npos);
+
+    const char* const rounds = std::getenv("QELMAR_STOP_ROUNDS");
+    const int roundCount = rounds ? std::max(1, std::atoi(rounds)) : 1;
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::mt19937 random(seed);
+    std::map<std::string, int> seen;  // how each stopped print ended
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT};
+    for (int round = 0; round < roundCount; ++round)
+        for (size_t kind = 0; kind < std::size(prints); ++kind) {
+            const int signal = signals[(round + kind) % std::size(signals)];
+            const auto delay = std::uniform_int_distribution<long>(0, took.count())(random);
+            SCOPED_TRACE(std::string(prints[kind].what) + " stopped by " + strsignal(signal) + " after " +
+                         std::to_string(delay) + " us (seed " + std::to_string(seed) + ")");
+            const size_t jobs = JobStatuses(root).size();
+            const pid_t pid = StartPrint(root, prints[kind].arguments, input);
+            std::ofstream(output) << "an earlier job";
+            usleep(static_cast<useconds_t>(delay));
+            kill(pid, signal);
+            waitpid(pid, &raw, 0);
+            const bool ended = WIFSIGNALED(raw) && WTERMSIG(raw) == signal;
+            const bool finished = WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+            ASSERT_TRUE(ended || finished) << raw;
+            const std::string job = ReadAll(output);
+            const std::map<int64_t, int64_t> listed = JobStatuses(root);
+            const bool begun = listed.size() > jobs;
+            const std::string outcome = !ended                              ? "printed before the signal"
+                                        : whole(job)                        ? "whole when stopped"
+                                        : job == "an earlier job" && !begun ? "stopped before it began"
+                                        : fs::exists(output)                ? "left the earlier file or a cut one"
+                                                                            : "cancelled";
+            ++seen[std::string(prints[kind].what) + ", " + strsignal(signal) + ": " + outcome];
+            if (signal != SIGKILL) {
+                EXPECT_NE(outcome, "left the earlier file or a cut one") << job.substr(0, 100);
+                EXPECT_EQ(leftBeside(), std::vector<fs::path>{});
+                EXPECT_EQ(locks(), 0);
+                for (const auto& [id, status] : JobStatuses(root))
+                    EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
+                if (outcome == "cancelled" && begun) {
+                    EXPECT_NE(listed.rbegin()->second & JOB_STATUS_DELETED, 0);
+                }
+            }
+            for (const fs::path& beside : leftBeside()) fs::remove(beside);
+
+            const fs::path next = fs::path(sandbox_) / "next.prn";
+            const Outcome plain = Run(root, {"--output", next.string()});
+            ASSERT_EQ(plain.status, 0) << plain.text;
+            const std::string plainHeader = header(ReadAll(next));
+            EXPECT_NE(plainHeader.find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << plainHeader;
+            EXPECT_NE(plainHeader.find("@PJL SET ACCOUNTCODE=\"100\"\r\n"), std::string::npos) << plainHeader;
+            EXPECT_EQ(plainHeader.find("HOLDKEY"), std::string::npos) << plainHeader;
+            EXPECT_EQ(locks(), 0);
+            for (const auto& [id, status] : JobStatuses(root))
+                EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
+        }
+    for (const auto& [what, count] : seen) std::printf("%s: %d\n", what.c_str(), count);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "print_sheets.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
+#include "win/kernel32.h"
 #include "win/platform_control.h"
 
 namespace {
@@ -1129,6 +1131,100 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
     }
 }
 
+// A print, the printing preferences and --list-settings start from the same settings: those last
+// accepted in the preferences, else the printer's default settings (here as a settings-file import
+// of the driver stores them: landscape, brightness 5), else the description data's; the options
+// given go over them. The preferences opened with an option keep the rest of where they start.
+TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
+{
+    const std::string document = TwoPageDocument(sandbox_);
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "start.prn";
+    ASSERT_EQ(Run("", output, document).first, 0);
+    {
+        // The import, as a deployment tool runs it, on the command's sandbox.
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+        platform::MountDirectory(platform::kPrinterDriverDirectory, testing_support::DriverDirectory());
+        HMODULE library = LoadLibraryW((std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_U.DLL").c_str());
+        ASSERT_NE(library, nullptr);
+        using SprinstProc = int (*)(LPCSTR, LPCSTR);
+        auto bind = [&](const char* name) { return reinterpret_cast<SprinstProc>(GetProcAddress(library, name)); };
+        ASSERT_EQ(bind("SPRINST_SettingExport")("norvik 8840", "C:\\defaults.xsf"), 0);
+        const std::string file = sandbox_ + "/command/drive_c/defaults.xsf";
+        std::ifstream in(file, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        for (const auto& [from, to] : {std::pair{"nOrientation=1\r\n", "nOrientation=2\r\n"},
+                                       std::pair{"nMonoBrightness=0\r\n", "nMonoBrightness=5\r\n"}}) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, std::strlen(from), to);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        ASSERT_EQ(bind("SPRINST_SettingImport")("norvik 8840", "C:\\defaults.xsf"), 0);
+        FreeLibrary(library);
+        platform::UnloadAllModules();
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
+    }
+    struct Step {
+        const char* sheet;               // the preferences opened with these options and accepted first (null: none)
+        const char* script;              // the steps played on them before OK
+        const char* options;             // the print's and the list's
+        std::vector<std::string> lines;  // lines of the job's header
+        std::map<std::string, std::string> listed;  // values --list-settings gives
+    };
+    const Step steps[] = {
+        // Nothing accepted: the printer's default settings.
+        {nullptr,
+         nullptr,
+         "",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5", "@PJL SET PAPER=A4"},
+         {{"nOrientation", "2"}, {"nMonoBrightness", "5"}, {"nCopies", "1"}}},
+        {nullptr,
+         nullptr,
+         "--paper A3",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET PAPER=A3"},
+         {{"nOrientation", "2"}, {"nPaperSize", "8"}}},
+        // The preferences opened with an option start where a print does.
+        {"--copies 2",
+         "ok\n",
+         "",
+         {"@PJL SET ORIENTATION=LANDSCAPE", "@PJL SET BRIGHTNESS=5"},
+         {{"nCopies", "2"}, {"nMonoBrightness", "5"}}},
+        // A3 accepted, then the preferences opened with three copies keep it.
+        {"", "page 2\nselect 1000 0\nok\n", "", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "2"}}},
+        {"--copies 3",
+         "ok\n",
+         "",
+         {"@PJL SET PAPER=A3", "@PJL SET ORIENTATION=LANDSCAPE"},
+         {{"nPaperSize", "8"}, {"nCopies", "3"}, {"nOrientation", "2"}}},
+        {nullptr, nullptr, "--copies 4", {"@PJL SET PAPER=A3"}, {{"nPaperSize", "8"}, {"nCopies", "4"}}},
+    };
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "start.txt";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.sheet ? step.sheet + std::string(" --preferences, then ") : "") + step.options);
+        if (step.sheet) {
+            std::ofstream(script) << step.script;
+            const auto [status, told] = Run(std::string(step.sheet) + " --preferences --script " + script.string() +
+                                                " --png-dir " + sandbox_ + "/start",
+                                            output);
+            ASSERT_EQ(status, 0) << told;
+            ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        }
+        const auto [status, told] = Run(step.options, output, document);
+        ASSERT_EQ(status, 0) << told;
+        std::ifstream in(output, std::ios::binary);
+        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string header = job.substr(0, job.find("@PJL ENTER"));
+        for (const std::string& line : step.lines) EXPECT_NE(header.find(line + "\r\n"), std::string::npos) << line;
+        const auto [listStatus, list] = Run(std::string(step.options) + " --list-settings", output, "");
+        ASSERT_EQ(listStatus, 0) << list;
+        for (const auto& [key, value] : step.listed) {
+            const std::regex row("(^|\n)" + key + " [^\n]* " + value + "(\n|$)");
+            EXPECT_TRUE(std::regex_search(list, row)) << key << " " << value;
+        }
+    }
+}
+
 // A named setting takes what its field holds on the sheet: a switch 0 or 1, a number within the
 // range of its edit field or of the description data, one of the ids of its option table, a text
 // its dialog field's rule takes. Any other value, the record's own header and checksum, which are
@@ -1332,8 +1428,8 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
          "qelprint: --secure-print needs its password on a line of standard input",
          {}},
         {"", "--secure-print 1234", "9753", 0, "", {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"1234\""}},
-        // What the preferences stored serves the next job.
-        {"", "", nullptr, 0, "", {"@PJL SET HOLDKEY=\"1234\""}},
+        // The ID given was that job's alone: the next job finds none stored.
+        {"", "", nullptr, 1, "no secure-print ID and password are stored", {}},
         // Account Track, with no department stored.
         {"page 1\nselect 1078 10\nselect 1081 0\nselect 1078 12\nselect 1081 1\n",
          "",
@@ -1396,9 +1492,10 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
 // '-' and '_', a registered user's name 1 to 32 bytes of the ANSI code page without '"' or '\')
 // is refused before anything is stored or printed, saying what the field takes, as
 // is a department given with an empty password, also where the printer asks for it at print time.
-// A command refused after the preferences took its credentials leaves the stored ones as they
-// were. The secure-print ID and the department are each entered in their own dialog, so both go
-// together. A field greyed for a function the printer has off says where to turn it on.
+// The credentials a command gives are its job's alone, whether it printed or was refused: a later
+// print finds none stored. The secure-print ID and the department are each entered in their own
+// dialog, so both go together. A field greyed for a function the printer has off says where to
+// turn it on.
 TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsTake)
 {
     struct Step {
@@ -1466,8 +1563,8 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          {"it has characters its field does not take.", "takes 4 to 8", digits},
          "too long or too short",
          {}},
-        // None of the refused commands changed what is stored.
-        {"", "", "", 0, {}, "", {"@PJL SET HOLD=OFF", "@PJL SET ACCOUNTCODE=\"777\""}},
+        // No command stored what it gave.
+        {"", "", "", 1, {"no department and password are stored"}, "", {}},
         {"",
          "--secure-print 1234 --department 555",
          "9753\n8642\n",

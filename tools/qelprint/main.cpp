@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "print_output.h"
 #include "print_settings.h"
 #include <malloc.h>
 #include <sys/mman.h>
@@ -298,6 +299,45 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+// A person's stop (Ctrl-C, a kill, a closed terminal) cancels the print in progress at its next
+// page, so that it leaves no job cut short; the command then ends as the signal ends it. A second
+// one ends the command at once.
+void StopOnSignal(int signal)
+{
+    qelprint::RequestStop(signal);
+    std::signal(signal, SIG_DFL);
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Takes the stop signals from the command's start: until the print begins (`restart` false) a stop
+// also ends a wait for input, such as a password typed at the terminal.
+void StopPrintsOnSignals(bool restart)
+{
+    for (int signal : kStopSignals) {
+        struct sigaction action {};
+        action.sa_handler = StopOnSignal;
+        action.sa_flags = restart ? SA_RESTART : 0;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Commands that print nothing (the sheets, the lists) end at a stop as any program does.
+void EndAtStops()
+{
+    for (int signal : kStopSignals) std::signal(signal, SIG_DFL);
+}
+
+// Ends the command as the signal that stopped it would have: its parent learns that it was stopped.
+void EndAsStopped()
+{
+    const int signal = qelprint::StopRequested();
+    std::fflush(stdout);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Tells what happened to the sandbox's state during the command (a damaged database set aside).
 void ReportStateEvents()
 {
@@ -400,6 +440,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
 
 int main(int argc, char** argv)
 {
+    StopPrintsOnSignals(false);
     KeepFreedMemory();
     // A write beyond the process's file-size limit fails as on a full disk (the job is cancelled,
     // its file removed and the failure named) instead of the limit's signal ending the command
@@ -541,12 +582,24 @@ int main(int argc, char** argv)
     const bool printsToOutput =
         !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
     const auto refused = [&](int status) {
-        std::error_code ec;
-        if (printsToOutput && OutputNameProblem(output).empty() &&
-            !std::filesystem::equivalent(documentPath, output, ec))
-            qelprint::RemoveFailedOutput(output);
+        if (printsToOutput && OutputNameProblem(output).empty()) qelprint::RemoveFailedOutput(output);
         return status;
     };
+    if (!printsToOutput && options.overlay != "create") {
+        EndAtStops();
+        if (qelprint::StopRequested()) EndAsStopped();
+    }
+    // The job would destroy what the print reads, or the sandbox's own state, before a word was said.
+    if (printsToOutput) {
+        const std::string root = sandbox.empty() ? platform::SandboxRoot() : sandbox;
+        const std::string conflict = qelprint::OutputConflict(
+            output, root + "/state",
+            {{"the document being printed", documentPath}, {"the --page-settings file", options.pageSettingsFile}});
+        if (!conflict.empty()) {
+            std::fprintf(stderr, "qelprint: %s\n", conflict.c_str());
+            return kCommandLineWrong;
+        }
+    }
     if (mistake) {
         std::fprintf(stderr, "qelprint: %s\n", mistake.why.c_str());
         if (mistake.usage) Usage(stderr);
@@ -564,11 +617,18 @@ int main(int argc, char** argv)
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!credential.withPassword) continue;
-        if (!ReadPassword(option + " " + credential.name, credential.password)) {
+        if (!ReadPassword(option + " " + credential.name, credential.password) && !qelprint::StopRequested()) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
             return refused(kCommandLineWrong);
         }
     }
+    // A stop before the print begins (while a password is typed) ends it as a refusal does.
+    if (qelprint::StopRequested()) {
+        std::fprintf(stderr, "qelprint: %s\n", qelprint::StoppedText().c_str());
+        refused(kFailed);
+        EndAsStopped();
+    }
+    if (printsToOutput || options.overlay == "create") StopPrintsOnSignals(true);
     // Whatever the driver says in a message box, while printing or in a sheet, the user reads.
     qelprint::TellMessageBoxes(stderr);
     if (list) return ListLibraries();
@@ -603,12 +663,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return refused(kFailed);
     }
-    // The job is written into the output as the pages are read: a document that is its own output
-    // would be emptied under the reader.
-    if (std::error_code ec; printsToOutput && std::filesystem::equivalent(documentPath, output, ec)) {
-        std::fprintf(stderr, "qelprint: %s is the document being printed; give another --output\n", output.c_str());
-        return 1;
-    }
     qelprint::PrintSummary summary;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
@@ -622,7 +676,9 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return refused(kFailed);
+        const int status = refused(kFailed);
+        if (qelprint::StopRequested()) EndAsStopped();
+        return status;
     }
     if (options.overlay == "create") {
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",
@@ -644,5 +700,7 @@ int main(int argc, char** argv)
         std::printf("%.2f pages/s (%d pages in %.3f s), %llu job bytes, %.1f MB peak memory\n",
                     seconds.count() > 0 ? summary.pages / seconds.count() : 0.0, summary.pages, seconds.count(),
                     static_cast<unsigned long long>(summary.bytes), PeakResidentBytes() / 1048576.0);
+    // A stop that came after the job was whole leaves the job; the command still ends as stopped.
+    if (qelprint::StopRequested()) EndAsStopped();
     return 0;
 }

@@ -1,15 +1,8 @@
-// The print command's credentials: what their fields take, the user's stored ones and the lock
-// of the sandbox's user settings.
+// The print command's credentials: what their fields take and how the printer takes them.
 #include "print_credentials.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "auth/auth_settings.h"
 #include "devmode_block.h"
@@ -123,19 +116,6 @@ constexpr CredentialField kCredentialFields[] = {
     {"DepartmentPassword", &JobOptions::department, true, "--department", "department password"},
     {"RecipientUserName", &JobOptions::user, false, "--user", "user name"},
     {"RecipientPassword", &JobOptions::user, true, "--user", "user password"},
-};
-
-// ---- The stored credentials ----
-
-constexpr StoredPlace kStoredCredentialPlaces[] = {
-    {u"\\Authentication", u"UserType"},
-    {u"\\Authentication", u"UserName"},
-    {u"\\Authentication", u"UserPass"},
-    {u"\\Authentication", u"UserServerSetting"},
-    {u"\\AccountTrack", u"DepartmentName"},
-    {u"\\AccountTrack", u"DepartmentPass"},
-    {u"\\SecurePrint", u"ID"},
-    {u"\\SecurePrint", u"Pass"},
 };
 
 // Why `value` cannot be entered in the field of the data's rule `ruleName`: "" when it can (or the
@@ -324,54 +304,6 @@ CredentialMode ReadCredentialMode(const JobOptions& options)
     }
     ClosePrinter(printer);
     return mode;
-}
-
-StoredCredentials::~StoredCredentials()
-{
-    for (StoredValue& value : values) std::fill(value.data.begin(), value.data.end(), BYTE{0});
-}
-
-void ReadStoredCredentials(const JobOptions& options, StoredCredentials& stored)
-{
-    stored.printerKey.clear();
-    stored.values.clear();
-    const ModelVariant* model = FindModel(options.model);
-    if (!model) return;
-    std::u16string name = PrinterName(*model);
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(name.data(), &printer, nullptr)) return;
-    WCHAR path[260] = {};
-    if (Auth_FormatPrinterKeyPath(printer, path)) stored.printerKey = path;
-    ClosePrinter(printer);
-    if (stored.printerKey.empty()) return;
-    stored.values = ReadStoredValues(stored.printerKey, kStoredCredentialPlaces);
-}
-
-void PutBackStoredCredentials(const StoredCredentials& stored)
-{
-    PutBackStoredValues(stored.printerKey, kStoredCredentialPlaces, stored.values);
-}
-
-UserSettingsLock::UserSettingsLock()
-{
-    const std::string root = platform::SandboxRoot();
-    if (root.empty()) return;
-    const std::string path = (std::filesystem::path(root) / "user-settings.lock").string();
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            close(fd_);
-            fd_ = -1;
-            return;
-        }
-}
-
-void UserSettingsLock::Release()
-{
-    if (fd_ < 0) return;
-    close(fd_);  // drops the lock
-    fd_ = -1;
 }
 
 }  // namespace qelprint

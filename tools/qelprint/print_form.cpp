@@ -1,7 +1,7 @@
 // Overlay form jobs of the print command: checking the registered form a job prints over,
-// reading what a job that records a form registered, and taking back what such a job stored when
-// it fails. The driver itself creates, registers and fills the form file; this is the command's
-// side of it.
+// reading what a job that records a form registered in its view and registering it in the
+// sandbox's store, and taking back the file of such a job when it fails. The driver itself
+// creates, registers and fills the form file; this is the command's side of it.
 #include "print_form.h"
 
 #include <algorithm>
@@ -50,28 +50,6 @@ StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
     return value;
 }
 
-std::vector<StoredValue> ReadStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places)
-{
-    std::vector<StoredValue> values;
-    for (const StoredPlace& place : places)
-        values.push_back(printerKey.empty() ? StoredValue{} : ReadUserValue(printerKey + place.subKey, place.name));
-    return values;
-}
-
-void PutBackStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places,
-                         const std::vector<StoredValue>& values)
-{
-    if (printerKey.empty()) return;
-    for (size_t i = 0; i < values.size() && i < places.size(); ++i) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, (printerKey + places[i].subKey).c_str(), 0, KEY_WRITE, &key) !=
-            ERROR_SUCCESS)
-            continue;
-        WriteStoredValue(key, places[i].name, values[i]);
-        RegCloseKey(key);
-    }
-}
-
 namespace {
 
 // The printing user's key of the printer, where the registered forms are kept; null when it
@@ -102,53 +80,30 @@ bool ReadStart(HANDLE file, size_t limit, std::vector<BYTE>& bytes)
     return true;
 }
 
-StoredValue NumberValue(DWORD number)
-{
-    StoredValue value{true, REG_DWORD, std::vector<BYTE>(sizeof number)};
-    for (size_t i = 0; i < sizeof number; ++i) value.data[i] = static_cast<BYTE>(number >> (8 * i));
-    return value;
-}
-
-// The text of a REG_SZ value without its terminator; empty for any other value.
-std::u16string TextOf(const StoredValue& value)
-{
-    if (!value.present || value.type != REG_SZ) return {};
-    std::u16string text(value.data.size() / sizeof(WCHAR), u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(value.data[2 * i] | value.data[2 * i + 1] << 8);
-    return std::u16string(wstr::View(text.c_str()));
-}
-
-// The folder of a Windows path with its last backslash, as the form file dialog remembers it.
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-}
-
 bool IsRegularFile(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Whether a regular file is at `path`, and its bytes when it is no larger than a form can be.
-void ReadFileBytesBefore(const std::u16string& path, FormStateBefore& before)
+}  // namespace
+
+FormFileBefore ReadFormFileBefore(const std::u16string& path)
 {
-    before.file.reset();
+    FormFileBefore before;
+    before.path = path;
     before.fileExisted = IsRegularFile(path);
-    if (!before.fileExisted) return;
+    if (!before.fileExisted) return before;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) return before;
     std::vector<BYTE> bytes;
     if (ReadStart(file, kFormFileBytesMax, bytes) && bytes.size() < kFormFileBytesMax &&
         bytes.size() == GetFileSize(file, nullptr))
         before.file = std::move(bytes);
     CloseHandle(file);
+    return before;
 }
-
-}  // namespace
 
 std::u16string FormNameOf(std::u16string_view path)
 {
@@ -264,54 +219,9 @@ std::string FormText(size_t number, const std::u16string& path)
     return std::to_string(number) + " \"" + wstr::ToUtf8(FormNameOf(path)) + "\" (" + wstr::ToUtf8(path) + ")";
 }
 
-FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path)
-{
-    FormStateBefore before;
-    before.path = path;
-    if (HKEY key = OpenUserFormsKey(printerName)) {
-        before.keyOpened = true;
-        before.count = ReadStoredValue(key, u"FormCount");
-        before.lastAccessed = ReadStoredValue(key, u"FormLastAccessed");
-        before.initialDir = ReadStoredValue(key, u"FormInitialDir");
-        before.number = Frm_FindPath(key, path);
-        RegCloseKey(key);
-    }
-    ReadFileBytesBefore(path, before);
-    return before;
-}
-
-void ReadFormFileBefore(const std::u16string& printerName, const std::u16string& path, FormStateBefore& before)
-{
-    before.path = path;
-    before.number = 0;
-    if (HKEY key = OpenUserFormsKey(printerName)) {
-        before.number = Frm_FindPath(key, path);
-        RegCloseKey(key);
-    }
-    ReadFileBytesBefore(path, before);
-}
-
-void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before)
+void PutBackFormFile(const FormFileBefore& before)
 {
     const std::u16string& windowsPath = before.path;
-    if (HKEY key = before.keyOpened ? OpenUserFormsKey(printerName) : nullptr) {
-        Frm_ChangeInTransaction(key, [&](HKEY joined) {
-            const DWORD number = Frm_FindPath(joined, windowsPath);
-            if (before.number == 0 && !Frm_UnregisterPath(joined, number, windowsPath, before.count.present))
-                return false;
-            // The job forgets the user's last form at its start and names its own once registered.
-            const DWORD own = number ? number : before.number;
-            const StoredValue last = ReadStoredValue(joined, u"FormLastAccessed");
-            if (last != before.lastAccessed && (!last.present || (own && last == NumberValue(own))) &&
-                !WriteStoredValue(joined, u"FormLastAccessed", before.lastAccessed))
-                return false;
-            const StoredValue folder = ReadStoredValue(joined, u"FormInitialDir");
-            if (folder != before.initialDir && wstr::EqualI(TextOf(folder), FolderOf(windowsPath)))
-                return WriteStoredValue(joined, u"FormInitialDir", before.initialDir);
-            return true;
-        });
-        RegCloseKey(key);
-    }
     if (!before.fileExisted) {
         if (IsRegularFile(windowsPath)) DeleteFileW(windowsPath.c_str());
         return;
@@ -361,15 +271,14 @@ std::string FormNotRecordedText(const std::string& path, const FormDialogRecord&
     return "the form was not recorded into " + path + ": " + why + "; nothing was stored";
 }
 
-bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& windowsPath, PrintSummary& summary,
-                      std::string& error)
+bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& windowsPath, RecordedForm& form,
+                      PrintSummary& summary, std::string& error)
 {
     const std::string path = wstr::ToUtf8(windowsPath);
     DWORD number = 0;
-    // Found by its path: the user's last accessed form may meanwhile be one another command
-    // recorded.
     if (HKEY key = OpenUserFormsKey(printerName)) {
         number = Frm_FindPath(key, windowsPath);
+        form.initialDir = ReadStoredValue(key, u"FormInitialDir");
         RegCloseKey(key);
     }
     HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -381,9 +290,30 @@ bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& w
                 (number == 0 ? ": it was not registered" : ": the file holds no page");
         return false;
     }
+    form.path = windowsPath;
     summary.formPath = path;
-    summary.formNumber = number;
     summary.formBytes = bytes;
+    return true;
+}
+
+bool PublishRecordedForm(const std::u16string& printerName, const RecordedForm& form, PrintSummary& summary,
+                         std::string& error)
+{
+    DWORD number = 0;
+    HKEY key = OpenUserFormsKey(printerName);
+    // Numbered in the store as it is now: commands recording at once each get a number of their own.
+    const bool stored = key && Frm_ChangeInTransaction(key, [&](HKEY joined) {
+                            number = Frm_RegisterPathIn(joined, form.path);
+                            return number != 0 && (!form.initialDir.present ||
+                                                   WriteStoredValue(joined, u"FormInitialDir", form.initialDir));
+                        });
+    if (key) RegCloseKey(key);
+    if (!stored) {
+        error = "the form was not recorded into " + wstr::ToUtf8(form.path) +
+                ": it could not be registered for the user" + ErrorText(GetLastError()) + "; nothing was stored";
+        return false;
+    }
+    summary.formNumber = number;
     return true;
 }
 

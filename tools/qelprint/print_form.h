@@ -1,6 +1,6 @@
 // Overlay form jobs of the print command: the registered form a job prints over, checked whole
-// before the job starts; the form a job records, found by the path its file dialog gave; and what
-// a job that records a form and fails had stored, taken back.
+// before the job starts; the form a job records, found by the path its file dialog gave and
+// registered for the user once the job is whole; and the file of a job that fails, taken back.
 #pragma once
 
 #include <optional>
@@ -66,39 +66,18 @@ bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value);
 // The value `name` of the user's key `path` (below HKEY_CURRENT_USER), or that there is none.
 StoredValue ReadUserValue(const std::u16string& path, const char16_t* name);
 
-// Where a value is kept below the user's key of a printer: the key below it and the value's name.
-struct StoredPlace {
-    const char16_t* subKey;
-    const char16_t* name;
-};
-// The values at `places` below the user's printer key `printerKey`, one per place in order (none
-// where the key or the value is missing).
-std::vector<StoredValue> ReadStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places);
-// Puts `values` (one per place, as ReadStoredValues gave them) back at `places`: a value there was
-// none of is removed; a place whose key cannot be opened is left alone. Nothing when `printerKey`
-// is empty.
-void PutBackStoredValues(const std::u16string& printerKey, std::span<const StoredPlace> places,
-                         const std::vector<StoredValue>& values);
-
-// The user's form values and the form file as they were before a job that records a form into
-// `path` (a Windows path).
-struct FormStateBefore {
-    bool keyOpened = false;
-    StoredValue count, lastAccessed, initialDir;
-    std::u16string path;                    // the form file the values below are of
-    DWORD number = 0;                       // the number `path` was registered under (0: none)
+// The form file as it was before a job that records a form into `path` (a Windows path): read for
+// the file the command typed, and again for the one the dialog gave when that differs, before the
+// driver creates it.
+struct FormFileBefore {
+    std::u16string path;
     bool fileExisted = false;               // a regular file was at `path`
     std::optional<std::vector<BYTE>> file;  // its bytes, when it is no larger than a form can be
 };
-FormStateBefore ReadFormStateBefore(const std::u16string& printerName, const std::u16string& path);
-// Reads again what `before` holds of a form file, for `path`: the file the dialog gave once it
-// differs from the one the command typed, read before the driver creates or registers it.
-void ReadFormFileBefore(const std::u16string& printerName, const std::u16string& path, FormStateBefore& before);
-// Takes back what a form job that failed stored, in one registry transaction, leaving what other
-// jobs changed meanwhile: the registration of `before.path` it made, "FormLastAccessed" while it
-// is missing or names that form, "FormInitialDir" while it names the folder of `before.path`; then
-// the file it created is removed, or the one it replaced gets its former bytes back.
-void PutBackFormState(const std::u16string& printerName, const FormStateBefore& before);
+FormFileBefore ReadFormFileBefore(const std::u16string& path);
+// Takes back the file of a form job that failed: the file it created is removed, or the one it
+// replaced gets its former bytes back.
+void PutBackFormFile(const FormFileBefore& before);
 
 // Why a form job ended before it recorded its form into `path`: the reason the file dialog gave;
 // else `jobFailure`, how the job failed once it had started or before the driver asked for the
@@ -106,10 +85,23 @@ void PutBackFormState(const std::u16string& printerName, const FormStateBefore& 
 // created there (tried without leaving a file behind).
 std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure);
 
-// What a form job recorded into `path` (the file its dialog gave): the path, the number it is
-// registered under and the size of its file. False with `error` when it is not registered or the
-// file holds no page after its head, which no later job can print.
-bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& path, PrintSummary& summary,
-                      std::string& error);
+// What a form job registered in the user's form values of its own view (see print_job.cpp): the
+// form's path and the folder the form file dialog starts in next.
+struct RecordedForm {
+    std::u16string path;
+    StoredValue initialDir;
+};
+// Reads, in the job's view, what a form job recorded into `path` (the file its dialog gave): the
+// path and the size of its file into `summary`. False with `error` when it is not registered or
+// the file holds no page after its head, which no later job can print.
+bool ReadRecordedForm(const std::u16string& printerName, const std::u16string& path, RecordedForm& form,
+                      PrintSummary& summary, std::string& error);
+// Registers the recorded form for the user in the sandbox's store, once the job's view has ended,
+// in one transaction: the number it is registered under (its own number, as commands recording at
+// once each get one; the one it had when it was registered already) into `summary`, which also
+// becomes "FormLastAccessed", and the dialog's next folder. False with `error` when it cannot be
+// stored (then nothing is).
+bool PublishRecordedForm(const std::u16string& printerName, const RecordedForm& form, PrintSummary& summary,
+                         std::string& error);
 
 }  // namespace qelprint

@@ -2,14 +2,10 @@
 // whose drawing reaches QELMAR_G (which forwards to the rendering core QELMAR_X), with the document
 // events of QELMAR_C around the job, and the job's bytes written into the output file as the
 // driver writes them.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +19,7 @@
 #include "print_credentials.h"
 #include "print_form.h"
 #include "print_job_checks.h"
+#include "print_output.h"
 #include "print_sheets.h"
 #include "print_settings.h"
 #include "print_setup.h"
@@ -162,9 +159,32 @@ std::string DamagedTemplateFileText(const DcReport& report)
     return "the driver's command template file QELMAR_M.XPD is damaged (" + reason + "); no job was written";
 }
 
+// Keeps the registry changes of the command's job in the command's process, from before its
+// settings are read until the job has ended: the output method, box and credentials the options
+// give, what the rules pass's OK stores and what the job's start saves for the user are the job's
+// alone, and leave the sandbox's store as the person left it whatever ends the command.
+class JobSettingsView {
+public:
+    JobSettingsView() : open_(platform::BeginPrivateRegistry()) {}
+    ~JobSettingsView() { End(); }
+    JobSettingsView(const JobSettingsView&) = delete;
+    JobSettingsView& operator=(const JobSettingsView&) = delete;
+    bool Open() const { return open_; }
+    // Ends the view: what it changed is gone.
+    void End()
+    {
+        if (open_) platform::EndPrivateRegistry();
+        open_ = false;
+    }
+
+private:
+    bool open_;
+};
+
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
 // leaves no output file (a file that was there before is gone as well), also when it is refused
-// before its job starts. A job that records a form prints nothing: `outputPath` is left alone.
+// before its job starts or stopped (RequestStop). A job that records a form prints nothing:
+// `outputPath` is left alone.
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
                     const PageFeed& feed, const platform::engine::PageProgress& progress, PrintSummary& summary,
                     std::string& error)
@@ -179,6 +199,11 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         }
     } failedOutput{outputPath, !recording};
     const ModelVariant* model = FindModel(options.model);
+    JobSettingsView view;
+    if (!view.Open()) {
+        error = "the sandbox's settings cannot be read for the job; nothing was printed";
+        return false;
+    }
     std::vector<BYTE> devmode;
     bool fromPreferences = false;
     if (model == nullptr || !BuildJobDevMode(options, devmode, fromPreferences, error)) {
@@ -206,37 +231,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         error = fault + "; nothing was printed";
         return false;
     }
-    // The user's stored settings are this command's alone from here until its job has started
-    // with them: no other command in the sandbox stores its own or reads these meanwhile.
-    UserSettingsLock userSettingsLock;
-    // An output method or box the options give is this job's alone: it is stored where the sheet
-    // of the rules pass and the job's start take the user's output settings from, and what the
-    // user had stored (which the rules pass's OK may change as well) is put back as soon as the
-    // job has started with them (or when the command ends before that).
-    struct OutputSettingsPutBack {
-        StoredOutputSettings before;
-        void Now()
-        {
-            PutBackOutputSettings(before);
-            before = {};
-        }
-        ~OutputSettingsPutBack() { Now(); }
-    } outputSettings;
-    // The credentials the rules pass stores stay stored once the job has started with them; a
-    // command refused before that puts back what the user had stored.
-    struct CredentialsPutBack {
-        StoredCredentials before;
-        bool kept = false;
-        ~CredentialsPutBack()
-        {
-            if (!kept) PutBackStoredCredentials(before);
-        }
-    } credentials;
-    ReadStoredCredentials(options, credentials.before);
     // Settings no option changed are the printer's own or those the preferences' OK passed through
-    // the rules: they print as they are.
+    // the rules: they print as they are. An output method or box the options give is stored where
+    // the sheet of the rules pass and the job's start take the user's output settings from; like
+    // the credentials the rules pass enters, it stays in the job's view.
     if (!HasDefaultDocumentSettings(options)) {
-        StoreGivenOutputSettings(options, devmode, outputSettings.before);
+        StoreGivenOutputSettings(options, devmode);
         if (!ApplyPrinterRules(options, devmode, error)) return false;
     }
     // No job is held by the printer for a password that nobody gave.
@@ -254,7 +254,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // driver creates, registers and fills the file the dialog gives it, which has the dialog's
     // extension added when the name given has none.
     const auto formDialog = std::make_shared<FormDialogRecord>();
-    FormStateBefore formBefore;
+    FormFileBefore formBefore;
     struct ScriptReset {
         bool active = false;
         ~ScriptReset()
@@ -268,7 +268,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     if (options.overlay == "create") {
         const std::u16string formPath = FormDialogPath(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
-        formBefore = ReadFormStateBefore(printerName, formPath);
+        formBefore = ReadFormFileBefore(formPath);
         scriptReset.active = true;
         platform::SetMessageBoxScript([formDialog](const platform::MessageBoxRecord& box) {
             if ((box.type & 0x0F) == MB_YESNO) return IDYES;
@@ -297,13 +297,13 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         });
         // The dialog tells its hook the file it accepted (CDN_FILEOK) before it gives it to the
         // driver: the file's former state is read then, when it is not the one read above.
-        platform::SetMessageObserver([formDialog, &formBefore, &printerName](const platform::MessageEvent& event) {
+        platform::SetMessageObserver([formDialog, &formBefore](const platform::MessageEvent& event) {
             const auto* notice = reinterpret_cast<const OFNOTIFYW*>(event.lParam);
             if (event.message != WM_NOTIFY || !notice || notice->hdr.code != CDN_FILEOK || !notice->lpOFN ||
                 !notice->lpOFN->lpstrFile)
                 return;
             formDialog->path = wstr::View(notice->lpOFN->lpstrFile);
-            if (formDialog->path != formBefore.path) ReadFormFileBefore(printerName, formDialog->path, formBefore);
+            if (formDialog->path != formBefore.path) formBefore = ReadFormFileBefore(formDialog->path);
         });
     }
     // When the printer asks for a credential as the job starts (its own dialog, in place of the
@@ -339,39 +339,39 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             return true;
         };
     }
-    // The spooler writes the job straight into the output and lists the job with that file, so
-    // that its bytes are written once. A recording's job, which prints nothing, stays with the
-    // spooler.
-    bool regularFile = false;
+    // A print stopped before its job starts writes nothing.
+    if (StopRequested()) {
+        error = StoppedText();
+        return false;
+    }
+    // The spooler writes the job straight into the output and lists the job with the output's
+    // name, so that its bytes are written once; the job takes the output's place once it is whole.
+    // A recording's job, which prints nothing, stays with the spooler.
+    JobOutput output;
     platform::OutputSpace space{UINT64_MAX, UINT64_MAX};
     std::error_code ec;
     if (!recording) {
-        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (output < 0) {
-            error = "cannot write " + outputPath + ": " + std::strerror(errno);
-            return false;
-        }
-        struct stat outputStatus {};
-        regularFile = fstat(output, &outputStatus) == 0 && S_ISREG(outputStatus.st_mode);
+        if (!output.Open(outputPath, error)) return false;
         // A file system without room for a job is told before the job (the spooler stops a job
         // that outgrows the room it has).
-        space = platform::JobOutputSpace(output);
-        if (regularFile && space.room == 0) {
-            close(output);
+        space = platform::JobOutputSpace(output.Descriptor());
+        if (output.RegularFile() && space.room == 0) {
             error = NoRoomText(options, outputPath, space.free, space.room, 0);
             return false;
         }
         const std::filesystem::path listedPath = std::filesystem::absolute(outputPath, ec);
-        platform::SetNextJobOutput(output, ec ? outputPath : listedPath.string());
+        platform::SetNextJobOutput(output.TakeDescriptor(), ec ? outputPath : listedPath.string());
     }
-    // The job's start has taken the user's output settings into the job.
-    auto started = [&](HDC dc, DcReport& report) {
-        outputSettings.Now();
-        credentials.kept = true;
-        userSettingsLock.Release();
-        return !afterStart || afterStart(dc, report);
+    // A stop asked for while the job prints cancels it before its next page.
+    const PageFeed stoppable = [&](std::string& pageError) -> const platform::engine::DocPage* {
+        if (StopRequested()) {
+            pageError = StoppedText();
+            return nullptr;
+        }
+        return feed(pageError);
     };
-    const DcReport report = PrintThroughDc(printerName, devmode, documentName, feed, progress, beforeDoc, started);
+    const DcReport report =
+        PrintThroughDc(printerName, devmode, documentName, stoppable, progress, beforeDoc, afterStart);
     // A document that never started leaves the file with the command.
     if (const int untaken = platform::SetNextJobOutput(-1, {}); untaken >= 0) close(untaken);
     if (!report.ok) {
@@ -379,8 +379,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
         if (error.empty() && !credentialRefusal->empty()) error = *credentialRefusal + "; no job was written";
-        if (error.empty() && report.jobId != 0 && report.lastError == ERROR_DISK_FULL && regularFile)
-            if (const uintmax_t reached = std::filesystem::file_size(outputPath, ec);
+        if (error.empty() && report.jobId != 0 && report.lastError == ERROR_DISK_FULL && output.RegularFile())
+            if (const uintmax_t reached = std::filesystem::file_size(output.WrittenPath(), ec);
                 !ec && OutgrewRoom(space, reached))
                 error = FailureText(report) + "; " + NoRoomText(options, outputPath, space.free, space.room, reached);
         if (error.empty() && report.failedCall == "CreateDCW") {
@@ -390,8 +390,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (options.overlay == "create") {
             // A job that started had its form file created and registered by the driver: what
             // ended it is why, as is what failed before the driver asked for the file (no room
-            // for the job's record). What it stored is taken back.
-            PutBackFormState(printerName, formBefore);
+            // for the job's record). The file it wrote is taken back; the registration was the
+            // job's view's alone.
+            PutBackFormFile(formBefore);
             const std::string jobFailure =
                 report.jobId != 0 || !formDialog->answered ? FailureText(report) : std::string();
             if (error.empty()) error = FormNotRecordedText(wstr::ToUtf8(formBefore.path), *formDialog, jobFailure);
@@ -399,13 +400,23 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (error.empty()) error = FailureText(report);
         return false;
     }
-    if (options.overlay == "create" && !ReadRecordedForm(printerName, formBefore.path, summary, error)) return false;
+    // A recording keeps what it made: its form, registered for the user in the sandbox's store.
+    if (recording) {
+        RecordedForm form;
+        if (!ReadRecordedForm(printerName, formBefore.path, form, summary, error)) return false;
+        view.End();
+        if (!PublishRecordedForm(printerName, form, summary, error)) {
+            PutBackFormFile(formBefore);
+            return false;
+        }
+    }
+    if (!recording && !output.Keep(error)) return false;
     if (const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem; recording && oem.bWmk)
         summary.watermarkLeftOut = wstr::ToUtf8(wstr::View(oem.WmkInfo.szWmkStr));
     summary.pages = report.pagesSent;
     if (!options.pageSettingsFile.empty() && !recording)
         TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
-    summary.bytes = regularFile ? std::filesystem::file_size(outputPath, ec) : 0;
+    summary.bytes = output.RegularFile() ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
     summary.fromPreferences = fromPreferences;

@@ -401,8 +401,10 @@ void PrintPaperList(std::FILE* out)
 
 bool ListSettings(const JobOptions& options, std::FILE* out, std::string& error)
 {
+    // The list gives the values a print of these options starts its job with.
     std::vector<BYTE> devmode;
-    if (!BuildDevMode(options, devmode, error)) return false;
+    bool fromPreferences = false;
+    if (!BuildJobDevMode(options, devmode, fromPreferences, error)) return false;
     OEMDEV oem;
     std::memcpy(&oem, devmode.data() + offsetof(DModeBlock, oem), sizeof oem);
     PrintSettingsList(oem, out);

@@ -369,17 +369,67 @@ bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, st
     return true;
 }
 
+namespace {
+
+// The printer's default settings as an application is given them: its stored DEVMODE, the user's
+// own else the printer's (as the printer was installed with it, or a settings-file import or an
+// application stored it); false when the printer is not installed or the DEVMODE is not one of
+// this driver whose private record passes its checks.
+bool ReadPrinterDefaults(const JobOptions& options, std::vector<BYTE>& devmode)
+{
+    std::u16string name = PrinterName(*FindModel(options.model));
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!platform::PrinterExists(name) || !OpenPrinterW(name.data(), &printer, &defaults)) return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_2W)));
+    const bool read = needed && GetPrinterW(printer, 2, info.data(), static_cast<DWORD>(info.size()), &needed);
+    ClosePrinter(printer);
+    if (!read) return false;
+    PRINTER_INFO_2W printerInfo;
+    std::memcpy(&printerInfo, info.data(), sizeof printerInfo);
+    const auto* stored = reinterpret_cast<const BYTE*>(printerInfo.pDevMode);
+    const size_t available = stored ? info.data() + info.size() - stored : 0;
+    DEVMODEW header{};
+    if (available < kDevModeWithExtraSize) return false;
+    std::memcpy(&header, stored, sizeof header);
+    OEMDEV record;
+    if (header.dmSize != kDevModePublicSize || header.dmDriverExtra != kDevModeDriverExtra ||
+        !Dm_CopyValidOEMDev(printerInfo.pDevMode, available, &record))
+        return false;
+    devmode.assign(stored, stored + kDevModeWithExtraSize);
+    return true;
+}
+
+}  // namespace
+
+bool ReadStartingSettings(const JobOptions& options, std::vector<BYTE>& devmode, SettingsSource& source,
+                          std::string& error)
+{
+    if (options.overPreferences && FindModel(options.model)) {
+        source = SettingsSource::Preferences;
+        if (LoadSheetSettings(options, devmode)) return true;
+        source = SettingsSource::PrinterDefaults;
+        if (ReadPrinterDefaults(options, devmode)) return true;
+    }
+    source = SettingsSource::DescriptionData;
+    JobOptions factory;
+    factory.model = options.model;
+    return BuildDevMode(factory, devmode, error);
+}
+
 bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error)
 {
-    fromPreferences = false;
-    std::vector<BYTE> kept;
-    if (options.overPreferences && FindModel(options.model) && LoadSheetSettings(options, kept)) {
-        if (!ApplyGivenOptions(options, kept, error)) return false;
-        devmode = std::move(kept);
-        fromPreferences = true;
-        return true;
-    }
-    return BuildDevMode(options, devmode, error);
+    SettingsSource source = SettingsSource::DescriptionData;
+    std::vector<BYTE> start;
+    if (!ReadStartingSettings(options, start, source, error)) return false;
+    fromPreferences = source == SettingsSource::Preferences;
+    // Over the description data's settings every option applies, as it has its value.
+    if (source == SettingsSource::DescriptionData) return BuildDevMode(options, devmode, error);
+    if (!ApplyGivenOptions(options, start, error)) return false;
+    devmode = std::move(start);
+    return true;
 }
 
 namespace {
@@ -427,6 +477,78 @@ std::string StoredPrinterFault(std::u16string& name)
     }
     ClosePrinter(printer);
     return fault;
+}
+
+// The driver's registration as the command makes it: its name and its files in the driver folder.
+void DescribeDriver(platform::PrinterInstall& install)
+{
+    install.driverName = kDriverName;
+    install.driverFile = u"QELMAR_G.DLL";
+    install.configFile = u"QELMAR_C.DLL";
+    install.dataFile = u"QELMAR_D.XPD";
+    install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
+                              u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
+}
+
+// A stored value as a message quotes it: whole up to 40 characters, else its start and its length.
+std::string QuotedValue(std::u16string_view value)
+{
+    constexpr size_t kShown = 40;
+    if (value.size() <= kShown) return "\"" + wstr::ToUtf8(value) + "\"";
+    return "\"" + wstr::ToUtf8(value.substr(0, kShown)) + "...\" (" + std::to_string(value.size()) + " characters)";
+}
+
+// The names of a list of files ("a\0b\0\0"), each without its folder.
+std::vector<std::u16string> FileNames(const char16_t* list)
+{
+    std::vector<std::u16string> names;
+    for (const char16_t* name = list; name && *name; name += std::char_traits<char16_t>::length(name) + 1) {
+        const std::u16string_view path(name);
+        names.emplace_back(path.substr(path.find_last_of(u'\\') + 1));
+    }
+    return names;
+}
+
+// What is wrong with the installed driver's registration against the one the command makes
+// (`expected`): a value that names no plain file of the driver folder, or another file than the
+// driver's (a value damaged in the sandbox's store); empty when it is the driver's.
+std::string DriverRegistrationFault(std::u16string& printerName, const platform::PrinterInstall& expected)
+{
+    if (platform::DriverFileFault file; platform::FindDriverFileFault(kDriverName, file))
+        return "value \"" + wstr::ToUtf8(file.valueName) + "\" is " + QuotedValue(file.value) +
+               ", not a file name in the driver folder";
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(printerName.data(), &printer, &defaults)) return "";
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(DRIVER_INFO_3W)));
+    const bool read = needed && GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed);
+    ClosePrinter(printer);
+    if (!read) return "registration cannot be read";
+    DRIVER_INFO_3W info;
+    std::memcpy(&info, buffer.data(), sizeof info);
+    const struct {
+        const char* value;
+        const char16_t* stored;
+        const std::u16string& wanted;
+    } files[] = {
+        {"Driver", info.pDriverPath, expected.driverFile},
+        {"Configuration File", info.pConfigFile, expected.configFile},
+        {"Data File", info.pDataFile, expected.dataFile},
+    };
+    for (const auto& file : files) {
+        const std::vector<std::u16string> names = FileNames(file.stored);
+        const std::u16string name = names.empty() ? std::u16string() : names.front();
+        if (!wstr::EqualI(name, file.wanted))
+            return "value \"" + std::string(file.value) + "\" is " + QuotedValue(name) + ", not " +
+                   wstr::ToUtf8(file.wanted);
+    }
+    const std::vector<std::u16string> dependent = FileNames(info.pDependentFiles);
+    if (!std::equal(dependent.begin(), dependent.end(), expected.dependentFiles.begin(), expected.dependentFiles.end(),
+                    [](const std::u16string& a, const std::u16string& b) { return wstr::EqualI(a, b); }))
+        return "list \"Dependent Files\" is not the driver's";
+    return "";
 }
 
 bool SameFolder(const std::string& a, const std::string& b)
@@ -583,13 +705,8 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
 
         install.name = name;
         install.port = u"FILE:";
-        install.driverName = kDriverName;
         install.driverHostDirectory = driverHostDirectory;
-        install.driverFile = u"QELMAR_G.DLL";
-        install.configFile = u"QELMAR_C.DLL";
-        install.dataFile = u"QELMAR_D.XPD";
-        install.dependentFiles = {u"QELMAR_X.DLL", u"QELMAR_U.DLL", u"QELMAR_F.DLL", u"QELMAR_J.DLL",
-                                  u"QELMAR_C.XPD", u"QELMAR_M.XPD", u"QELMAR__.XPD"};
+        DescribeDriver(install);
         install.devMode = devmode;
         // The printer-wide settings go in with the printer, so no other command sees it without them.
         const BYTE* bytes = reinterpret_cast<const BYTE*>(&devDMode);
@@ -605,12 +722,19 @@ bool EnsurePrinter(const JobOptions& options, const std::string& driverHostDirec
     };
 
     if (platform::PrinterExists(name)) {
-        // A driver file named by the stored registration is a file of the driver folder; one that
-        // names anything else is refused before any library is loaded.
-        if (platform::DriverFileFault file; platform::FindDriverFileFault(kDriverName, file)) {
-            error = "the installed driver's value \"" + wstr::ToUtf8(file.valueName) + "\" is \"" +
-                    wstr::ToUtf8(file.value) + "\", not a file name in the driver folder; nothing is loaded from it";
-            return false;
+        // The driver's registration names the driver's own files; one damaged in the store (a
+        // value naming another file, or none of the driver folder) is made again before any
+        // library is loaded, as an upgrade makes it: the printer keeps its settings.
+        platform::PrinterInstall expected;
+        DescribeDriver(expected);
+        if (const std::string damaged = DriverRegistrationFault(name, expected); !damaged.empty()) {
+            std::fprintf(stderr, "qelprint: the installed driver's %s; it is registered again\n", damaged.c_str());
+            DWORD code = 0;
+            if (!prepare()) return false;
+            if (!platform::UpdatePrinterDriver(install, &code)) {
+                error = "cannot register the printer driver again" + ErrorText(code);
+                return false;
+            }
         }
         const std::string fault = StoredPrinterFault(name);
         if (fault.empty()) {

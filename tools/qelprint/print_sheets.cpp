@@ -601,15 +601,8 @@ LSTATUS StoreSheetSettings(const JobOptions& options, const std::vector<BYTE>& d
     return status;
 }
 
-// The user's output settings, by their keys in the settings-key table, and where the driver keeps
-// each: a value under a key of its own below the user's printer key, in the same order.
+// The user's output settings, by their keys in the settings-key table.
 constexpr const char* kOutputSettings[] = {"nOutputMethod", "szBoxFileName", "szBoxNumber"};
-constexpr StoredPlace kOutputSettingPlaces[] = {
-    {u"\\OutputMethod", u"OutputMethodValue"},
-    {u"\\BoxFileName", u"BoxFileNameValue"},
-    {u"\\BoxNumber", u"BoxNumberValue"},
-};
-static_assert(std::size(kOutputSettings) == std::size(kOutputSettingPlaces));
 
 // The user's key of an open printer ("Software\<vendor>\<driver>\<printer>"); empty when the
 // printer's names cannot be had.
@@ -665,21 +658,22 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
 {
     std::u16string device = name;
     std::vector<BYTE> in(kDevModeWithExtraSize), out(kDevModeWithExtraSize);
-    // The sheet starts from the settings the options give, else from those kept from the last
-    // accepted sheet, else (no input at all) from the printer's own.
-    bool hasInput = true;
-    if (!HasDefaultDocumentSettings(options)) {
-        if (!BuildDevMode(options, in, error)) return false;
-    } else {
-        hasInput = LoadSheetSettings(options, in);
+    // The sheet starts where a print starts: the settings last accepted, else the printer's
+    // defaults, else the description data's, with the options given over them.
+    JobOptions start = options;
+    start.overPreferences = true;
+    bool fromPreferences = false;
+    if (!BuildJobDevMode(start, in, fromPreferences, error)) return false;
+    // What the sheet stores reaches the sandbox's store when it closes: the output settings the
+    // options give, which the sheet shows, only when it is accepted; what its dialogs stored at
+    // once (My Tab's groups, the Easy Sets) and its OK stored, in any case. Meanwhile a print
+    // reads the settings as the person left them.
+    if (!platform::BeginPrivateRegistry()) {
+        error = "the sandbox's settings cannot be read for the printing preferences";
+        return false;
     }
-    // The user's stored settings are the sheet's while it is open: no print in the sandbox reads
-    // the output settings stored for it, nor stores its own for the sheet to show and keep.
-    UserSettingsLock userSettingsLock;
-    // The output settings the options give are what the sheet shows; they stay stored only when
-    // the sheet is accepted.
-    StoredOutputSettings before;
-    StoreGivenOutputSettings(options, in, before);
+    StoreGivenOutputSettings(options, in);
+    const size_t given = platform::PrivateRegistryChanges();
     // My Tab's right-click menu and its Edit dialog store the groups they change at once, whatever
     // ends the sheet.
     const std::u16string printerKey = UserPrinterKey(printer);
@@ -688,15 +682,21 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     const std::vector<BYTE> easySets = StoredEasySets(printer, printerKey);
     // Overlay Information stores a form it imports or deletes at once.
     const std::vector<std::u16string> forms = RegisteredForms(name);
-    const LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                            hasInput ? reinterpret_cast<DEVMODEW*>(in.data()) : nullptr,
-                                            (hasInput ? DM_IN_BUFFER : 0) | DM_OUT_BUFFER | DM_PROMPT);
+    const LONG answer =
+        DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                            reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
     outcome.myTabStored = ReadUserValue(printerKey, u"MyTabData").data != groups;
     outcome.easySetsStored = StoredEasySets(printer, printerKey) != easySets;
     outcome.forms = RegisteredForms(name);
     outcome.formsStored = outcome.forms != forms;
     outcome.accepted = answer == IDOK;
-    if (!outcome.accepted) PutBackOutputSettings(before);
+    if (const DWORD stored = platform::EndPrivateRegistry(outcome.accepted ? 0 : given); stored != ERROR_SUCCESS) {
+        error = outcome.accepted
+                    ? "the accepted settings were not stored" + ErrorText(stored) + "; the next print does not use them"
+                    : "what the printing preferences' dialogs stored was not kept" + ErrorText(stored);
+        outcome = SheetOutcome{};
+        return false;
+    }
     if (answer < 0) {
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -922,29 +922,16 @@ bool HasDefaultDocumentSettings(const JobOptions& options)
            !options.department.given && !options.user.given;
 }
 
-void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode, StoredOutputSettings& before)
+void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode)
 {
-    before = {};
     const bool given = std::any_of(std::begin(kOutputSettings), std::end(kOutputSettings),
                                    [&](const char* setting) { return GivesSetting(options.settings, setting); });
     const ModelVariant* model = FindModel(options.model);
-    if (!model || devmode.size() != kDevModeWithExtraSize) return;
+    if (!given || !model || devmode.size() != kDevModeWithExtraSize) return;
     std::u16string name = PrinterName(*model);
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (!OpenPrinterW(name.data(), &printer, &defaults)) return;
-    before.printerKey = UserPrinterKey(printer);
-    if (before.printerKey.empty()) {
-        ClosePrinter(printer);
-        return;
-    }
-    // What was stored is kept also when nothing is given: the sheet's OK stores the output
-    // settings it shows (secure print where the printer forces it), which are put back as well.
-    before.values = ReadStoredValues(before.printerKey, kOutputSettingPlaces);
-    if (!given) {
-        ClosePrinter(printer);
-        return;
-    }
     // The values not given are written as they were read: the sheet's OK writes all three.
     AuthSettingRecord record{};
     Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr);
@@ -960,11 +947,6 @@ void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>
         std::copy(std::begin(oem.szBoxNumber), std::end(oem.szBoxNumber), record.boxNumber);
     Auth_WriteBoxAndOutputValues(printer, &record);
     ClosePrinter(printer);
-}
-
-void PutBackOutputSettings(const StoredOutputSettings& before)
-{
-    PutBackStoredValues(before.printerKey, kOutputSettingPlaces, before.values);
 }
 
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,

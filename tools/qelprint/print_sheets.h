@@ -107,17 +107,8 @@ bool HasDefaultDocumentSettings(const JobOptions& options);
 // beside the document settings: a sheet opens showing the stored ones and stores its own at OK,
 // and a job's start takes the stored ones. Those that the "-o" assignments of `options` give are
 // stored from `devmode` (the settings the options built), so that the sheet and the job of these
-// options take them; the values stored before are kept in `before` (also when none is given, and
-// nothing is stored), which PutBackOutputSettings puts back once the job has started with them or
-// the sheet is cancelled.
-struct StoredOutputSettings {
-    std::u16string printerKey;        // the user's key of the printer, which the values are below
-    std::vector<StoredValue> values;  // one per output setting, in that order; empty: nothing was stored
-};
-void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode,
-                              StoredOutputSettings& before);
-// Puts back the values StoreGivenOutputSettings found (a value there was none of is removed).
-void PutBackOutputSettings(const StoredOutputSettings& before);
+// options take them: the caller keeps them to its own registry view (BeginPrivateRegistry).
+void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode);
 
 // The window front end: shows the innermost dialog of a sheet in a window and turns the mouse
 // and keyboard of a person into the platform's input. Empty, with `error` set, when no display

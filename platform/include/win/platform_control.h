@@ -141,6 +141,24 @@ std::u16string ProcessUserSid();
 bool ImpersonateUser(std::u16string_view sid);
 void RevertImpersonation();
 
+// ---- A registry of the process's own ----
+// From BeginPrivateRegistry the registry this process reads is the sandbox's as it stood then, with
+// the process's own changes over it; what it changes (printer data, forms and every other key the
+// registry holds) is kept in the process and reaches neither the sandbox's store nor any other
+// process. The view ends with EndPrivateRegistry, with SetSandboxRoot, or with the process, however
+// it ends: what was not published is gone. The job list and the job ids stay shared. Keys opened
+// in a view work only while it lasts. False when the view cannot be had (nothing changes then).
+bool BeginPrivateRegistry();
+bool PrivateRegistryActive();
+// The number of changes made in the view so far: keys made and removed, values set and removed
+// (0 without a view).
+size_t PrivateRegistryChanges();
+// Ends the view. The changes after the first `publishFrom` are then made in the sandbox's store,
+// in the order they were made and all in one transaction (a value or key removed meanwhile by
+// another process is left as it is); with the default, none. ERROR_SUCCESS, or the error that kept
+// them out, and then none of them was kept.
+DWORD EndPrivateRegistry(size_t publishFrom = static_cast<size_t>(-1));
+
 // ---- Spooler ----
 // Printers, their drivers, data and forms are kept in the sandbox's machine registry, so a
 // printer installed once keeps its settings between runs.

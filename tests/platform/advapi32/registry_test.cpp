@@ -375,6 +375,44 @@ TEST_F(RegistryTest, DamagedDatabaseIsSetAsideAndStartedAnew)
     }
 }
 
+// Each damaged database set aside keeps a name of its own, which the report names: a second or
+// third one replaces no copy set aside before it.
+TEST_F(RegistryTest, EachDamagedDatabaseSetAsideKeepsANameOfItsOwn)
+{
+    const std::string file = sandbox_ + "/state/state.db";
+    std::vector<std::string> damaged;  // the bytes of each damaged database, in order
+    for (DWORD round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile");
+        SetDword(key, u"Round", round);
+        RegCloseKey(key);
+        Reload();
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::memset(bytes.data(), 'X', 100);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        damaged.push_back(bytes);
+        platform::TakeStateReports();
+
+        HKEY gone;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Fragile", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+        const std::string aside = file + ".damaged" + (round > 1 ? "-" + std::to_string(round) : "");
+        const std::vector<std::string> reports = platform::TakeStateReports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("it was set aside as " + aside + " and a new one begun"), std::string::npos)
+            << reports[0];
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        std::ifstream in(file + ".damaged" + (i > 0 ? "-" + std::to_string(i + 1) : ""), std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == damaged[i])
+            << "copy " << i + 1;
+    }
+}
+
 // Another process closes the database while this one opens it: its last close removes the
 // write-ahead log's index and then the log, with this process between reading the index and
 // looking for the log. The log is gone because it was folded into the file, not lost: the

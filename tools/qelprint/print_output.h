@@ -1,0 +1,64 @@
+// The print command's output file and the end of a print a person stops: the job is written under
+// a temporary name beside the output and takes the output's place only when it is whole, and a
+// signal that asks the command to stop cancels the job at its next page. What the output may not
+// be (the sandbox's own state, a file the print reads) is refused before anything is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qelprint {
+
+// Why `output` cannot take a print's job: it lies in the sandbox's state folder `stateFolder`
+// (the state database, its log and index, the spooled jobs) or it is one of `inputs` (the files the
+// print reads, each with what to call it: {"the document being printed", path}), by any name; ""
+// when it can. Nothing is written or removed.
+struct InputFile {
+    std::string what;
+    std::string path;
+};
+std::string OutputConflict(const std::string& output, const std::string& stateFolder,
+                           const std::vector<InputFile>& inputs);
+
+// Asks the command to stop, from a signal handler (only async-signal-safe work): the print in
+// progress is cancelled at its next page, or before it starts.
+void RequestStop(int signal);
+// The signal that asked the command to stop; 0 when none did.
+int StopRequested();
+// What a stopped print tells: "stopped by SIGINT: the job was cancelled and no output was written".
+std::string StoppedText();
+
+// The file a job is written into. A plain file (or one still to be made) is written under a
+// temporary name beside it ("NAME.partial-XXXXXX", with the mode the file has or a new file gets)
+// and takes its place at Keep, so that the output is never a job cut short: until then an earlier
+// file of that name is as it was. A device or a pipe is written as it is, and takes no rename. The
+// temporary file is removed when the object goes without Keep; only a process killed outright
+// leaves it.
+class JobOutput {
+public:
+    JobOutput() = default;
+    JobOutput(const JobOutput&) = delete;
+    JobOutput& operator=(const JobOutput&) = delete;
+    ~JobOutput();
+    // Opens the file for `path`; false with `error` ("cannot write PATH: why").
+    bool Open(const std::string& path, std::string& error);
+    // The descriptor to write into, once; the caller owns it then.
+    int TakeDescriptor();
+    // The descriptor before it is taken (-1 after), to ask about its file system.
+    int Descriptor() const { return fd_; }
+    // The file the job is written into: the temporary file beside the output, or the output.
+    const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
+    // Whether the job goes into a plain file (whose size can be told).
+    bool RegularFile() const { return regular_; }
+    // Puts the whole job in the output's place; false with `error` when the rename fails (then the
+    // temporary file is removed).
+    bool Keep(std::string& error);
+
+private:
+    std::string path_;       // the output as given
+    std::string temporary_;  // the file written, beside the output; empty: the output itself
+    int fd_ = -1;
+    bool regular_ = false;
+};
+
+}  // namespace qelprint
