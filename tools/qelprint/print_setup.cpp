@@ -399,6 +399,7 @@ bool ReadPrinterDefaults(const JobOptions& options, std::vector<BYTE>& devmode)
         !Dm_CopyValidOEMDev(printerInfo.pDevMode, available, &record))
         return false;
     devmode.assign(stored, stored + kDevModeWithExtraSize);
+    RepairStoredSettings(devmode, "the printer's default settings");
     return true;
 }
 
