@@ -118,7 +118,7 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
         {"1,3,5,7,9,11,13,15 duplex=on\n", 2,
          "pages.txt:1: the Per Page Setting dialog takes a page list of at most 14 characters"},
         {"2 tray=InTrayAuto\n", 2, "pages.txt:1: tray=InTrayAuto is no paper source of the Per Page Setting dialog"},
-        {"2 staple=center\n", 2, "pages.txt:1: staple=center is no per-page staple of the Per Page Setting dialog"},
+        {"2 staple=center\n", 1, "pages.txt:1: staple=center: Center Staple needs the saddle stitcher"},
         {"2 media=\"No such\"\n", 1, "pages.txt:1: no paper named \"No such\" is registered on the printer"},
         // A tab sheet in front of page 1 is the printer's page 1: the document's pages follow it.
         {"1 tab=1 text=\"Front\" sheet=before\n2-3 tray=InTray2\n", 0,

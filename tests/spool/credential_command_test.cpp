@@ -148,6 +148,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
         const char* preferences;  // then the printing preferences accepted ("" none)
         const char* options;
         const char* input;
+        int status;                     // 2: a value given is not taken, 1: something is missing
         std::vector<std::string> told;  // parts of what the command says, in this order
         const char* notTold;            // what it never says ("" nothing checked)
     };
@@ -159,6 +160,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
          "",
          "",
          "",
+         1,
          {"the printer holds every job for secure print (Secure Print Only) and no secure-print ID and password are "
           "stored: give --secure-print ID",
           "; the printer counts jobs by department (Account Track) and no department and password are stored: give "
@@ -169,6 +171,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
          "",
          "--user erin --department D3",
          "\n\n",
+         2,
          {"the password lines for --user erin and --department D3 are empty: the printer takes no registered user or "
           "department without a password"},
          ""},
@@ -176,6 +179,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
          "",
          "--department D1 --secure-print 12",
          "123456789\n123456789\n",
+         2,
          {"the password for --secure-print 12 cannot be entered: it is too long. The secure-print password field "
           "takes 4 to 8 characters, digits 0-9 only",
           "the password for --department D1 cannot be entered: it is too long. The department password field takes up "
@@ -188,6 +192,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
          "2029\ntype 8642\nok\n",
          "",
          "",
+         1,
          {"the printer asks for the department and the registered user when printing, each with its password; give "
           "--department NAME and --user NAME with their passwords on lines of standard input"},
          ""},
@@ -197,7 +202,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
         if (*step.properties) Accept("--printer-properties", step.properties);
         if (*step.preferences) Accept("--preferences", step.preferences);
         const auto [status, text] = Print(step.options, step.input);
-        EXPECT_EQ(status, 1) << text;
+        EXPECT_EQ(status, step.status) << text;
         EXPECT_FALSE(fs::exists(Output()));
         size_t at = 0;
         for (const std::string& part : step.told) {

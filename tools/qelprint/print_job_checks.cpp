@@ -198,6 +198,11 @@ OptionsCheck CheckCommandOptions(const JobOptions& options, bool tilesKeptWaterm
     if (!LoadModelData(error)) return OptionsCheck::Failed;
     std::vector<BYTE> devmode;
     if (!BuildDevMode(options, devmode, error)) return OptionsCheck::Refused;
+    // A credential its field cannot take is the command line's mistake as much as a setting is.
+    if (const std::string fault = CredentialFault(options); !fault.empty()) {
+        error = fault + "; nothing was printed";
+        return OptionsCheck::Refused;
+    }
     if (!options.pageSettingsFile.empty()) {
         PageSettingsList list;
         if (!ReadPageSettingsFile(options.pageSettingsFile, list, error))
