@@ -88,6 +88,21 @@ std::map<HWND, WNDPROC>& PreviousProcedures()
     return procedures;
 }
 
+// The tray list's columns widened to their entries where the list has room: the tray's name
+// stands 20 pixels right of its label's place (the warning picture), the media cells 3 pixels in,
+// and a gap keeps each entry apart from the next column's.
+void FitTrayColumns(HWND list)
+{
+    constexpr int kGap = 4;
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0}, label{LVIR_LABEL, 0, 0, 0};
+    if (!SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)))
+        return;
+    const int name = static_cast<int>(label.left - bounds.left) + 16 + 4 + kGap, cell = 3 + kGap;
+    const int around[] = {name, cell, cell, cell, cell};
+    Dlg_WidenColumnsToEntries(list, around, 5);
+}
+
 }  // namespace
 
 void FillCombos(HWND dialog, PageContext* context)
@@ -224,6 +239,7 @@ int BuildTrayList(HWND dialog, PageContext* context, bool unitWeights)
         RefreshRow(dialog, context, rows, unitWeights);
         ++rows;
     }
+    FitTrayColumns(list);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     return rows;
 }

@@ -274,6 +274,12 @@ int Dlg_FillMediaTypeList(HWND dialog, PageContext* context, int listId, int wei
         if (ColumnShown(kHole))
             SetCell(list, row, cell++, NameOf(values ? values->prePunched : nullptr, slot.prePunchedId));
     }
+    // The cells' pictures (tray warning, orientation) and the indent before the text, and a gap
+    // after it that keeps an entry apart from the next column's.
+    constexpr int kGap = 4;
+    const int indent = LOWORD(GetDialogBaseUnits()) / 4 + kGap;
+    const int around[] = {16 + indent, indent, 16 + indent, indent, indent, indent, indent};
+    Dlg_WidenColumnsToEntries(list, around, cells);
     if (lastVisible >= 0 && g_rowCount > 0) {
         LRESULT keep = lastVisible;
         if ((GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) && keep > 0) --keep;

@@ -1,0 +1,229 @@
+// What the sheets tell a person: each greyed control or hint says what decides it and where that
+// is changed, played as a person's mouse rests on it; the texts of the messages read whole; and
+// the lists show their entries whole where they have room.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sheet_script_fixture.h"
+#include "win/commctrl.h"
+#include "win/platform_control.h"
+#include "win/ui_control.h"
+#include "win/wstr.h"
+
+namespace {
+
+using sheet_test::Act;
+using sheet_test::CurrentPage;
+using sheet_test::ScriptAct;
+using SheetTipsTest = sheet_test::SheetScriptTest;
+
+// The text of the tip shown over `window` now; empty when none shows.
+std::string TipShownOver(HWND window)
+{
+    if (!platform::TooltipShowing()) return {};
+    HWND tip = nullptr;
+    for (HWND popup : platform::PopupsOver(GetAncestor(window, GA_ROOT))) tip = popup;
+    WCHAR text[1024] = {};
+    if (tip) GetWindowTextW(tip, text, 1024);
+    return wstr::ToUtf8(text);
+}
+
+// The middle of control `id` of `dialog` (or of the sheet's page shown) in the client
+// coordinates of the window presented, as "X Y".
+std::string MiddleInWindow(HWND window, HWND control)
+{
+    RECT box{};
+    GetWindowRect(control, &box);
+    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(window, &middle);
+    return std::to_string(middle.x) + " " + std::to_string(middle.y);
+}
+
+HWND ControlInWindow(HWND window, int id)
+{
+    if (HWND own = GetDlgItem(window, id)) return own;
+    return GetDlgItem(CurrentPage(window), id);
+}
+
+// The mouse resting on a greyed control (which takes no mouse: the point lies on the window
+// under it) or on a stop icon shows a tip that names what decides the control and the place
+// where that is changed.
+TEST_F(SheetTipsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
+{
+    const struct {
+        const char* name;
+        bool printerProperties;
+        std::vector<std::string> before;  // steps that bring the control within reach
+        int control;
+        bool greyed;                         // the control itself is greyed: the point is hovered
+        std::vector<const char*> mentioned;  // what decides it and where, as the tip names them
+    } cases[] = {
+        {"Printer Info without a printer address",
+         false,
+         {"page 8"},
+         1201,
+         true,
+         {"network address", "Acquisition Settings", "Configure page"}},
+        {"Density under Toner Save", false, {"page 7", "click 1009", "click 1295"}, 2363, true, {"Toner Save"}},
+        {"Density's edit under Toner Save", false, {"page 7", "click 1009", "click 1295"}, 2360, true, {"Toner Save"}},
+        {"MS-Excel Job Control", false, {"page 8"}, 2264, false, {"cannot be changed", "2-sided"}},
+        {"MS-PowerPoint Job Control", false, {"page 8"}, 2262, false, {"cannot be changed", "Restore Defaults"}},
+        {"E-mail notification", false, {"page 8"}, 2501, false, {"printer's own e-mail settings", "Printer Info"}},
+        {"the web tool without a printer address",
+         true,
+         {},
+         2222,
+         false,
+         {"network address", "Acquisition Settings"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool greyed = false;
+        std::string tip;
+        std::vector<Act> acts;
+        for (const std::string& step : c.before) acts.push_back(ScriptAct(step));
+        acts.push_back([&](HWND window) {
+            HWND control = ControlInWindow(window, c.control);
+            ASSERT_NE(control, nullptr);
+            greyed = !IsWindowEnabled(control);
+            ScriptAct(c.greyed ? "hover " + MiddleInWindow(window, control) : "hover " + std::to_string(c.control))(window);
+            tip = TipShownOver(window);
+        });
+        PlayActs(c.printerProperties, acts);
+        EXPECT_EQ(greyed, c.greyed);
+        for (const char* words : c.mentioned) EXPECT_NE(tip.find(words), std::string::npos) << words << " in: " << tip;
+    }
+}
+
+// Color Adjustment without Toner Save keeps its density for the person to set.
+TEST_F(SheetTipsTest, DensityIsSetWithoutTonerSave)
+{
+    bool enabled = false;
+    std::string tip = "none yet";
+    PlayActs(false, {ScriptAct("page 7"), ScriptAct("click 1295"), [&](HWND dialog) {
+                         enabled = IsWindowEnabled(GetDlgItem(dialog, 2363)) && IsWindowEnabled(GetDlgItem(dialog, 2360));
+                         ScriptAct("hover 2363")(dialog);
+                         tip = TipShownOver(dialog);
+                     }});
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(tip, "") << "no tip over a density the person sets";
+}
+
+// The Watermarks/Forms page's hint to read the installed options names where the button is: in
+// the printer properties, which the preferences are not.
+TEST_F(SheetTipsTest, TheInstalledOptionsHintNamesWhereItsButtonIs)
+{
+    std::string hint;
+    PlayActs(false, {ScriptAct("page 6"), [&](HWND sheet) {
+                         WCHAR text[512] = {};
+                         GetDlgItemTextW(CurrentPage(sheet), 1016, text, 512);
+                         hint = wstr::ToUtf8(text);
+                     }});
+    EXPECT_NE(hint.find("Get Device Information"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("printer properties"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Configure page"), std::string::npos) << hint;
+}
+
+// An Easy Set saved under a name a shared set has is refused with both sentences of the message
+// apart, the second on its own line.
+TEST_F(SheetTipsTest, AnEasySetNameInUseIsToldInTwoSentences)
+{
+    platform::TakeMessageBoxes();
+    PlayActs(false, {ScriptAct("page 7"), ScriptAct("click 1009"), ScriptAct("click 1133"), ScriptAct("type Mine"),
+                     ScriptAct("ok"), ScriptAct("click 1009"), ScriptAct("click 1133"), ScriptAct("type Mine"),
+                     ScriptAct("ok")});
+    const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The name is already in use. \nA shared Easy Set with this name already exists.");
+}
+
+// The printer properties' tray list: each column at least as wide as its title and 36 pixels
+// (the least the columns are made with), and as the list has room, the trays' sizes,
+// orientations and colours whole; the columns never wider than the list.
+TEST_F(SheetTipsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
+{
+    constexpr int kTrayList = 1844;
+    std::vector<std::string> cut;
+    int widths = 0, client = 0;
+    PlayActs(true, {[&](HWND sheet) {
+                 HWND list = GetDlgItem(CurrentPage(sheet), kTrayList);
+                 ASSERT_NE(list, nullptr);
+                 HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+                 const int margin = static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+                 const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+                 const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                 RECT area{};
+                 GetClientRect(list, &area);
+                 client = area.right;
+                 for (int c = 0; c < columns; ++c) {
+                     WCHAR title[64] = {};
+                     HDITEMW item{};
+                     item.mask = HDI_TEXT;
+                     item.pszText = title;
+                     item.cchTextMax = 64;
+                     SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+                     const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+                     widths += width;
+                     const int least = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                                      reinterpret_cast<LPARAM>(title))) +
+                                       2 * margin + 36;
+                     EXPECT_GE(width, least) << wstr::ToUtf8(title);
+                     // Size, orientation (after its picture) and colour: the columns the issue's
+                     // person found cut.
+                     const std::string name = wstr::ToUtf8(title);
+                     if (name != "Size" && name != "Orientation" && name != "Color") continue;
+                     const int picture = name == "Orientation" ? 16 : 0;
+                     for (int r = 0; r < rows; ++r) {
+                         WCHAR text[128] = {};
+                         LVITEMW cell{};
+                         cell.iSubItem = c;
+                         cell.pszText = text;
+                         cell.cchTextMax = 128;
+                         SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&cell));
+                         const int needed = picture + static_cast<int>(SendMessageW(
+                                                          list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+                         if (needed > width) cut.push_back(name + ": " + wstr::ToUtf8(text));
+                     }
+                 }
+             }});
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
+    EXPECT_LE(widths, client) << "the list does not scroll sideways";
+}
+
+// The printer properties' paper feed units: each choice shows whole in the Setting box and in
+// its dropped list (after the box's icon column).
+TEST_F(SheetTipsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
+{
+    constexpr int kOptions = 1078, kSetting = 1081;
+    std::vector<std::string> cut;
+    PlayActs(true, {ScriptAct("select 1078 1"), [&](HWND sheet) {
+                        HWND page = CurrentPage(sheet);
+                        WCHAR option[64] = {};
+                        SendDlgItemMessageW(page, kOptions, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(option));
+                        EXPECT_EQ(wstr::ToUtf8(option).rfind("Paper Feed Unit", 0), 0u) << wstr::ToUtf8(option);
+                        HWND combo = GetDlgItem(page, kSetting);
+                        RECT field{};
+                        GetClientRect(combo, &field);
+                        const int fieldRoom = field.right - GetSystemMetrics(SM_CXVSCROLL) - 20 - 4;
+                        const int listRoom =
+                            static_cast<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0)) - 2 - 20 - 4;
+                        HDC dc = GetDC(combo);
+                        HGDIOBJ old =
+                            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+                        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                        EXPECT_EQ(count, 5) << "none and the four units";
+                        for (LRESULT i = 0; i < count; ++i) {
+                            WCHAR text[128] = {};
+                            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                            SIZE size{};
+                            GetTextExtentPoint32W(dc, text, static_cast<int>(wstr::Length(text)), &size);
+                            if (size.cx > std::min(fieldRoom, listRoom)) cut.push_back(wstr::ToUtf8(text));
+                        }
+                        SelectObject(dc, old);
+                        ReleaseDC(combo, dc);
+                    }});
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
+}
+
+}  // namespace
