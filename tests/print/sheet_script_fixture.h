@@ -65,11 +65,12 @@ protected:
         ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
         EXPECT_GE(idles, 2);
     }
-    // Opens the 8840's printing preferences (or printer properties) and plays `acts` one an idle,
-    // whichever modal loop runs then; what is still open afterwards is cancelled.
-    void PlayActs(bool printerProperties, const std::vector<std::function<void(HWND window)>>& acts)
+    // Opens the printing preferences (or printer properties) of `options` (the 8840's by default)
+    // and plays `acts` one an idle, whichever modal loop runs then; what is still open afterwards
+    // is cancelled.
+    void PlayActs(bool printerProperties, const std::vector<std::function<void(HWND window)>>& acts,
+                  const qelprint::JobOptions& options = Options())
     {
-        const qelprint::JobOptions options = Options();
         std::string error;
         ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
         qelprint::SheetRun run;

@@ -334,7 +334,8 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
 }
 
 // The Watermarks/Forms page's hint tells how to read the printer's options with the button the
-// printer's properties show for it, by the name that button shows.
+// printer's properties show for it, by the name that button shows and the place it is on: the
+// preferences have no such button.
 TEST_F(SheetScriptTest, TheHintNamesTheDeviceButtonAsItReads)
 {
     constexpr int kHintText = 1016;
@@ -344,7 +345,8 @@ TEST_F(SheetScriptTest, TheHintNamesTheDeviceButtonAsItReads)
         GetDlgItemTextW(page, kHintText, text, 300);
         hint = text;
     });
-    EXPECT_NE(hint.find(u"with Get Device Information."), std::u16string::npos) << wstr::ToUtf8(hint);
+    for (const char16_t* words : {u"Get Device Information", u"printer properties", u"Configure page"})
+        EXPECT_NE(hint.find(words), std::u16string::npos) << wstr::ToUtf8(words) << " in " << wstr::ToUtf8(hint);
 }
 
 // The Layout page's warning about an empty chapter list is a message box over the sheet, answered

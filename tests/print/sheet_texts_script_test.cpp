@@ -16,7 +16,7 @@ namespace {
 using sheet_test::Act;
 using sheet_test::CurrentPage;
 using sheet_test::ScriptAct;
-using SheetTipsTest = sheet_test::SheetScriptTest;
+using SheetTextsTest = sheet_test::SheetScriptTest;
 
 // The text of the tip shown over `window` now; empty when none shows.
 std::string TipShownOver(HWND window)
@@ -49,7 +49,7 @@ HWND ControlInWindow(HWND window, int id)
 // The mouse resting on a greyed control (which takes no mouse: the point lies on the window
 // under it) or on a stop icon shows a tip that names what decides the control and the place
 // where that is changed.
-TEST_F(SheetTipsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
+TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
 {
     const struct {
         const char* name;
@@ -97,7 +97,7 @@ TEST_F(SheetTipsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
 }
 
 // Color Adjustment without Toner Save keeps its density for the person to set.
-TEST_F(SheetTipsTest, DensityIsSetWithoutTonerSave)
+TEST_F(SheetTextsTest, DensityIsSetWithoutTonerSave)
 {
     bool enabled = false;
     std::string tip = "none yet";
@@ -110,24 +110,9 @@ TEST_F(SheetTipsTest, DensityIsSetWithoutTonerSave)
     EXPECT_EQ(tip, "") << "no tip over a density the person sets";
 }
 
-// The Watermarks/Forms page's hint to read the installed options names where the button is: in
-// the printer properties, which the preferences are not.
-TEST_F(SheetTipsTest, TheInstalledOptionsHintNamesWhereItsButtonIs)
-{
-    std::string hint;
-    PlayActs(false, {ScriptAct("page 6"), [&](HWND sheet) {
-                         WCHAR text[512] = {};
-                         GetDlgItemTextW(CurrentPage(sheet), 1016, text, 512);
-                         hint = wstr::ToUtf8(text);
-                     }});
-    EXPECT_NE(hint.find("Get Device Information"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("printer properties"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("Configure page"), std::string::npos) << hint;
-}
-
 // An Easy Set saved under a name a shared set has is refused with both sentences of the message
 // apart, the second on its own line.
-TEST_F(SheetTipsTest, AnEasySetNameInUseIsToldInTwoSentences)
+TEST_F(SheetTextsTest, AnEasySetNameInUseIsToldInTwoSentences)
 {
     platform::TakeMessageBoxes();
     PlayActs(false, {ScriptAct("page 7"), ScriptAct("click 1009"), ScriptAct("click 1133"), ScriptAct("type Mine"),
@@ -141,7 +126,7 @@ TEST_F(SheetTipsTest, AnEasySetNameInUseIsToldInTwoSentences)
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
 // (the least the columns are made with), and as the list has room, the trays' sizes,
 // orientations and colours whole; the columns never wider than the list.
-TEST_F(SheetTipsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
+TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
 {
     constexpr int kTrayList = 1844;
     std::vector<std::string> cut;
@@ -193,7 +178,7 @@ TEST_F(SheetTipsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
 
 // The printer properties' paper feed units: each choice shows whole in the Setting box and in
 // its dropped list (after the box's icon column).
-TEST_F(SheetTipsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
+TEST_F(SheetTextsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
 {
     constexpr int kOptions = 1078, kSetting = 1081;
     std::vector<std::string> cut;
@@ -224,6 +209,47 @@ TEST_F(SheetTipsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
                         ReleaseDC(combo, dc);
                     }});
     EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
+}
+
+// The Per Page Setting dialog, opened from the Cover Page of a 2-sided document: it fits beside
+// nothing wider than the sheet, and the start row's greyed setting lines and value show what the
+// row shows, the document's own print type.
+TEST_F(SheetTextsTest, PerPageSettingFitsTheSheetAndItsStartRowShowsTheDocument)
+{
+    constexpr int kEntries = 1539, kLines = 1609, kValue = 1610, kPrintTypeColumn = 1;
+    LONG sheetWidth = 0, dialogWidth = 0;
+    std::string row, line, value;
+    std::vector<Act> acts{[&](HWND sheet) {
+                              RECT box{};
+                              GetWindowRect(sheet, &box);
+                              sheetWidth = box.right - box.left;
+                              ScriptAct("page 5")(sheet);
+                          },
+                          ScriptAct("click 1159"), ScriptAct("click 1215"), [&](HWND dialog) {
+                              RECT box{};
+                              GetWindowRect(dialog, &box);
+                              dialogWidth = box.right - box.left;
+                              WCHAR text[128] = {};
+                              LVITEMW cell{};
+                              cell.iSubItem = kPrintTypeColumn;
+                              cell.pszText = text;
+                              cell.cchTextMax = 128;
+                              SendDlgItemMessageW(dialog, kEntries, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+                              row = wstr::ToUtf8(text);
+                              WCHAR first[128] = {};
+                              SendDlgItemMessageW(dialog, kLines, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+                              line = wstr::ToUtf8(first);
+                              WCHAR chosen[128] = {};
+                              GetDlgItemTextW(dialog, kValue, chosen, 128);
+                              value = wstr::ToUtf8(chosen);
+                          }};
+    qelprint::JobOptions options = Options();
+    options.duplex = "long";
+    PlayActs(false, acts, options);
+    EXPECT_LE(dialogWidth, sheetWidth) << "the dialog is no wider than the sheet it opens over";
+    EXPECT_EQ(row, "2-Sided");
+    EXPECT_EQ(line.substr(line.find('\t') + 1), row) << line;
+    EXPECT_EQ(value, row);
 }
 
 }  // namespace
