@@ -150,7 +150,7 @@ const HeaderRow kHeaders[] = {
     {2124, false, 0x0411, u"Dlg_CopyProtectEdit", 316, 284, 0x80C820C0, 5},
     {2171, false, 0x0411, u"Authentication / Department Setting", 298, 240, 0x80C820C0, 20},
     {2178, false, 0x0411, u"Authentication Server Setting", 183, 187, 0x80C820C0, 12},
-    {2297, true, 0x0411, u"Per Page Setting", 497, 300, 0x80C820C0, 40},
+    {2297, true, 0x0411, u"Per Page Setting", 440, 300, 0x80C820C0, 40},  // as wide as the sheet, at most
     {2308, false, 0x0411, u"Perfect Binding Setting", 250, 210, 0x80C820C0, 16},
     {2309, false, 0x0411, u"Perfect Binding Setting", 250, 236, 0x80C820C0, 20},
     {2322, false, 0x0411, u"TABImageShift setting", 235, 91, 0x80C820C0, 9},
