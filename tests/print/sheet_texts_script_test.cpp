@@ -123,6 +123,28 @@ TEST_F(SheetTextsTest, AnEasySetNameInUseIsToldInTwoSentences)
     EXPECT_EQ(boxes[0].text, u"The name is already in use. \nA shared Easy Set with this name already exists.");
 }
 
+// The User Setting dialog's digits-only fields: the secure-print password too short is told in
+// digits, with the number entered, so that the person sees which end was missed; the box number,
+// checked when it is left, still never takes a letter as it is typed, as the ID does not.
+TEST_F(SheetTextsTest, TheUserSettingsDigitFieldsSpeakOfDigitsAndTakeNoLetters)
+{
+    constexpr int kBoxNumber = 1419;
+    platform::TakeMessageBoxes();
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("select 1138 1"), ScriptAct("click 1424"), ScriptAct("type 1234"),
+                     ScriptAct("click 2027"), ScriptAct("type 12"), ScriptAct("ok")});
+    std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.ends_with(u"Enter 4 to 8 digits (2 entered).")) << wstr::ToUtf8(boxes[0].text);
+    std::string box;
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("select 1138 2"), ScriptAct("click 1419"), ScriptAct("type 1a2b3"),
+                     [&](HWND dialog) {
+                         WCHAR text[16] = {};
+                         GetDlgItemTextW(dialog, kBoxNumber, text, 16);
+                         box = wstr::ToUtf8(text);
+                     }});
+    EXPECT_EQ(box, "123");
+}
+
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
 // (the least the columns are made with), and as the list has room, the trays' sizes,
 // orientations and colours whole; the columns never wider than the list.
