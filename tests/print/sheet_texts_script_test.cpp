@@ -145,6 +145,104 @@ TEST_F(SheetTextsTest, TheUserSettingsDigitFieldsSpeakOfDigitsAndTakeNoLetters)
     EXPECT_EQ(box, "123");
 }
 
+// Trays 3 to 6 without their paper feed unit carry the warning picture in the Basics page's tray
+// list, the Paper Setting dialog's and the Default Paper Type dialog's tray lists; the mouse on
+// one shows why and where the unit is installed. A tray that can be used shows no tip.
+TEST_F(SheetTextsTest, ATrayWithoutItsFeedUnitSaysWhyWhereverItIsMarked)
+{
+    constexpr int kTrayCombo = 1006, kTrayList = 1848;
+    const std::vector<const char*> reason = {"paper feed unit", "printer properties", "Configure page"};
+    // The mouse on the row of `tray` in tray list 1848 of the dialog (or its shown tab page).
+    const auto hoverRow = [](HWND dialog, const std::u16string& tray) {
+        HWND list = GetDlgItem(dialog, kTrayList);
+        for (HWND page = GetWindow(dialog, GW_CHILD); !list && page; page = GetWindow(page, GW_HWNDNEXT))
+            if (IsWindowVisible(page)) list = GetDlgItem(page, kTrayList);
+        LRESULT row = -1;
+        const LRESULT rows = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+        for (LRESULT r = 0; r < rows && row < 0; ++r) {
+            WCHAR text[64] = {};
+            LVITEMW cell{};
+            cell.pszText = text;
+            cell.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&cell));
+            if (tray == text) row = r;
+        }
+        RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+        if (row < 0 || !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)))
+            return std::string("no row ") + wstr::ToUtf8(tray);
+        POINT at{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
+        MapWindowPoints(list, dialog, &at, 1);
+        ScriptAct("hover " + std::to_string(at.x) + " " + std::to_string(at.y))(dialog);
+        return TipShownOver(dialog);
+    };
+    std::string comboTip, settingTip, settingUsable, defaultTip;
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("drop 1006"), [&](HWND sheet) {
+                         HWND combo = GetDlgItem(CurrentPage(sheet), kTrayCombo);
+                         COMBOBOXINFO info{};
+                         info.cbSize = sizeof info;
+                         SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+                         const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                            reinterpret_cast<LPARAM>(u"Tray 3"));
+                         RECT item{};
+                         SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                                      reinterpret_cast<LPARAM>(&item));
+                         MapWindowPoints(info.hwndList, sheet, reinterpret_cast<POINT*>(&item), 2);
+                         ScriptAct("hover " + std::to_string((item.left + item.right) / 2) + " " +
+                                   std::to_string((item.top + item.bottom) / 2))(sheet);
+                         comboTip = TipShownOver(sheet);
+                         ScriptAct("key escape")(sheet);
+                     }});
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("click 1287"), [&](HWND dialog) {
+                         settingTip = hoverRow(dialog, u"Tray 4");
+                         settingUsable = hoverRow(dialog, u"Tray 2");
+                     }});
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("click 3150"), [&](HWND dialog) {
+                         // The tab of the input trays.
+                         HWND tabs = GetDlgItem(dialog, 3153);
+                         RECT tab{};
+                         SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+                         MapWindowPoints(tabs, dialog, reinterpret_cast<POINT*>(&tab), 2);
+                         ScriptAct("click " + std::to_string((tab.left + tab.right) / 2) + " " +
+                                   std::to_string((tab.top + tab.bottom) / 2))(dialog);
+                     },
+                     [&](HWND dialog) { defaultTip = hoverRow(dialog, u"Tray 6"); }});
+    for (const auto& [where, tip] : {std::pair{"the Basics tray list", comboTip},
+                                     std::pair{"Paper Setting", settingTip}, std::pair{"Default Paper Type", defaultTip}})
+        for (const char* words : reason) EXPECT_NE(tip.find(words), std::string::npos) << where << ": " << tip;
+    EXPECT_EQ(settingUsable, "") << "tray 2 can be used";
+}
+
+// The Default Paper Type dialog opens no taller than the sheet, under the name of its button.
+TEST_F(SheetTextsTest, TheDefaultPaperDialogFitsTheSheetAndIsNamedAsItsButton)
+{
+    constexpr int kButton = 3150;
+    LONG sheetHeight = 0, dialogHeight = 0;
+    std::u16string button, caption;
+    PlayActs(false, {[&](HWND sheet) {
+                         RECT box{};
+                         GetWindowRect(sheet, &box);
+                         sheetHeight = box.bottom - box.top;
+                         ScriptAct("page 2")(sheet);
+                     },
+                     [&](HWND sheet) {
+                         WCHAR text[64] = {};
+                         GetDlgItemTextW(CurrentPage(sheet), kButton, text, 64);
+                         button = text;
+                         ScriptAct("click 3150")(sheet);
+                     },
+                     [&](HWND dialog) {
+                         RECT box{};
+                         GetWindowRect(dialog, &box);
+                         dialogHeight = box.bottom - box.top;
+                         WCHAR text[64] = {};
+                         GetWindowTextW(dialog, text, 64);
+                         caption = text;
+                     }});
+    EXPECT_LE(dialogHeight, sheetHeight);
+    ASSERT_TRUE(button.ends_with(u"...")) << wstr::ToUtf8(button);
+    EXPECT_EQ(wstr::ToUtf8(caption), wstr::ToUtf8(button.substr(0, button.size() - 3)));
+}
+
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
 // (the least the columns are made with), and as the list has room, the trays' sizes,
 // orientations and colours whole; the columns never wider than the list.

@@ -158,7 +158,7 @@ const HeaderRow kHeaders[] = {
     {3002, true, 0x0411, u"Dlg_EntryNameSelect", 322, 255, 0x80C800C0, 7},
     {3108, true, 0x0411, u"DevOverlayInfo", 346, 345, 0x80C820C0, 37},
     {3141, true, 0x0411, u"Dlg_DevOvlDevFile", 407, 194, 0x80C820C0, 6},
-    {3151, true, 0x0411, u"Default Paper Setting", 294, 374, 0x80C820C0, 10},
+    {3151, true, 0x0411, u"Default Paper Setting", 294, 341, 0x80C820C0, 10},  // no taller than the sheet
     {122, false, 0x0411, u"Color Setting", 405, 271, 0x80C820C0, 51},
     {123, false, 0x0411, u"Color Setting", 405, 215, 0x80C820C0, 34},
     {124, false, 0x0411, u"Color Setting", 405, 270, 0x80C820C0, 44},
