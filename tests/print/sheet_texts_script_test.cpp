@@ -2,6 +2,8 @@
 // is changed, played as a person's mouse rests on it; the texts of the messages read whole; and
 // the lists show their entries whole where they have room.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,70 @@ TEST_F(SheetTextsTest, TheDefaultPaperDialogFitsTheSheetAndIsNamedAsItsButton)
     EXPECT_LE(dialogHeight, sheetHeight);
     ASSERT_TRUE(button.ends_with(u"...")) << wstr::ToUtf8(button);
     EXPECT_EQ(wstr::ToUtf8(caption), wstr::ToUtf8(button.substr(0, button.size() - 3)));
+}
+
+// A custom paper registered in inches (3.741 x 19.173 in) and then shown in millimetres: the
+// Custom Paper dialog, the paper the preferences choose and every line of the job give its
+// length as 19.173 inches rounds, 487.0 mm, never 486.9 beside it.
+TEST_F(SheetTextsTest, ACustomPaperInInchesHasOneLengthInMillimetresEverywhere)
+{
+    constexpr int kPaperList = 1547, kLength = 1559, kDocumentSize = 1000;
+    std::vector<Act> define{ScriptAct("page 2"), ScriptAct("click 1232"), ScriptAct("click 1549"),
+                            ScriptAct("click 1241")};
+    for (const auto& [field, text] : {std::pair{"1553", "Narrow95"}, {"1555", "3.741"}, {"1559", "19.173"}})
+        for (const std::string step : {std::string("click ") + field, std::string("key end"),
+                                       std::string("key shift+home"), std::string("type ") + text})
+            define.push_back(ScriptAct(step));
+    std::string shown;
+    define.push_back(ScriptAct("click 1553"));
+    define.push_back(ScriptAct("ok"));
+    define.push_back(ScriptAct("click 1232"));
+    define.push_back(ScriptAct("select 1547 0"));
+    define.push_back(ScriptAct("click 1240"));
+    define.push_back([&](HWND dialog) {
+        WCHAR text[32] = {};
+        GetDlgItemTextW(dialog, kLength, text, 32);
+        shown = wstr::ToUtf8(text);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, kPaperList, LB_GETCOUNT, 0, 0), 1);
+        ScriptAct("ok")(dialog);
+    });
+    define.push_back(ScriptAct("ok"));
+    PlayActs(true, define);
+    EXPECT_EQ(shown, "487.0") << "the Custom Paper dialog in millimetres";
+
+    PlayActs(false, {ScriptAct("page 2"), [&](HWND sheet) {
+                         HWND sizes = GetDlgItem(CurrentPage(sheet), kDocumentSize);
+                         const LRESULT at = SendMessageW(sizes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(u"Narrow95"));
+                         ASSERT_GE(at, 0);
+                         ScriptAct("select 1000 " + std::to_string(at))(sheet);
+                     },
+                     ScriptAct("ok")});
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(qelprint::LoadSheetSettings(Options(), accepted));
+    EXPECT_EQ(Oem(accepted).sizPaper.cy, 4870) << "the document's paper length in tenths";
+
+    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(accepted.data()));
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW info{sizeof(DOCINFOW), u"custom paper", nullptr, nullptr, 0};
+    const int jobId = StartDocW(dc, &info);
+    ASSERT_GT(jobId, 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
+    const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int lines = 0;
+    for (size_t at = job.find("@PJL SET CUSTOMPAPER"); at != std::string::npos;
+         at = job.find("@PJL SET CUSTOMPAPER", at + 1)) {
+        const std::string line = job.substr(at, job.find('\r', at) - at);
+        if (line.find("NAME") != std::string::npos) continue;
+        ++lines;
+        EXPECT_NE(line.find("=950,4870,M"), std::string::npos) << line;
+    }
+    EXPECT_GE(lines, 2) << "the document's size and the registered paper";
 }
 
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
