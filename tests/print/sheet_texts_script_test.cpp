@@ -309,6 +309,56 @@ TEST_F(SheetTextsTest, ACustomPaperInInchesHasOneLengthInMillimetresEverywhere)
     EXPECT_GE(lines, 2) << "the document's size and the registered paper";
 }
 
+// The width `text` takes in `control`'s font.
+LONG TextWidthIn(HWND control, const std::u16string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+// The Date / Time / Page Edit dialog's format field shows the longest date format with the time
+// whole: the format dialog's widest date choice and the time, as a person picks them.
+TEST_F(SheetTextsTest, TheDateTimeFormatFieldShowsTheLongestFormatWhole)
+{
+    constexpr int kDateFormats = 2085, kTime = 2086, kFormatField = 2059;
+    std::u16string format;
+    LONG room = 0, needed = 0;
+    PlayActs(false, {ScriptAct("page 6"), ScriptAct("click 2113"), ScriptAct("click 2115"), ScriptAct("click 2060"),
+                     [&](HWND dialog) {
+                         HWND formats = GetDlgItem(dialog, kDateFormats);
+                         LRESULT widest = 0;
+                         LONG most = 0;
+                         for (LRESULT i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
+                             WCHAR text[64] = {};
+                             SendMessageW(formats, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                             if (const LONG width = TextWidthIn(formats, text); width > most) {
+                                 most = width;
+                                 widest = i;
+                             }
+                         }
+                         ScriptAct("select 2085 " + std::to_string(widest))(dialog);
+                         if (IsDlgButtonChecked(dialog, kTime) != BST_CHECKED) ScriptAct("click 2086")(dialog);
+                         ScriptAct("ok")(dialog);
+                     },
+                     [&](HWND dialog) {
+                         HWND field = GetDlgItem(dialog, kFormatField);
+                         WCHAR text[128] = {};
+                         GetWindowTextW(field, text, 128);
+                         format = text;
+                         RECT client{};
+                         GetClientRect(field, &client);
+                         room = client.right - 4;  // the edit's inset on either side
+                         needed = TextWidthIn(field, format);
+                     }});
+    EXPECT_NE(format.find(u':'), std::u16string::npos) << "the time is part of it: " << wstr::ToUtf8(format);
+    EXPECT_LE(needed, room) << wstr::ToUtf8(format);
+}
+
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
 // (the least the columns are made with), and as the list has room, the trays' sizes,
 // orientations and colours whole; the columns never wider than the list.
