@@ -120,7 +120,7 @@ const HeaderRow kHeaders[] = {
     {151, false, 0x0411, u"User Defined Paper", 235, 150, 0x80C820C0, 16},
     {152, false, 0x0411, u"Consumables", 260, 270, 0x80C820C0, 54},
     {153, false, 0x0411, u"Staple Setting", 235, 102, 0x80C820C0, 9},
-    {154, false, 0x0411, u"Acquisition Setting", 289, 151, 0x80C820C0, 9},
+    {154, false, 0x0411, u"Acquisition Setting", 289, 89, 0x80C820C0, 9},  // the buttons under its fields
     {158, false, 0x0411, u"Attestation Setting", 235, 184, 0x80C820C0, 13},
     {159, false, 0x0411, u"Email Setting", 235, 100, 0x80C820C0, 10},
     {160, false, 0x0411, u"Department Setting", 235, 184, 0x80C820C0, 11},
