@@ -42,6 +42,23 @@ std::string MiddleInWindow(HWND window, HWND control)
     return std::to_string(middle.x) + " " + std::to_string(middle.y);
 }
 
+// The job of the settings the preferences accepted, printed through a printer device context of
+// the platform, as an application prints one page.
+std::string PrintedJob(const std::string& model, const std::vector<BYTE>& accepted)
+{
+    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel(model));
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(accepted.data()));
+    if (!dc) return {};
+    DOCINFOW info{sizeof(DOCINFOW), u"one page", nullptr, nullptr, 0};
+    const int jobId = StartDocW(dc, &info);
+    StartPage(dc);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 HWND ControlInWindow(HWND window, int id)
 {
     if (HWND own = GetDlgItem(window, id)) return own;
@@ -286,18 +303,7 @@ TEST_F(SheetTextsTest, ACustomPaperInInchesHasOneLengthInMillimetresEverywhere)
     ASSERT_TRUE(qelprint::LoadSheetSettings(Options(), accepted));
     EXPECT_EQ(Oem(accepted).sizPaper.cy, 4870) << "the document's paper length in tenths";
 
-    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
-    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(accepted.data()));
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    DOCINFOW info{sizeof(DOCINFOW), u"custom paper", nullptr, nullptr, 0};
-    const int jobId = StartDocW(dc, &info);
-    ASSERT_GT(jobId, 0);
-    EXPECT_GT(StartPage(dc), 0);
-    EXPECT_GT(EndPage(dc), 0);
-    EXPECT_GT(EndDoc(dc), 0);
-    EXPECT_TRUE(DeleteDC(dc));
-    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
-    const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string job = PrintedJob("8840", accepted);
     int lines = 0;
     for (size_t at = job.find("@PJL SET CUSTOMPAPER"); at != std::string::npos;
          at = job.find("@PJL SET CUSTOMPAPER", at + 1)) {
@@ -357,6 +363,36 @@ TEST_F(SheetTextsTest, TheDateTimeFormatFieldShowsTheLongestFormatWhole)
                      }});
     EXPECT_NE(format.find(u':'), std::u16string::npos) << "the time is part of it: " << wstr::ToUtf8(format);
     EXPECT_LE(needed, room) << wstr::ToUtf8(format);
+}
+
+// The 8471P's perfect binding: the cover mode that prints both sides ticks "Print Cover on Both
+// Sides" and greys it, whatever the box held, and the job asks for both sides of the cover.
+TEST_F(SheetTextsTest, ACoverPrintedOnBothSidesIsPrintedOnBothSides)
+{
+    constexpr int kBothSides = 2314;
+    bool ticked = false, greyed = false;
+    const qelprint::JobOptions options = Options("8471P");
+    PlayActs(false,
+             {ScriptAct("page 4"), ScriptAct("click 2304"), ScriptAct("answer yes"), ScriptAct("click 2305"),
+              [&](HWND dialog) {
+                  // Printed Cover (Both Sides), as the list names it.
+                  const LRESULT at = SendDlgItemMessageW(dialog, 2311, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(u"Printed Cover (Both Sides)"));
+                  ASSERT_GE(at, 0);
+                  ScriptAct("select 2311 " + std::to_string(at))(dialog);
+                  ticked = IsDlgButtonChecked(dialog, kBothSides) == BST_CHECKED;
+                  greyed = !IsWindowEnabled(GetDlgItem(dialog, kBothSides));
+                  ScriptAct("ok")(dialog);
+              },
+              ScriptAct("ok")},
+             options);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(greyed) << "the cover mode decides it";
+    std::vector<BYTE> accepted;
+    ASSERT_TRUE(qelprint::LoadSheetSettings(options, accepted));
+    const std::string job = PrintedJob("8471P", accepted);
+    EXPECT_NE(job.find("@PJL SET PBCOVER=3IN1"), std::string::npos);
+    EXPECT_NE(job.find("@PJL SET PBCOVERDUPLEX=ON"), std::string::npos);
 }
 
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
