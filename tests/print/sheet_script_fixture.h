@@ -102,7 +102,10 @@ protected:
 };
 
 // The page the sheet shows.
-inline HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+inline HWND CurrentPage(HWND sheet)
+{
+    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
 
 // A line of the print command's script ("click 3051", "key escape", "page 2") as its step.
 inline qelprint::SheetStep StepOf(const std::string& line)

@@ -89,12 +89,7 @@ TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
         {"MS-Excel Job Control", false, {"page 8"}, 2264, false, {"cannot be changed", "2-sided"}},
         {"MS-PowerPoint Job Control", false, {"page 8"}, 2262, false, {"cannot be changed", "Restore Defaults"}},
         {"E-mail notification", false, {"page 8"}, 2501, false, {"printer's own e-mail settings", "Printer Info"}},
-        {"the web tool without a printer address",
-         true,
-         {},
-         2222,
-         false,
-         {"network address", "Acquisition Settings"}},
+        {"the web tool without a printer address", true, {}, 2222, false, {"network address", "Acquisition Settings"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +101,8 @@ TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
             HWND control = ControlInWindow(window, c.control);
             ASSERT_NE(control, nullptr);
             greyed = !IsWindowEnabled(control);
-            ScriptAct(c.greyed ? "hover " + MiddleInWindow(window, control) : "hover " + std::to_string(c.control))(window);
+            ScriptAct(c.greyed ? "hover " + MiddleInWindow(window, control)
+                               : "hover " + std::to_string(c.control))(window);
             tip = TipShownOver(window);
         });
         PlayActs(c.printerProperties, acts);
@@ -121,7 +117,8 @@ TEST_F(SheetTextsTest, DensityIsSetWithoutTonerSave)
     bool enabled = false;
     std::string tip = "none yet";
     PlayActs(false, {ScriptAct("page 7"), ScriptAct("click 1295"), [&](HWND dialog) {
-                         enabled = IsWindowEnabled(GetDlgItem(dialog, 2363)) && IsWindowEnabled(GetDlgItem(dialog, 2360));
+                         enabled =
+                             IsWindowEnabled(GetDlgItem(dialog, 2363)) && IsWindowEnabled(GetDlgItem(dialog, 2360));
                          ScriptAct("hover 2363")(dialog);
                          tip = TipShownOver(dialog);
                      }});
@@ -187,7 +184,8 @@ TEST_F(SheetTextsTest, ATrayWithoutItsFeedUnitSaysWhyWhereverItIsMarked)
             if (tray == text) row = r;
         }
         RECT bounds{LVIR_BOUNDS, 0, 0, 0};
-        if (row < 0 || !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)))
+        if (row < 0 ||
+            !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds)))
             return std::string("no row ") + wstr::ToUtf8(tray);
         POINT at{bounds.left + 40, (bounds.top + bounds.bottom) / 2};
         MapWindowPoints(list, dialog, &at, 1);
@@ -215,7 +213,8 @@ TEST_F(SheetTextsTest, ATrayWithoutItsFeedUnitSaysWhyWhereverItIsMarked)
                          settingTip = hoverRow(dialog, u"Tray 4");
                          settingUsable = hoverRow(dialog, u"Tray 2");
                      }});
-    PlayActs(false, {ScriptAct("page 2"), ScriptAct("click 3150"), [&](HWND dialog) {
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("click 3150"),
+                     [&](HWND dialog) {
                          // The tab of the input trays.
                          HWND tabs = GetDlgItem(dialog, 3153);
                          RECT tab{};
@@ -225,8 +224,9 @@ TEST_F(SheetTextsTest, ATrayWithoutItsFeedUnitSaysWhyWhereverItIsMarked)
                                    std::to_string((tab.top + tab.bottom) / 2))(dialog);
                      },
                      [&](HWND dialog) { defaultTip = hoverRow(dialog, u"Tray 6"); }});
-    for (const auto& [where, tip] : {std::pair{"the Basics tray list", comboTip},
-                                     std::pair{"Paper Setting", settingTip}, std::pair{"Default Paper Type", defaultTip}})
+    for (const auto& [where, tip] :
+         {std::pair{"the Basics tray list", comboTip}, std::pair{"Paper Setting", settingTip},
+          std::pair{"Default Paper Type", defaultTip}})
         for (const char* words : reason) EXPECT_NE(tip.find(words), std::string::npos) << where << ": " << tip;
     EXPECT_EQ(settingUsable, "") << "tray 2 can be used";
 }
@@ -291,7 +291,8 @@ TEST_F(SheetTextsTest, ACustomPaperInInchesHasOneLengthInMillimetresEverywhere)
     PlayActs(true, define);
     EXPECT_EQ(shown, "487.0") << "the Custom Paper dialog in millimetres";
 
-    PlayActs(false, {ScriptAct("page 2"), [&](HWND sheet) {
+    PlayActs(false, {ScriptAct("page 2"),
+                     [&](HWND sheet) {
                          HWND sizes = GetDlgItem(CurrentPage(sheet), kDocumentSize);
                          const LRESULT at = SendMessageW(sizes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                          reinterpret_cast<LPARAM>(u"Narrow95"));
@@ -341,7 +342,8 @@ TEST_F(SheetTextsTest, TheDateTimeFormatFieldShowsTheLongestFormatWhole)
                          LONG most = 0;
                          for (LRESULT i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
                              WCHAR text[64] = {};
-                             SendMessageW(formats, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                             SendMessageW(formats, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                          reinterpret_cast<LPARAM>(text));
                              if (const LONG width = TextWidthIn(formats, text); width > most) {
                                  most = width;
                                  widest = i;
@@ -422,9 +424,9 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
                      SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
                      const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
                      widths += width;
-                     const int least = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
-                                                                      reinterpret_cast<LPARAM>(title))) +
-                                       2 * margin + 36;
+                     const int least =
+                         static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) +
+                         2 * margin + 36;
                      EXPECT_GE(width, least) << wstr::ToUtf8(title);
                      // Size, orientation (after its picture) and colour: the columns the issue's
                      // person found cut.
@@ -438,8 +440,8 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
                          cell.pszText = text;
                          cell.cchTextMax = 128;
                          SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&cell));
-                         const int needed = picture + static_cast<int>(SendMessageW(
-                                                          list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+                         const int needed = picture + static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                                                    reinterpret_cast<LPARAM>(text)));
                          if (needed > width) cut.push_back(name + ": " + wstr::ToUtf8(text));
                      }
                  }
@@ -454,32 +456,31 @@ TEST_F(SheetTextsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
 {
     constexpr int kOptions = 1078, kSetting = 1081;
     std::vector<std::string> cut;
-    PlayActs(true, {ScriptAct("select 1078 1"), [&](HWND sheet) {
-                        HWND page = CurrentPage(sheet);
-                        WCHAR option[64] = {};
-                        SendDlgItemMessageW(page, kOptions, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(option));
-                        EXPECT_EQ(wstr::ToUtf8(option).rfind("Paper Feed Unit", 0), 0u) << wstr::ToUtf8(option);
-                        HWND combo = GetDlgItem(page, kSetting);
-                        RECT field{};
-                        GetClientRect(combo, &field);
-                        const int fieldRoom = field.right - GetSystemMetrics(SM_CXVSCROLL) - 20 - 4;
-                        const int listRoom =
-                            static_cast<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0)) - 2 - 20 - 4;
-                        HDC dc = GetDC(combo);
-                        HGDIOBJ old =
-                            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
-                        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-                        EXPECT_EQ(count, 5) << "none and the four units";
-                        for (LRESULT i = 0; i < count; ++i) {
-                            WCHAR text[128] = {};
-                            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-                            SIZE size{};
-                            GetTextExtentPoint32W(dc, text, static_cast<int>(wstr::Length(text)), &size);
-                            if (size.cx > std::min(fieldRoom, listRoom)) cut.push_back(wstr::ToUtf8(text));
-                        }
-                        SelectObject(dc, old);
-                        ReleaseDC(combo, dc);
-                    }});
+    PlayActs(true,
+             {ScriptAct("select 1078 1"), [&](HWND sheet) {
+                  HWND page = CurrentPage(sheet);
+                  WCHAR option[64] = {};
+                  SendDlgItemMessageW(page, kOptions, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(option));
+                  EXPECT_EQ(wstr::ToUtf8(option).rfind("Paper Feed Unit", 0), 0u) << wstr::ToUtf8(option);
+                  HWND combo = GetDlgItem(page, kSetting);
+                  RECT field{};
+                  GetClientRect(combo, &field);
+                  const int fieldRoom = field.right - GetSystemMetrics(SM_CXVSCROLL) - 20 - 4;
+                  const int listRoom = static_cast<int>(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0)) - 2 - 20 - 4;
+                  HDC dc = GetDC(combo);
+                  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+                  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+                  EXPECT_EQ(count, 5) << "none and the four units";
+                  for (LRESULT i = 0; i < count; ++i) {
+                      WCHAR text[128] = {};
+                      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                      SIZE size{};
+                      GetTextExtentPoint32W(dc, text, static_cast<int>(wstr::Length(text)), &size);
+                      if (size.cx > std::min(fieldRoom, listRoom)) cut.push_back(wstr::ToUtf8(text));
+                  }
+                  SelectObject(dc, old);
+                  ReleaseDC(combo, dc);
+              }});
     EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
 }
 
@@ -497,7 +498,8 @@ TEST_F(SheetTextsTest, PerPageSettingFitsTheSheetAndItsStartRowShowsTheDocument)
                               sheetWidth = box.right - box.left;
                               ScriptAct("page 5")(sheet);
                           },
-                          ScriptAct("click 1159"), ScriptAct("click 1215"), [&](HWND dialog) {
+                          ScriptAct("click 1159"), ScriptAct("click 1215"),
+                          [&](HWND dialog) {
                               RECT box{};
                               GetWindowRect(dialog, &box);
                               dialogWidth = box.right - box.left;
@@ -506,7 +508,8 @@ TEST_F(SheetTextsTest, PerPageSettingFitsTheSheetAndItsStartRowShowsTheDocument)
                               cell.iSubItem = kPrintTypeColumn;
                               cell.pszText = text;
                               cell.cchTextMax = 128;
-                              SendDlgItemMessageW(dialog, kEntries, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&cell));
+                              SendDlgItemMessageW(dialog, kEntries, LVM_GETITEMTEXTW, 0,
+                                                  reinterpret_cast<LPARAM>(&cell));
                               row = wstr::ToUtf8(text);
                               WCHAR first[128] = {};
                               SendDlgItemMessageW(dialog, kLines, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));

@@ -172,8 +172,10 @@ protected:
 TEST_F(ConsumablesUnmeasuredTest, SpecialLevelsShowAsStatesAndEmptyOrFullSuppliesAsHints)
 {
     const Row rows[] = {
-        {2, true, true, false, -1, "ConsumSomeRemaining"}, {3, true, true, false, -1, "ConsumSomeRemaining"},
-        {4, true, false, true, 0, nullptr},                {5, true, true, false, -1, "ConsumUnknown"},
+        {2, true, true, false, -1, "ConsumSomeRemaining"},
+        {3, true, true, false, -1, "ConsumSomeRemaining"},
+        {4, true, false, true, 0, nullptr},
+        {5, true, true, false, -1, "ConsumUnknown"},
         {11, true, true, false, -1, "ConsumFull"},
     };
     std::u16string hint;

@@ -399,7 +399,8 @@ void ShowTrayRowTip(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     item.iItem = row;
     const bool found = row >= 0 && SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     const ModelRecord* model = Ui_Model();
-    const InTrayItem* tray = found && model ? Mdl_FindItemById(model->InTrayTable, static_cast<LONG>(item.lParam)) : nullptr;
+    const InTrayItem* tray =
+        found && model ? Mdl_FindItemById(model->InTrayTable, static_cast<LONG>(item.lParam)) : nullptr;
     const std::u16string text =
         tray && tray->flagged ? Cst_UnavailableOptionTip(GetParent(list), "InTray", tray->id) : std::u16string();
     auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
