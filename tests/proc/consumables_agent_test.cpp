@@ -84,6 +84,15 @@ protected:
         agent_.reset();
         PageTest::TearDown();
     }
+    // The Configure page of a sheet whose device address is the agent's, read by hand only.
+    HWND OpenConfigurePage(Sheet& sheet)
+    {
+        sheet.devOption().AutoAcquisition = 0;
+        HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+        const std::string address = agent_->Address();
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
+        return page;
+    }
     std::unique_ptr<testing_support::SnmpAgent> agent_;
     std::vector<platform::MessageBoxRecord> boxes_;
 };
@@ -128,11 +137,9 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
         }
     };
     Sheet sheet(true);
-    sheet.devOption().AutoAcquisition = 0;
-    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    HWND page = OpenConfigurePage(sheet);
     ASSERT_NE(page, nullptr);
     const std::string address = agent_->Address();
-    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
     WCHAR noAnswer[kMessageBoxChars] = {};
     Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
     bool checked = false;
@@ -180,11 +187,8 @@ TEST_F(ConsumablesUnmeasuredTest, SpecialLevelsShowAsStatesAndEmptyOrFullSupplie
     };
     std::u16string hint;
     Sheet sheet(true);
-    sheet.devOption().AutoAcquisition = 0;
-    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    HWND page = OpenConfigurePage(sheet);
     ASSERT_NE(page, nullptr);
-    const std::string address = agent_->Address();
-    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
     bool opened = false;
     platform::SetModalScript([&](HWND dialog, int) {
         if (opened) return false;

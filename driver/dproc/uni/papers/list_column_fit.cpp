@@ -10,24 +10,13 @@
 
 namespace {
 
-std::u16string CellOf(HWND list, int row, int column)
-{
-    WCHAR text[261] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 261;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 // The width column `column` needs to show its longest entry: the entry's text and what the cells
 // draw around it.
 int Needed(HWND list, int column, int rows, int around)
 {
     int widest = 0;
     for (int row = 0; row < rows; ++row) {
-        const std::u16string text = CellOf(list, row, column);
+        const std::u16string text = Dlg_ListCellText(list, row, column, 260);
         widest = std::max(widest, static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
                                                                 reinterpret_cast<LPARAM>(text.c_str()))));
     }

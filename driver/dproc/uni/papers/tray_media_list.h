@@ -3,6 +3,8 @@
 // punching), and the media combos of the per-tray paper settings.
 #pragma once
 
+#include <string>
+
 #include "controls/paper_ids.h"
 #include "model/model_items.h"
 #include "proc/proc_context.h"
@@ -30,6 +32,8 @@ void Dlg_InvalidateWholeRows(HWND list);
 // and the first that no longer fits takes what is left. `around[c]` is what a cell of column c
 // draws beside its text (picture, indent, margin); `count` the entries of `around`.
 void Dlg_WidenColumnsToEntries(HWND list, const int* around, int count);
+// The text of cell `cell` of row `row` of the report list `list`, at most `capacity` characters.
+std::u16string Dlg_ListCellText(HWND list, int row, int cell, int capacity);
 
 // The head of the option record a combo item carries as its data, read bytewise (the model's
 // records may lie at any address); all zero for an item without one.
