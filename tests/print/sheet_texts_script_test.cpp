@@ -271,8 +271,8 @@ TEST_F(SheetTextsTest, ACustomPaperInInchesHasOneLengthInMillimetresEverywhere)
     std::vector<Act> define{ScriptAct("page 2"), ScriptAct("click 1232"), ScriptAct("click 1549"),
                             ScriptAct("click 1241")};
     for (const auto& [field, text] : {std::pair{"1553", "Narrow95"}, {"1555", "3.741"}, {"1559", "19.173"}})
-        for (const std::string step : {std::string("click ") + field, std::string("key end"),
-                                       std::string("key shift+home"), std::string("type ") + text})
+        for (const std::string& step : {std::string("click ") + field, std::string("key end"),
+                                        std::string("key shift+home"), std::string("type ") + text})
             define.push_back(ScriptAct(step));
     std::string shown;
     define.push_back(ScriptAct("click 1553"));

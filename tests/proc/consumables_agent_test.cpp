@@ -198,7 +198,9 @@ TEST_F(ConsumablesUnmeasuredTest, SpecialLevelsShowAsStatesAndEmptyOrFullSupplie
             EXPECT_EQ(Visible(dialog, Status(r.row)), r.status);
             EXPECT_EQ(Visible(dialog, Bar(r.row)), r.bar);
             EXPECT_EQ(Visible(dialog, Percent(r.row)), r.bar);
-            if (r.bar) EXPECT_EQ(Text(dialog, Percent(r.row)), u"0%");
+            if (r.bar) {
+                EXPECT_EQ(Text(dialog, Percent(r.row)), u"0%");
+            }
             if (r.stateKey) {
                 EXPECT_FALSE(TableText(r.stateKey).empty());
                 EXPECT_EQ(Text(dialog, Status(r.row)), TableText(r.stateKey));

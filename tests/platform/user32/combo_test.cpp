@@ -302,8 +302,11 @@ TEST_F(ComboTest, AWideDroppedListStaysInsideItsWindow)
         GetWindowRect(combo, &field);
         GetWindowRect(ListOf(combo), &list);
         EXPECT_EQ(list.right - list.left, c.droppedWidth);
-        if (c.underCombo) EXPECT_EQ(list.left, field.left) << "under the combo";
-        else EXPECT_EQ(list.right, frame.right) << "at the window's right edge";
+        if (c.underCombo) {
+            EXPECT_EQ(list.left, field.left) << "under the combo";
+        } else {
+            EXPECT_EQ(list.right, frame.right) << "at the window's right edge";
+        }
         EXPECT_LE(list.right, frame.right);
         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
         DestroyWindow(combo);
