@@ -94,7 +94,8 @@ LONG WholeItems(DWORD style, const ComboState& s, LONG height)
 // Where the list drops: below the combo, as tall as the combo was made with its list open or as
 // its items, whichever is less; above it when its bounds (PopupBounds: the screen's work area, or
 // the window it shows in) have no room below and more above, shortened to the room there is; then
-// cut to whole items. As wide as the combo or its dropped width.
+// cut to whole items. As wide as the combo or its dropped width, moved left as far as the bounds
+// need.
 RECT DropPlace(HWND combo, const ComboState& s)
 {
     RECT screen;
@@ -106,12 +107,15 @@ RECT DropPlace(HWND combo, const ComboState& s)
     const LONG width = s.droppedWidth ? static_cast<LONG>(s.droppedWidth) : screen.right - screen.left;
     const RECT area = PopupBounds(combo, SIZE{width, height});
     const LONG below = area.bottom - screen.bottom, above = screen.top - area.top;
+    // A list wider than the room right of the combo's left edge moves left, to end at the bounds'
+    // right edge (never past their left one).
+    const LONG left = std::max(area.left, std::min(screen.left, area.right - width));
     if (height <= below || below >= above) {
         height = WholeItems(style, s, std::max(least, std::min(height, below)));
-        return RECT{screen.left, screen.bottom, screen.left + width, screen.bottom + height};
+        return RECT{left, screen.bottom, left + width, screen.bottom + height};
     }
     height = WholeItems(style, s, std::max(least, std::min(height, above)));
-    return RECT{screen.left, screen.top - height, screen.left + width, screen.top};
+    return RECT{left, screen.top - height, left + width, screen.top};
 }
 
 void Combo_Drop(HWND combo, ComboState& s)

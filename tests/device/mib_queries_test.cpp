@@ -94,6 +94,9 @@ TEST_F(MibQueryTest, OptionKeywordsFollowTheAgentsObjects)
     }
 }
 
+// The agent's supplies (snmpd_printer.conf): cyan 50 of 200 is 25 percent, magenta 3 of a capacity of 0
+// counts as full, yellow's "some remaining" (-3) is state 7 without a percentage, black (absent) is
+// cleared, the waste box's level 1 is nearly full.
 TEST_F(MibQueryTest, SupplyLevelsAndStatesAreReadOrCleared)
 {
     const struct {
@@ -102,7 +105,7 @@ TEST_F(MibQueryTest, SupplyLevelsAndStatesAreReadOrCleared)
         COLORREF colour;
     } cases[] = {
         {"Consumable1", 0, 0, 0},  {"Consumable2", 1, 25, 0x00FFFF00}, {"Consumable3", 1, 100, 0x00FF00FF},
-        {"Consumable4", 0, 0, 0},  {"Consumable5", 0, 0, 0},           {"Consumable6", 3, 0, 0},
+        {"Consumable4", 2, 7, 0},  {"Consumable5", 0, 0, 0},           {"Consumable6", 3, 0, 0},
         {"consumable11", 2, 3, 0},
     };
     std::vector<ConsumableItem> items(std::size(cases));

@@ -173,8 +173,8 @@ std::vector<std::string> ItemFaults(HWND control)
     if (combo) {
         if ((style & 3) == CBS_SIMPLE) return {};
         // These combos show an item too long for their list whole in a tip beside the list (the
-        // fold modes, the print sides, the finishing trays and their modes, the fonts), by design.
-        static const std::set<int> kWithFitTip = {1053, 1138, 1144, 1179, 1286, 1350};
+        // fold modes, the finishing trays and their modes, the fonts), by design.
+        static const std::set<int> kWithFitTip = {1053, 1138, 1144, 1179, 1350};
         if (kWithFitTip.count(GetDlgCtrlID(control))) return {};
         RECT field{}, dropped{};
         GetWindowRect(control, &field);

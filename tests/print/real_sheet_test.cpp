@@ -624,7 +624,7 @@ TEST_F(DeviceAddressSheetTest, AnIpv6PortAddressIsAskedOverIpv6)
 
 // Get Device Information reads the printer through the communication module, which this driver
 // set lacks, and says so when that is what stops it; a printer that does not answer at all is
-// told as the Consumables dialog tells it for the same address.
+// told as the Consumables dialog tells it for the same address. Each message names the address.
 TEST_F(DeviceAddressSheetTest, GetDeviceInformationNamesWhyThePrinterCannotBeRead)
 {
     UsePort("8840", Wide("http://" + address_ + "/ipp"));
@@ -647,6 +647,8 @@ TEST_F(DeviceAddressSheetTest, GetDeviceInformationNamesWhyThePrinterCannotBeRea
         ASSERT_EQ(boxes.size(), c.answering ? 2u : 3u) << "the question, the answer (and the consumables')";
         EXPECT_FALSE(MessageText(c.message).empty());
         EXPECT_EQ(boxes[1].text.rfind(MessageText(c.message), 0), 0u) << boxes[1].text.size();
+        EXPECT_TRUE(boxes[1].text.ends_with(u"\n" + Wide(address_)))
+            << "the address asked: " << wstr::ToUtf8(boxes[1].text);
         if (!c.answering) {
             EXPECT_EQ(boxes[2].text.rfind(MessageText(154), 0), 0u) << "Consumables: the printer did not answer";
         }

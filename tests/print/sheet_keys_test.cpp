@@ -3,7 +3,6 @@
 // takes the keys, Escape gives the focus back to that button, Tab goes through My Tab's panel in
 // its place, and a copied radio button of My Tab clicked chooses its setting.
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,49 +12,10 @@
 
 namespace {
 
-// What a person does at one idle of a modal loop: of the sheet's, or of a dialog opened from it
-// (the window presented).
-using Act = std::function<void(HWND window)>;
-
-// A step of the print command's script ("click 3051", "key escape", "page 2") played on the
-// window presented.
-Act ScriptAct(const std::string& text)
-{
-    return [step = sheet_test::StepOf(text)](HWND window) { qelprint::PlaySheetStep(window, step); };
-}
-
-class SheetKeysTest : public sheet_test::SheetScriptTest {
-protected:
-    // Opens the model's printing preferences (or printer properties) and plays `acts` one an idle,
-    // whichever modal loop runs then; what is still open afterwards is cancelled.
-    void PlayActs(bool printerProperties, const std::vector<Act>& acts)
-    {
-        const qelprint::JobOptions options = Options(model_);
-        std::string error;
-        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
-        qelprint::SheetRun run;
-        run.printerProperties = printerProperties;
-        HWND sheet = nullptr;
-        size_t next = 0;
-        run.present = [&](HWND window) {
-            if (!sheet) sheet = window;
-            if (next < acts.size()) {
-                acts[next++](window);
-                return;
-            }
-            if (window == sheet) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-            else SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        };
-        qelprint::SheetOutcome outcome;
-        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
-        EXPECT_EQ(next, acts.size()) << "every act was played";
-    }
-    std::string model_ = "8840";  // the model whose sheets are played
-    static HWND CurrentPage(HWND sheet)
-    {
-        return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    }
-};
+using sheet_test::Act;
+using sheet_test::CurrentPage;
+using sheet_test::ScriptAct;
+using SheetKeysTest = sheet_test::SheetScriptTest;
 
 // A dialog opened with a click on its button starts with the focus inside it, Tab moves it on
 // within the dialog, and Escape closes it and gives the focus back to the button, so that the
@@ -226,10 +186,10 @@ TEST_F(SheetKeysTest, ACopiedRadioButtonOfMyTabClickedChoosesItsSetting)
 // inserter installed, so that the fields they bring are in reach.
 TEST_F(SheetKeysTest, DigitsTypedIntoAFieldWithAnUpDownStayAsTyped)
 {
-    model_ = "8840P";
+    const std::string model = "8840P";
     std::vector<BYTE> none;
     qelprint::SheetOutcome installed;
-    ASSERT_TRUE(Play("page 1\nselect 1078 2\nselect 1081 1\nok\n", installed, none, true, model_));
+    ASSERT_TRUE(Play("page 1\nselect 1078 2\nselect 1081 1\nok\n", installed, none, true, model));
     ASSERT_TRUE(installed.accepted);
     struct Field {
         int id;
@@ -321,7 +281,7 @@ TEST_F(SheetKeysTest, DigitsTypedIntoAFieldWithAnUpDownStayAsTyped)
         }
         // The rules' questions on the way are answered with their default buttons.
         platform::SetMessageBoxScript([](const platform::MessageBoxRecord&) { return 0; });
-        PlayActs(c.printerProperties, acts);
+        PlayActs(c.printerProperties, acts, Options(model));
         platform::SetMessageBoxScript({});
         for (size_t f = 0; f < c.fields.size(); ++f) {
             const Field& field = c.fields[f];

@@ -85,6 +85,31 @@ protected:
         ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
         EXPECT_GE(idles, 2);
     }
+    // Opens the printing preferences (or printer properties) of `options` (the 8840's by default)
+    // and plays `acts` one an idle, whichever modal loop runs then; what is still open afterwards
+    // is cancelled.
+    void PlayActs(bool printerProperties, const std::vector<std::function<void(HWND window)>>& acts,
+                  const qelprint::JobOptions& options = Options())
+    {
+        std::string error;
+        ASSERT_TRUE(qelprint::EnsurePrinter(options, testing_support::DriverDirectory(), error)) << error;
+        qelprint::SheetRun run;
+        run.printerProperties = printerProperties;
+        HWND sheet = nullptr;
+        size_t next = 0;
+        run.present = [&](HWND window) {
+            if (!sheet) sheet = window;
+            if (next < acts.size()) {
+                acts[next++](window);
+                return;
+            }
+            if (window == sheet) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            else SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        };
+        qelprint::SheetOutcome outcome;
+        ASSERT_TRUE(qelprint::RunSheet(options, run, outcome, error)) << error;
+        EXPECT_EQ(next, acts.size()) << "every act was played";
+    }
     // The middle of `window` in the sheet's client coordinates, as "X Y".
     static std::string MiddleIn(HWND sheet, HWND window)
     {
@@ -96,6 +121,12 @@ protected:
     }
 };
 
+// The page the sheet shows.
+inline HWND CurrentPage(HWND sheet)
+{
+    return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
 // A line of the print command's script ("click 3051", "key escape", "page 2") as its step.
 inline qelprint::SheetStep StepOf(const std::string& line)
 {
@@ -104,6 +135,17 @@ inline qelprint::SheetStep StepOf(const std::string& line)
     words >> step.verb;
     for (std::string word; words >> word;) step.arguments.push_back(word);
     return step;
+}
+
+// What a person does at one idle of a modal loop: of the sheet's, or of a dialog opened from it
+// (the window presented).
+using Act = std::function<void(HWND window)>;
+
+// A step of the print command's script ("click 3051", "key escape", "page 2") played on the
+// window presented.
+inline Act ScriptAct(const std::string& text)
+{
+    return [step = StepOf(text)](HWND window) { qelprint::PlaySheetStep(window, step); };
 }
 
 // A control of My Tab's panel by id, wherever it stands among the panel's windows.

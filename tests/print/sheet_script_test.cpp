@@ -226,9 +226,10 @@ TEST_F(SheetScriptTest, HoverOnAStopIconShowsItsTextAsATooltipOverTheSheet)
         options);
 }
 
-// The Layout page's print type list dropped, the mouse over an item too long for the list shows
-// the whole item in a tip beside the list (kept on the sheet where the list reaches its edge),
-// level with the item; over an item that fits, no tip shows.
+// The Layout page's print type list dropped: as the page fills it, it is wide enough for its
+// longest item. Narrowed to its field, the mouse over an item too long for the list shows the
+// whole item in a tip beside the list (kept on the sheet where the list reaches its edge), level
+// with the item; over an item that fits, no tip shows.
 TEST_F(SheetScriptTest, ALongItemOfADroppedListShowsWhollyInATipBesideTheList)
 {
     constexpr int kPrintType = 1286;
@@ -238,6 +239,19 @@ TEST_F(SheetScriptTest, ALongItemOfADroppedListShowsWhollyInATipBesideTheList)
         platform::SetFixedClock(now, GetTickCount64());  // the tooltips' delays pass when asked
         HWND combo = GetDlgItem(page, kPrintType);
         ASSERT_NE(combo, nullptr);
+        {
+            const std::u16string longest = u"Booklet (Without Reduction)";
+            HDC dc = GetDC(combo);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(combo, dc);
+            EXPECT_GT(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), extent.cx + 32) << "the picture and the text";
+            RECT field{};
+            GetWindowRect(combo, &field);
+            SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(field.right - field.left), 0);
+        }
         qelprint::PlaySheetStep(sheet, {"drop", {std::to_string(kPrintType)}, 1});
         ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
         COMBOBOXINFO info{};
@@ -320,7 +334,8 @@ TEST_F(SheetScriptTest, ThePictureOfAPageShowsItsStopIcons)
 }
 
 // The Watermarks/Forms page's hint tells how to read the printer's options with the button the
-// printer's properties show for it, by the name that button shows.
+// printer's properties show for it, by the name that button shows and the place it is on: the
+// preferences have no such button.
 TEST_F(SheetScriptTest, TheHintNamesTheDeviceButtonAsItReads)
 {
     constexpr int kHintText = 1016;
@@ -330,7 +345,8 @@ TEST_F(SheetScriptTest, TheHintNamesTheDeviceButtonAsItReads)
         GetDlgItemTextW(page, kHintText, text, 300);
         hint = text;
     });
-    EXPECT_NE(hint.find(u"with Get Device Information."), std::u16string::npos) << wstr::ToUtf8(hint);
+    for (const char16_t* words : {u"Get Device Information", u"printer properties", u"Configure page"})
+        EXPECT_NE(hint.find(words), std::u16string::npos) << wstr::ToUtf8(words) << " in " << wstr::ToUtf8(hint);
 }
 
 // The Layout page's warning about an empty chapter list is a message box over the sheet, answered

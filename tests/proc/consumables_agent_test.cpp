@@ -19,6 +19,7 @@
 #include "proc/proc_texts.h"
 #include "sheet_context.h"
 #include "snmp_agent.h"
+#include "text_format.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
 #include "win/ui_control.h"
@@ -61,10 +62,12 @@ std::u16string TableText(const char* key)
 
 class ConsumablesAgentTest : public page_test::PageTest {
 protected:
+    // The printer the agent plays.
+    virtual const char* Configuration() const { return QELMAR_SNMPD_CONFIG; }
     void SetUp() override
     {
         PageTest::SetUp();
-        agent_ = std::make_unique<testing_support::SnmpAgent>(QELMAR_SNMPD_CONFIG, OwnLoopbackAddress(), kSnmpPort);
+        agent_ = std::make_unique<testing_support::SnmpAgent>(Configuration(), OwnLoopbackAddress(), kSnmpPort);
         if (!agent_->Installed())
             GTEST_SKIP() << "snmpd is not installed (Debian package snmpd): the agent test is skipped";
         if (!agent_->Ready()) GTEST_SKIP() << "snmpd could not listen on port 161 of " << agent_->Address();
@@ -81,6 +84,15 @@ protected:
         agent_.reset();
         PageTest::TearDown();
     }
+    // The Configure page of a sheet whose device address is the agent's, read by hand only.
+    HWND OpenConfigurePage(Sheet& sheet)
+    {
+        sheet.devOption().AutoAcquisition = 0;
+        HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+        const std::string address = agent_->Address();
+        std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
+        return page;
+    }
     std::unique_ptr<testing_support::SnmpAgent> agent_;
     std::vector<platform::MessageBoxRecord> boxes_;
 };
@@ -92,16 +104,17 @@ struct Row {
     const char* stateKey;  // the status text's row of the dialog's table
 };
 
-// The agent's supplies: cyan at 50 of 200, magenta at 3 of an unknown capacity, yellow at an unknown
-// level (-3), black absent, the waste box near full; rows QELMAR_D does not ask on this model are
-// kind 3. A row not read keeps its label only; a kind-3 row is hidden with its label; levels show
-// as a bar and a percentage, the waste box as its state. When the device no longer answers, a
-// refresh leaves the last levels on screen and tells the user the printer did not answer.
+// The agent's supplies: cyan at 50 of 200, magenta at 3 of a capacity of 0, yellow with "some
+// remaining" (-3) of 200, black absent, the waste box near full; rows QELMAR_D does not ask on
+// this model are kind 3. A row not read keeps its label only; a kind-3 row is hidden with its
+// label; levels show as a bar and a percentage, yellow and the waste box as their states. When the
+// device no longer answers, a refresh leaves the last levels on screen and tells the user the
+// printer did not answer.
 TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
 {
     const Row rows[] = {
         {1, true, false, false, -1, nullptr},          {2, true, false, true, 25, nullptr},
-        {3, true, false, true, 100, nullptr},          {4, true, false, false, -1, nullptr},
+        {3, true, false, true, 100, nullptr},          {4, true, true, false, -1, "ConsumSomeRemaining"},
         {5, true, false, false, -1, nullptr},          {6, false, false, false, -1, nullptr},
         {7, false, false, false, -1, nullptr},         {10, false, false, false, -1, nullptr},
         {11, true, true, false, -1, "ConsumNearFull"}, {12, false, false, false, -1, nullptr},
@@ -124,11 +137,9 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
         }
     };
     Sheet sheet(true);
-    sheet.devOption().AutoAcquisition = 0;
-    HWND page = OpenPage(207, Prc_PrnDeviceOptionProc, sheet);
+    HWND page = OpenConfigurePage(sheet);
     ASSERT_NE(page, nullptr);
     const std::string address = agent_->Address();
-    std::memcpy(sheet.workArea() + sheet_context::kWorkAreaDeviceAddress, address.c_str(), address.size() + 1);
     WCHAR noAnswer[kMessageBoxChars] = {};
     Ui_GetMessageStr(154, noAnswer, kMessageBoxChars);
     bool checked = false;
@@ -153,6 +164,66 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
     Command(page, kConsumables, BN_CLICKED);
     platform::SetModalScript({});
     EXPECT_TRUE(checked) << "the dialog opened";
+    Close();
+}
+
+// The agent of a printer whose supplies report the Printer MIB's special values: capacity -2
+// ("unknown") with level -3 ("some remaining") or 5 units, a level -2 of a known capacity. None
+// shows a bar or a percentage: each shows what the printer said as a state. The empty yellow
+// toner and the full waste box each give a hint line that names them.
+class ConsumablesUnmeasuredTest : public ConsumablesAgentTest {
+protected:
+    const char* Configuration() const override { return QELMAR_SNMPD_UNMEASURED_CONFIG; }
+};
+
+TEST_F(ConsumablesUnmeasuredTest, SpecialLevelsShowAsStatesAndEmptyOrFullSuppliesAsHints)
+{
+    const Row rows[] = {
+        {2, true, true, false, -1, "ConsumSomeRemaining"},
+        {3, true, true, false, -1, "ConsumSomeRemaining"},
+        {4, true, false, true, 0, nullptr},
+        {5, true, true, false, -1, "ConsumUnknown"},
+        {11, true, true, false, -1, "ConsumFull"},
+    };
+    std::u16string hint;
+    Sheet sheet(true);
+    HWND page = OpenConfigurePage(sheet);
+    ASSERT_NE(page, nullptr);
+    bool opened = false;
+    platform::SetModalScript([&](HWND dialog, int) {
+        if (opened) return false;
+        opened = true;
+        for (const Row& r : rows) {
+            SCOPED_TRACE("row " + std::to_string(r.row));
+            EXPECT_EQ(Visible(dialog, Status(r.row)), r.status);
+            EXPECT_EQ(Visible(dialog, Bar(r.row)), r.bar);
+            EXPECT_EQ(Visible(dialog, Percent(r.row)), r.bar);
+            if (r.bar) {
+                EXPECT_EQ(Text(dialog, Percent(r.row)), u"0%");
+            }
+            if (r.stateKey) {
+                EXPECT_FALSE(TableText(r.stateKey).empty());
+                EXPECT_EQ(Text(dialog, Status(r.row)), TableText(r.stateKey));
+            }
+        }
+        WCHAR text[512] = {};
+        GetDlgItemTextW(dialog, 1016, text, 512);
+        hint = wstr::View(text);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    Command(page, kConsumables, BN_CLICKED);
+    platform::SetModalScript({});
+    ASSERT_TRUE(opened) << "the dialog opened";
+    EXPECT_TRUE(boxes_.empty()) << "the printer answered";
+    const auto line = [](int number, const std::u16string& name) {
+        WCHAR format[kMessageChars] = {}, text[kMessageChars] = {};
+        Ui_GetMessageText(MessageTable::Hint, number, format, kMessageChars);
+        Txt_Format(text, kMessageChars, format, {TextFormatArg::Text(name.c_str())});
+        return std::u16string(wstr::View(text));
+    };
+    EXPECT_EQ(hint, line(160, TableText("Consumable4") + u" (" + TableText("Consumable1") + u")") + u"\r\n" +
+                        line(161, TableText("Consumable11")));
     Close();
 }
 

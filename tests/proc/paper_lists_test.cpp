@@ -158,14 +158,15 @@ TEST_F(PaperListsTest, ListsHoldModelUserDeviceAndServerPapersInOrderAndAreHooke
         EXPECT_EQ(entry.margins[2], model.margins[2]);
         EXPECT_STREQ(Cst_ItemKey(Cst_ItemAt(const_cast<PaperListEntry*>(list), i)), model.key);
     }
-    // The user papers: 0.1 mm truncated, margins measured from each edge, the unit kept.
+    // The user papers: the size to the nearest 0.1 mm, as every other reader of the record takes
+    // it (250,999 thousandths: 251.0 mm), margins measured from each edge, the unit kept.
     const PaperListEntry& mine = list[models_];
     EXPECT_STREQ(mine.item.key, "CustomPaper");
     EXPECT_EQ(Name(mine), u"Mine");
     EXPECT_EQ(mine.item.id, 512);
     EXPECT_EQ(mine.item.icon, kAddedPaperIcon);
     EXPECT_EQ(mine.width, 2005);
-    EXPECT_EQ(mine.length, 2509);
+    EXPECT_EQ(mine.length, 2510);
     EXPECT_EQ(mine.widthMicro, 200500);
     const LONG margins[4] = {42, 50, 100, 100};
     for (int m = 0; m < 4; ++m) EXPECT_EQ(mine.margins[m], margins[m]) << "margin " << m;

@@ -121,7 +121,7 @@ const HeaderRow kHeaders[] = {
     {151, false, 0x0411, u"User Defined Paper", 235, 150, 0x80C820C0, 16},
     {152, false, 0x0411, u"Consumables", 260, 270, 0x80C820C0, 54},
     {153, false, 0x0411, u"Staple Setting", 235, 102, 0x80C820C0, 9},
-    {154, false, 0x0411, u"Acquisition Setting", 289, 151, 0x80C820C0, 9},
+    {154, false, 0x0411, u"Acquisition Setting", 289, 89, 0x80C820C0, 9},  // the buttons under its fields
     {158, false, 0x0411, u"Attestation Setting", 235, 184, 0x80C820C0, 13},
     {159, false, 0x0411, u"Email Setting", 235, 100, 0x80C820C0, 10},
     {160, false, 0x0411, u"Department Setting", 235, 184, 0x80C820C0, 11},
@@ -151,7 +151,7 @@ const HeaderRow kHeaders[] = {
     {2124, false, 0x0411, u"Dlg_CopyProtectEdit", 316, 284, 0x80C820C0, 5},
     {2171, false, 0x0411, u"Authentication / Department Setting", 298, 240, 0x80C820C0, 20},
     {2178, false, 0x0411, u"Authentication Server Setting", 183, 187, 0x80C820C0, 12},
-    {2297, true, 0x0411, u"Per Page Setting", 497, 300, 0x80C820C0, 40},
+    {2297, true, 0x0411, u"Per Page Setting", 440, 300, 0x80C820C0, 40},  // as wide as the sheet, at most
     {2308, false, 0x0411, u"Perfect Binding Setting", 250, 210, 0x80C820C0, 16},
     {2309, false, 0x0411, u"Perfect Binding Setting", 250, 236, 0x80C820C0, 20},
     {2322, false, 0x0411, u"TABImageShift setting", 235, 91, 0x80C820C0, 9},
@@ -159,7 +159,7 @@ const HeaderRow kHeaders[] = {
     {3002, true, 0x0411, u"Dlg_EntryNameSelect", 322, 255, 0x80C800C0, 7},
     {3108, true, 0x0411, u"DevOverlayInfo", 346, 345, 0x80C820C0, 37},
     {3141, true, 0x0411, u"Dlg_DevOvlDevFile", 407, 194, 0x80C820C0, 6},
-    {3151, true, 0x0411, u"Default Paper Setting", 294, 374, 0x80C820C0, 10},
+    {3151, true, 0x0411, u"Default Paper Setting", 294, 341, 0x80C820C0, 10},  // no taller than the sheet
     {122, false, 0x0411, u"Color Setting", 405, 271, 0x80C820C0, 51},
     {123, false, 0x0411, u"Color Setting", 405, 215, 0x80C820C0, 34},
     {124, false, 0x0411, u"Color Setting", 405, 270, 0x80C820C0, 44},

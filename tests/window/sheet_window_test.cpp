@@ -115,13 +115,20 @@ protected:
     }
 
     // Opens the printing preferences in `window`, shows Basics, opens the default paper setting
-    // dialog from it, cancels that and then the sheet; what the window showed at each step.
+    // dialog from it, made taller than the sheet (as a dialog that reaches past the sheet), cancels
+    // that and then the sheet; what the window showed at each step.
     std::vector<Shown> Play(qelprint::SheetWindow& window)
     {
         std::vector<Shown> shown;
         int step = 0;
         qelprint::SheetRun run;
         run.present = [&](HWND dialog) {
+            if (step == 2 && !shown.empty()) {
+                RECT frame{};
+                GetWindowRect(dialog, &frame);
+                SetWindowPos(dialog, nullptr, 0, 0, Width(frame), Height(shown[0].box) + 60,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
             window.Present(dialog);
             RECT r{};
             GetWindowRect(dialog, &r);
@@ -186,7 +193,7 @@ TEST_F(SheetWindowTest, OpensOnTheUsableAreaOfDisplaysOfThreeSizes)
         const Shown& dialog = shown[2];
         ASSERT_NE(dialog.dialog, sheet.dialog) << "the paper dialog did not open";
         ASSERT_TRUE(Height(dialog.box) > Height(sheet.box) && Width(dialog.box) < Width(sheet.box))
-            << "this table expects the paper dialog narrower and taller than the sheet";
+            << "this table expects the paper dialog narrower than the sheet and made taller";
         {
             SCOPED_TRACE("the sheet");
             ExpectPlaced(Width(sheet.box), Height(sheet.box), sheet.window, area);

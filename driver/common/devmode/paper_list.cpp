@@ -11,6 +11,7 @@
 #include "win/errors.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "custom_paper_units.h"
 
 namespace {
 
@@ -188,7 +189,9 @@ bool PaperListSnapshot::Describe(int index, WCHAR* name, int maxChars, LONG size
             const CustomPaperEntry& entry = beyond.user.entry[i];
             if (entry.paperCode != id) continue;
             if (name) CopyName(entry.name, 20, name, maxChars);
-            if (size) size[0] = static_cast<SHORT>(entry.width / 100), size[1] = static_cast<SHORT>(entry.length / 100);
+            if (size)
+                size[0] = static_cast<SHORT>(CustomPaperTenths(entry.width)),
+                size[1] = static_cast<SHORT>(CustomPaperTenths(entry.length));
             return true;
         }
         return false;

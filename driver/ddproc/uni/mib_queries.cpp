@@ -274,6 +274,20 @@ LONG RoundedPercent(LONG level, LONG capacity)
     return static_cast<LONG>(scaled >= 0 ? (scaled + half) / capacity : (scaled - half) / capacity);
 }
 
+// The Printer MIB's special values of a supply's level and capacity: -1 "other" (no limit),
+// -2 "unknown" and, for a level, -3 "some remaining". None of them is an amount to divide.
+constexpr LONG kMibOther = -1, kMibUnknown = -2, kMibSomeRemaining = -3;
+
+// A level that cannot be shown as a percentage: a special level, or an amount above nothing of a
+// capacity the printer does not know. The state it is shown as, or 0 for a measured level.
+int32_t UnmeasuredState(LONG level, LONG capacity)
+{
+    if (level == kMibSomeRemaining) return kConsumableSomeRemaining;
+    if (level == kMibOther || level == kMibUnknown) return kConsumableAmountUnknown;
+    if ((capacity == kMibOther || capacity == kMibUnknown) && level > 0) return kConsumableSomeRemaining;
+    return 0;
+}
+
 // Fills one consumable; false when it is to be cleared.
 bool ReadConsumable(MibSession& session, const ConsumableRow& row, ConsumableItem& item)
 {
@@ -287,6 +301,11 @@ bool ReadConsumable(MibSession& session, const ConsumableRow& row, ConsumableIte
     if (!session.GetNumber(kSupplyCapacity, row.suffix, capacity, valid) || !valid) return false;
     if (!session.GetNumber(kSupplyLevel, row.suffix, level, valid) || !valid) return false;
     if (row.kind == 1) {
+        if (const int32_t state = UnmeasuredState(level, capacity)) {
+            item.kind = 2;
+            item.value = state;
+            return true;
+        }
         LONG value = capacity > 0 ? RoundedPercent(level, capacity) : (level > 0 ? 100 : 0);
         if (value < 0 || value > 100) return false;
         item.kind = 1;

@@ -40,12 +40,17 @@ struct ConsumableRow {
     COLORREF colour;
 };
 
+// One supply as the consumables dialog shows it: kind 1 a level of 0 to 100 percent in `colour`;
+// kind 2 a state (1 empty, 2 nearly empty, 3 nearly full, 4 full, 5 ready, 6 amount unknown,
+// 7 some remaining: the last two for a level the printer reports without a measure); kind 3 not
+// asked on this model; kind 0 not read.
 struct ConsumableItem {
     char name[32];
     int32_t kind;
     int32_t value;
     COLORREF colour;
 };
+constexpr int32_t kConsumableAmountUnknown = 6, kConsumableSomeRemaining = 7;
 
 struct MibOverlayRecord {
     char description[128];

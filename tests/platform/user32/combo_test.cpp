@@ -281,6 +281,39 @@ TEST_F(ComboTest, DroppedListIsAComboLBoxBelowTheCombo)
     EXPECT_FALSE(IsWindow(secondList));
 }
 
+// A dropped width wider than the room right of the combo: the list moves left to end at the
+// window's right edge, as a list is kept on its screen; with room it stands under the combo.
+TEST_F(ComboTest, AWideDroppedListStaysInsideItsWindow)
+{
+    HWND parent = ui_test::MakeParent(600, 400);
+    RECT frame{};
+    GetWindowRect(parent, &frame);
+    const struct {
+        int x, droppedWidth;
+        bool underCombo;  // else at the window's right edge
+    } cases[] = {{10, 300, true}, {400, 300, false}, {400, 150, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        HWND combo = MakeCombo(parent);
+        MoveWindow(combo, c.x, 10, 120, 150, TRUE);
+        SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(c.droppedWidth), 0);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        RECT field{}, list{};
+        GetWindowRect(combo, &field);
+        GetWindowRect(ListOf(combo), &list);
+        EXPECT_EQ(list.right - list.left, c.droppedWidth);
+        if (c.underCombo) {
+            EXPECT_EQ(list.left, field.left) << "under the combo";
+        } else {
+            EXPECT_EQ(list.right, frame.right) << "at the window's right edge";
+        }
+        EXPECT_LE(list.right, frame.right);
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        DestroyWindow(combo);
+    }
+    DestroyWindow(parent);
+}
+
 TEST_F(ComboTest, MovedComboKeepsItsFieldHeightAndTakesTheNewHeightAsItsOpenList)
 {
     HWND parent = ui_test::MakeParent();

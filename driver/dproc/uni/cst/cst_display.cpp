@@ -502,6 +502,29 @@ void Cst_AddCtrlTooltip(HWND control, HWND tooltip, int number)
     Cst_AddTooltipText(control, tooltip, text.c_str(), &client);
 }
 
+void Cst_SetGreyedTip(HWND dialog, int controlId, int number, BOOL greyed)
+{
+    HWND control = GetDlgItem(dialog, controlId);
+    if (!control) return;
+    auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    if (!greyed) {
+        if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+        return;
+    }
+    const std::u16string text = Message(MessageTable::ToolTip, number);
+    if (text.empty()) return;
+    if (!tooltip || !IsWindow(tooltip)) {
+        tooltip = Cst_CreateTooltipWindow(control);
+        if (!tooltip) return;
+        SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tooltip));
+    }
+    RECT place{};
+    if (!Cst_GetCtrlRectInParent(dialog, controlId, &place)) return;
+    // The tool's id is the control's, so that placing it again (the control moved) replaces it.
+    Cst_AddTooltipText(dialog, tooltip, text.c_str(), &place, static_cast<UINT_PTR>(controlId));
+    SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
 void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int* numbers, int count)
 {
     if (!area || !numbers || count <= 0) return;

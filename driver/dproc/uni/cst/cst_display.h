@@ -54,6 +54,11 @@ BOOL Cst_GetCtrlClientRect(HWND dialog, int controlId, RECT* out);
 void Cst_AddTooltipText(HWND owner, HWND tooltip, const WCHAR* text, const RECT* rect, UINT_PTR id = 0);
 void Cst_AddCtrlTooltip(HWND control, HWND tooltip, int number);
 void Cst_AddPreviewTooltip(HWND page, HWND tooltip, const RECT* area, const int* numbers, int count);
+// While `controlId` is greyed, the "ToolChipStr" text `number` shows over its place in `dialog`:
+// a greyed control takes no mouse, so the tip belongs to the dialog under it. The tip's window is
+// owned by the control (it goes with it) and kept in the control's user data; an enabled control
+// shows none. A control without a text, or missing, is left alone.
+void Cst_SetGreyedTip(HWND dialog, int controlId, int number, BOOL greyed);
 
 // The exports that the device library's dialogs bind by name.
 DLLEXPORT void DispHintControl(HWND dialog, PageContext* context, int number);

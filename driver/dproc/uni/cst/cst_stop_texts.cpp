@@ -320,6 +320,35 @@ void Cst_DestroyStopIconTips()
     Cst_FreeComboItemTips();
 }
 
+std::u16string Cst_UnavailableOptionTip(HWND dialog, const char* feature, LONG optionId)
+{
+    std::u16string tip;
+    FeatureControlRow* rows = Cst_ControlTable();
+    const ConstraintRule* rules = Cst_Rules();
+    const RuleGroup* group = Cst_RuleGroup(kRuleAvailability);
+    for (int r = group ? group->firstRule : 0;
+         rows && group && r < group->firstRule + group->ruleCount && r < Cst_RuleCount(); ++r) {
+        const ConstraintRule& rule = rules[r];
+        const int target = Cst_RuleTargetRow(FALSE, r);
+        if (target < 0 || !Cst_IsFeature(rows[target], feature)) continue;
+        bool named = false;
+        for (int i = 0; BYTE* item = Cst_ItemAt(rows[target].items, i); ++i)
+            named = named || (Cst_ItemId(item) == optionId && SameKey(Cst_ItemKey(item), rule.value.option));
+        int truth = 0;
+        if (!named || Cst_EvalRuleConditions(dialog, 0, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone ||
+            !truth)
+            continue;
+        for (int a = 0; a < rule.actionCount; ++a) {
+            if (rule.actions[a].code != kActionStopIcon) continue;
+            const std::u16string text = ToolText(rule.actions[a].value);
+            if (text.empty() || tip.find(text) != std::u16string::npos) continue;
+            if (!tip.empty()) tip += u"\r\n";
+            tip += text;
+        }
+    }
+    return tip;
+}
+
 int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table)
 {
     for (int i = 0; i < kStopIconCount; ++i) Cst_Engine().stopNumberCount[i] = 0;

@@ -2,6 +2,8 @@
 // heading, and the icons whose conditions are built into the engine.
 #pragma once
 
+#include <string>
+
 #include "cst/cst_records.h"
 #include "cst/cst_tables.h"
 #include "win/user32.h"
@@ -25,6 +27,12 @@ ComboItemTip*& Ui_ComboItemTips();
 const ComboItemTip* Cst_ComboItemTips();
 const ComboItemTip* Cst_FindComboItemTip(LONG controlId, LONG itemValue);
 void Cst_FreeComboItemTips();
+
+// Why option `optionId` of feature `feature` (a document feature such as "InTray") cannot be
+// chosen now: the stop-icon texts of the availability rules that hold for it, one a line, as the
+// feature's drop-down list shows them. For lists other than that one (a tray list of a dialog),
+// whatever controls `dialog` holds. Empty when no such rule holds.
+std::u16string Cst_UnavailableOptionTip(HWND dialog, const char* feature, LONG optionId);
 
 // Adds the texts of the rules that hold to the shown icons of `dialog`, then the built-in icons.
 int Cst_BuildStopIconTips(HWND dialog, WORD changedControl, BOOL printerSheet, StopIconEntry* table);

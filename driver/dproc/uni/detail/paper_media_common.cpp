@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "cst/cst_display.h"
+#include "cst/cst_stop_texts.h"
 #include "dialog_helpers.h"
 #include "model/device_options.h"
 #include "model/media_lists.h"
@@ -86,6 +88,21 @@ std::map<HWND, WNDPROC>& PreviousProcedures()
 {
     static std::map<HWND, WNDPROC> procedures;
     return procedures;
+}
+
+// The tray list's columns widened to their entries where the list has room: the tray's name
+// stands 20 pixels right of its label's place (the warning picture), the media cells 3 pixels in,
+// and a gap keeps each entry apart from the next column's.
+void FitTrayColumns(HWND list)
+{
+    constexpr int kGap = 4;
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0}, label{LVIR_LABEL, 0, 0, 0};
+    if (!SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)))
+        return;
+    const int name = static_cast<int>(label.left - bounds.left) + 16 + 4 + kGap, cell = 3 + kGap;
+    const int around[] = {name, cell, cell, cell, cell};
+    Dlg_WidenColumnsToEntries(list, around, 5);
 }
 
 }  // namespace
@@ -224,6 +241,7 @@ int BuildTrayList(HWND dialog, PageContext* context, bool unitWeights)
         RefreshRow(dialog, context, rows, unitWeights);
         ++rows;
     }
+    FitTrayColumns(list);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     return rows;
 }
@@ -363,6 +381,47 @@ void CopyAcquiredTrayMedia(PageContext* context)
     std::memcpy(device->TrayMedia, acquired + 8 + kDevOptionSlots * sizeof(LONG), sizeof device->TrayMedia);
 }
 
+void ShowTrayRowTip(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    int row = -1;
+    RECT place{};
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < rows && row < 0; ++r) {
+        RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+        if (SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&bounds)) &&
+            PtInRect(&bounds, at)) {
+            row = r;
+            place = bounds;
+        }
+    }
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    const bool found = row >= 0 && SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    const ModelRecord* model = Ui_Model();
+    const InTrayItem* tray =
+        found && model ? Mdl_FindItemById(model->InTrayTable, static_cast<LONG>(item.lParam)) : nullptr;
+    const std::u16string text =
+        tray && tray->flagged ? Cst_UnavailableOptionTip(GetParent(list), "InTray", tray->id) : std::u16string();
+    auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    if (text.empty()) {
+        if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+        return;
+    }
+    if (!tooltip || !IsWindow(tooltip)) {
+        tooltip = Cst_CreateTooltipWindow(list);
+        if (!tooltip) return;
+        SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tooltip));
+    }
+    // One tool, over the row under the mouse with that row's text; the tip learns of the move
+    // that brought it there.
+    Cst_AddTooltipText(list, tooltip, text.c_str(), &place, static_cast<UINT_PTR>(row + 1));
+    SendMessageW(tooltip, TTM_ACTIVATE, TRUE, 0);
+    MSG move{list, message, wParam, lParam, 0, {}};
+    SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+}
+
 void Subclass(HWND dialog, int id)
 {
     HWND list = GetDlgItem(dialog, id);
@@ -386,5 +445,7 @@ LRESULT CALLBACK Dlg_ListViewPaintProc(HWND list, UINT message, WPARAM wParam, L
     auto found = paper_media::PreviousProcedures().find(list);
     if (found == paper_media::PreviousProcedures().end()) return DefWindowProcW(list, message, wParam, lParam);
     if (message == WM_PAINT) Dlg_InvalidateWholeRows(list);
+    if (message == WM_MOUSEMOVE && GetDlgCtrlID(list) == paper_media::kTrayList)
+        paper_media::ShowTrayRowTip(list, message, wParam, lParam);
     return CallWindowProcW(found->second, list, message, wParam, lParam);
 }

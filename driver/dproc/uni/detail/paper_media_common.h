@@ -49,6 +49,9 @@ void SetField(PTInfo& info, int combo, LONG value);
 int BuildTrayList(HWND dialog, PageContext* context, bool unitWeights);
 // The media cells of row k from PTInfoEach[k]; a value without an item leaves its cell empty.
 void RefreshRow(HWND dialog, PageContext* context, int row, bool unitWeights);
+// The mouse at `lParam` over list 1848 (one of its WM_MOUSEMOVE): over a tray marked unavailable
+// a tip says why, as the tray list of the Basics page says it; elsewhere none shows.
+void ShowTrayRowTip(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 // The tray id of a row (-1 for none) and the selected row (-1 for none).
 LONG TrayOfRow(HWND dialog, int row);
 int SelectedRow(HWND dialog);

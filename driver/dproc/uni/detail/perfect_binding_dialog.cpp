@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cst/cst_control_table.h"
 #include "cst/cst_device_rules.h"
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
@@ -180,7 +181,9 @@ void Dlg_UpdatePerfectBindingControls(HWND dialog, PageContext* context)
     for (int id : {kSpineLabel, kSpine, kSpineUpDown, kSpineRange}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), spine);
     const bool inserterTray = s->nCoverTray >= kFirstInserterTray && s->nCoverTray <= kBinderTray;
     for (int id : {kEntryLabel, kEntry}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), !inserterTray);
-    Mdl_EnableIfVisible(GetDlgItem(dialog, kDuplex), s->nCoverMode != kCoverBlank);
+    // A blank cover has no sides to print; a rule may also lock the switch (a cover mode that
+    // prints both sides sets it).
+    Cst_EnableUnlessLocked(dialog, kDialogNumber, kDuplex, Cst_ControlTable(), s->nCoverMode != kCoverBlank);
     DisableWithoutRights(dialog, context);
 }
 

@@ -226,11 +226,25 @@ void CloseGaps(HWND dialog)
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Toner Save and Draft Print print at a density of their own: the job then carries no density of
+// this dialog, so the density group is greyed, with a tip over it that says why.
+void LockDensityUnderTonerSave(HWND dialog, const OEMDEV* s)
+{
+    constexpr int kTonerSaveTip = 691;
+    const bool decided = s && (s->bTonerSave || s->bDraftPrint) && Offered(kDensity);
+    for (int id : kAdjustments[kDensity].ids) {
+        if (id == kDensityPercent) continue;
+        if (decided) EnableWindow(GetDlgItem(dialog, id), FALSE);
+        Cst_SetGreyedTip(dialog, id, kTonerSaveTip, decided);
+    }
+}
+
 // The density "%" label never shows; without the right to change settings every group is greyed.
 void Lock(HWND dialog, PageContext* context)
 {
     Mdl_ShowDlgItem(dialog, kDensityPercent, FALSE);
     EnableWindow(GetDlgItem(dialog, kDensityPercent), FALSE);
+    LockDensityUnderTonerSave(dialog, Mdl_GetOEMDev(context));
     if (Mdl_CanChangeDocSettings(context)) return;
     for (const Adjustment& a : kAdjustments)
         for (int id : a.ids) EnableWindow(GetDlgItem(dialog, id), FALSE);

@@ -108,6 +108,8 @@ void FillDuplexList(HWND page)
     const ModelRecord* model = Ui_Model();
     if (!model) return;
     for (OptionListItem* item = model->DoubleSidesTable; item && item->key[0]; ++item) AddItem(combo, item);
+    // The column is narrower than the longest print type: the dropped list shows each whole.
+    Ui_FitDroppedWidth(combo);
 }
 
 // Keys of the layout modes shown for each sheet orientation.

@@ -3,6 +3,7 @@
 #include "pagekit/page_services.h"
 #include "pagekit/page_skeleton.h"
 #include "papers/paper_lists.h"
+#include "custom_paper_units.h"
 
 namespace {
 const PaperListEntry* List(const PageContext* context, bool output, int* count)
@@ -48,9 +49,8 @@ BOOL Page_CustomPaperExtent(const PageContext* context, LONG id, BOOL withDevice
     if (count > kCustomPaperEntries) count = kCustomPaperEntries;
     for (int i = 0; i < count; ++i)
         if (papers->entry[i].paperCode == id) {
-            // Thousandths of a millimetre to tenths.
-            *width = papers->entry[i].width / 100;
-            *length = papers->entry[i].length / 100;
+            *width = CustomPaperTenths(papers->entry[i].width);
+            *length = CustomPaperTenths(papers->entry[i].length);
             return TRUE;
         }
     return FALSE;

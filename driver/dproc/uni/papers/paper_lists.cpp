@@ -20,6 +20,7 @@
 #include "win/errors.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
+#include "custom_paper_units.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ PaperListEntry UserEntry(const CustomPaperEntry& paper, const char* key)
 {
     PaperListEntry entry = AddedEntry(key, paper.paperCode);
     CopyName(entry.item.name, paper.name, std::size(paper.name), kListNameChars);
-    entry.width = paper.width / 100;
-    entry.length = paper.length / 100;
+    entry.width = CustomPaperTenths(paper.width);
+    entry.length = CustomPaperTenths(paper.length);
     entry.widthMicro = paper.width;
     entry.lengthMicro = paper.length;
     // The stored imageable area runs from (left, top) to (right, bottom); margins are its

@@ -122,18 +122,6 @@ void SetCell(HWND list, int row, int cell, const std::u16string& text)
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
-std::u16string CellText(HWND list, int row, int cell, int capacity)
-{
-    std::u16string text(static_cast<size_t>(capacity) + 1, u'\0');
-    LVITEMW item{};
-    item.iSubItem = cell;
-    item.pszText = text.data();
-    item.cchTextMax = capacity + 1;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    text.resize(wstr::Length(text.c_str()));
-    return text;
-}
-
 // The PTInfo the combos act on: row k of list 1848 stands for PTInfoEach[k]; nullptr when no row
 // is selected.
 PTInfo* SelectedTrayInfo(HWND dialog, PageContext* context)
@@ -171,6 +159,18 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT cell)
 }
 
 }  // namespace
+
+std::u16string Dlg_ListCellText(HWND list, int row, int cell, int capacity)
+{
+    std::u16string text(static_cast<size_t>(capacity) + 1, u'\0');
+    LVITEMW item{};
+    item.iSubItem = cell;
+    item.pszText = text.data();
+    item.cchTextMax = capacity + 1;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    text.resize(wstr::Length(text.c_str()));
+    return text;
+}
 
 BOOL Dlg_IsMediaColumnEditable(const char* columnKey)
 {
@@ -274,6 +274,12 @@ int Dlg_FillMediaTypeList(HWND dialog, PageContext* context, int listId, int wei
         if (ColumnShown(kHole))
             SetCell(list, row, cell++, NameOf(values ? values->prePunched : nullptr, slot.prePunchedId));
     }
+    // The cells' pictures (tray warning, orientation) and the indent before the text, and a gap
+    // after it that keeps an entry apart from the next column's.
+    constexpr int kGap = 4;
+    const int indent = LOWORD(GetDialogBaseUnits()) / 4 + kGap;
+    const int around[] = {16 + indent, indent, 16 + indent, indent, indent, indent, indent};
+    Dlg_WidenColumnsToEntries(list, around, cells);
     if (lastVisible >= 0 && g_rowCount > 0) {
         LRESULT keep = lastVisible;
         if ((GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) && keep > 0) --keep;
@@ -311,7 +317,7 @@ BOOL Dlg_DrawMediaTypeListItem(HWND dialog, const DRAWITEMSTRUCT* item, int cell
         RECT span{left, item->rcItem.top, left + width, item->rcItem.bottom};
         left += width;
         FillRect(dc, &span, brush);
-        const std::u16string text = CellText(list, rowIndex, cell, 260);
+        const std::u16string text = Dlg_ListCellText(list, rowIndex, cell, 260);
         int textLeft = span.left;
         if (cell == 0 || cell == 2) {
             int picture = -1;
@@ -374,7 +380,7 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
     HBRUSH brush = CreateSolidBrush(background);
     FillRect(dc, &row, brush);
     const int rowIndex = static_cast<int>(item->itemID);
-    const std::u16string label = CellText(list, rowIndex, 0, 255);
+    const std::u16string label = Dlg_ListCellText(list, rowIndex, 0, 255);
     RECT icon{LVIR_ICON, 0, 0, 0}, labelRect{LVIR_LABEL, 0, 0, 0};
     SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&icon));
     SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(rowIndex), reinterpret_cast<LPARAM>(&labelRect));
@@ -396,7 +402,7 @@ BOOL Dlg_DrawTrayMediaRow(void*, const DRAWITEMSTRUCT* item)
         RECT span{left, item->rcItem.top, left + width, item->rcItem.bottom};
         left += width;
         FillRect(dc, &span, brush);
-        const std::u16string cellText = CellText(list, rowIndex, c, 255);
+        const std::u16string cellText = Dlg_ListCellText(list, rowIndex, c, 255);
         DrawCellText(dc, cellText, RECT{span.left + 3, span.top, span.right, span.bottom});
     }
     if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &item->rcItem);

@@ -495,6 +495,10 @@ void FillLines()
             Edit().working.nPaperSource = kPerPageOwnSource;
             if (!ValueName(kind, kPerPageOwnSource, &value)) continue;
         }
+        // The start and end rows stand for the document itself: their greyed lines show what the
+        // row shows, the document's own settings, where it has one for the kind.
+        if (!IsEntryRow(g.row))
+            if (const std::u16string own = DocumentCellText(kind); !own.empty()) value = own;
         const std::u16string line = KindName(kind) + u"\t" + value;
         const LRESULT at = SendMessageW(lines, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         SendMessageW(lines, LB_SETITEMDATA, static_cast<WPARAM>(at), kind);
@@ -561,6 +565,14 @@ void FillValues()
         SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(record));
         if (Mdl_ListRecordId(record) == current) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
+    // For the start and end rows the greyed value is the document's, as their line shows it (none
+    // when the list has no such value).
+    if (!IsEntryRow(g.row))
+        if (const std::u16string own = DocumentCellText(kind); !own.empty())
+            SendMessageW(combo, CB_SETCURSEL,
+                         static_cast<WPARAM>(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>(own.c_str()))),
+                         0);
 }
 
 TabPaper WorkingTabSet()

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "auth/device_header_footers.h"
+#include "cst/cst_display.h"
 #include "dialog_helpers.h"
 #include "preview/preview_pane.h"
 #include "proc/proc_helpers.h"
@@ -232,4 +233,8 @@ void Ui_EnablePrinterInfoButton(HWND page, PageContext* context)
     if (!button) return;
     const char first = Ui_WorkAreaField<char>(context, sc::kWorkAreaDeviceAddress);
     Mdl_EnableIfVisible(button, first != 0);
+    // Greyed, the button says what it lacks: the printer's network address, and where it is given.
+    constexpr int kNoAddressTip = 690;
+    const bool shown = (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE) != 0;  // the page itself may be hidden yet
+    Cst_SetGreyedTip(page, kPrinterInfoButton, kNoAddressTip, shown && !IsWindowEnabled(button));
 }

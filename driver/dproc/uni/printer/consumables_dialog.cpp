@@ -100,6 +100,46 @@ void ArrangeRows(HWND dialog)
     }
 }
 
+// A row's name as the dialog shows it: a row listed as part of a group carries the group's
+// label after its own ("Cyan (Toner)"), the group being the nearest row above it that is none.
+std::u16string SupplyName(int row)
+{
+    const auto list = Bound<ItemListCall>("GET_MrkSupItemList");
+    const ConsumableTableRow* rows = list ? list() : nullptr;
+    char name[16];
+    std::snprintf(name, sizeof name, "Consumable%d", row);
+    std::u16string group, own = TableText(name);
+    for (int i = 0; rows && rows[i].kind != 999 && rows[i].name[0] && i < 64; ++i) {
+        const std::string key(rows[i].name, strnlen(rows[i].name, sizeof rows[i].name));
+        if (key == name) return rows[i].subItem && !group.empty() ? own + u" (" + group + u")" : own;
+        if (!rows[i].subItem) group = TableText(key.c_str());
+    }
+    return own;
+}
+
+// The hint line of each supply that needs replacing: a toner at 0 percent or reported empty, a
+// waste box reported full; the data's texts take the row's name. Texts the data lacks say nothing.
+void ShowReplaceHints(HWND dialog, const ConsumableRequestItem* items)
+{
+    constexpr int kEmptyHint = 160, kFullHint = 161;
+    constexpr int32_t kStateEmpty = 1, kStateFull = 4;
+    std::u16string lines;
+    for (int k = 1; k <= kRows; ++k) {
+        const ConsumableRequestItem& item = items[k - 1];
+        const bool empty = (item.kind == 1 && item.value == 0) || (item.kind == 2 && item.value == kStateEmpty);
+        const bool full = item.kind == 2 && item.value == kStateFull;
+        if (!empty && !full) continue;
+        WCHAR format[kMessageChars] = {};
+        if (!Ui_GetMessageText(MessageTable::Hint, empty ? kEmptyHint : kFullHint, format, kMessageChars)) continue;
+        const std::u16string name = SupplyName(k);
+        WCHAR line[kMessageChars] = {};
+        Txt_Format(line, kMessageChars, format, {TextFormatArg::Text(name.c_str())});
+        if (!lines.empty()) lines += u"\\n";
+        lines += line;
+    }
+    Cst_SetHintText(dialog, kHintTextControl, lines.c_str());
+}
+
 bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto hook = reinterpret_cast<DeviceDlgProc>(Mdl_DeviceSlot(kSlotDlgProc));
@@ -196,7 +236,8 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
         return FALSE;
     }
     static constexpr const char* kStates[] = {"",           "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull",
-                                              "ConsumFull", "ConsumReady"};
+                                              "ConsumFull", "ConsumReady", "ConsumUnknown",   "ConsumSomeRemaining"};
+    constexpr int32_t kLastState = 7;
     // A device that no longer answers still gives a successful request, with every row it asks
     // not read: that answer says nothing about the levels, so the rows keep what they show.
     bool anyRead = false;
@@ -220,7 +261,7 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
         }
         case 2: {
             const std::u16string state =
-                item.value >= 1 && item.value <= 5 ? TableText(kStates[item.value]) : std::u16string();
+                item.value >= 1 && item.value <= kLastState ? TableText(kStates[item.value]) : std::u16string();
             SetDlgItemTextW(dialog, Status(k), state.c_str());
             Show(dialog, Status(k), true);
             Show(dialog, Bar(k), false);
@@ -235,6 +276,7 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
         default: break;
         }
     }
+    ShowReplaceHints(dialog, items);
     return TRUE;
 }
 

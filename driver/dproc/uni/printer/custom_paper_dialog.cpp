@@ -30,6 +30,7 @@
 #include "win/advapi32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "custom_paper_units.h"
 
 namespace {
 
@@ -491,8 +492,8 @@ bool CheckSize(HWND dialog, bool userPapersOnly)
     CustomPaperEntry* entry = Selected(dialog);
     if (!entry || (userPapersOnly && IsDevicePaper(*entry))) return true;
     const LONG width = entry->width, length = entry->length;
-    entry->width = width / 100;
-    entry->length = length / 100;
+    entry->width = CustomPaperTenths(width);
+    entry->length = CustomPaperTenths(length);
     const int result = DoConstraints(0, dialog, g_state.tooltip, kLength, -1);
     if (result == kConstraintQuestionNo) {
         entry->width = width;
@@ -502,8 +503,8 @@ bool CheckSize(HWND dialog, bool userPapersOnly)
         return false;
     }
     // A size the rules left alone keeps its thousandths.
-    entry->width = entry->width == width / 100 ? width : entry->width * 100;
-    entry->length = entry->length == length / 100 ? length : entry->length * 100;
+    entry->width = entry->width == CustomPaperTenths(width) ? width : entry->width * 100;
+    entry->length = entry->length == CustomPaperTenths(length) ? length : entry->length * 100;
     WriteRow(dialog, g_state.selected);
     return true;
 }
@@ -660,7 +661,7 @@ void Prn_CustomPaperRowText(const CustomPaperEntry& entry, bool mfp, WCHAR out[2
             Txt_Format(out, 260, u"%s\t(%d x %dmm)",
                        {TextFormatArg::Text(name), I((entry.width + 500) / 1000), I((entry.length + 500) / 1000)});
         } else {
-            const LONG w = (entry.width + 50) / 100, l = (entry.length + 50) / 100;
+            const LONG w = CustomPaperTenths(entry.width), l = CustomPaperTenths(entry.length);
             Txt_Format(out, 260, u"%s\t(%d.%01d x %d.%01dmm)",
                        {TextFormatArg::Text(name), I(w / 10), I(w % 10), I(l / 10), I(l % 10)});
         }

@@ -29,7 +29,7 @@ namespace sc = sheet_context;
 namespace {
 
 constexpr LONG kAutoTray = 7;  // never asked for
-constexpr int kWarningCaption = 7, kQuestionCaption = 8, kOtherMachineQuestion = 438;
+constexpr int kQuestionCaption = 8, kOtherMachineQuestion = 438;
 constexpr int kUsbMessages[] = {290, 291, 292, 293};  // codes 5 to 8 of the address query
 constexpr int kDeviceCustomPaperRecords = 20;
 
@@ -111,9 +111,10 @@ void MarkSheetChanged(HWND page)
     if (page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-void ShowDeviceMessage(HWND page, int showErrors, int text)
+// The message names the address that was asked, when there was one (a USB printer has none).
+void ShowDeviceMessage(HWND page, int showErrors, int text, const char* address = "")
 {
-    if (showErrors) Ui_MsgBoxNum(page, kWarningCaption, text, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    if (showErrors) Ui_MsgBoxForAddress(page, text, address);
 }
 
 // The id of the entry keyed `keyword` in `list`; an empty keyword is the list's "Unknown" entry
@@ -202,7 +203,7 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
     const int code = Prn_QueryDeviceAddress(1, Mdl_DeviceLibrary(), printerName, devOption, &isUsb, address);
     std::memcpy(area + sc::kWorkAreaDeviceAddress, address, sizeof address);
     if (code != 0) {
-        ShowDeviceMessage(page, showErrors, code >= 5 && code <= 8 ? kUsbMessages[code - 5] : kMsgNoAnswer);
+        ShowDeviceMessage(page, showErrors, code >= 5 && code <= 8 ? kUsbMessages[code - 5] : kMsgNoAnswer, address);
         return FALSE;
     }
     SetLong(context, sc::kWorkAreaDeviceOnUsb, isUsb);
@@ -213,7 +214,7 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
         // consumables, read over SNMP without the module, tell it.
         const auto accessOk = Bound<IsAccessOkCall>("MIB_IsAccessOK");
         const bool silent = showErrors && accessOk && !accessOk(address);
-        ShowDeviceMessage(page, showErrors, silent ? kMsgNoAnswer : kMsgBdcUnusable);
+        ShowDeviceMessage(page, showErrors, silent ? kMsgNoAnswer : kMsgBdcUnusable, address);
         return FALSE;
     }
     SetLong(context, sc::kWorkAreaDeviceReachable, 1);
@@ -248,10 +249,10 @@ BOOL Prn_AcquireDeviceConfig(HWND page, PageContext* context, int fetch, int sho
             SetLong(context, sc::kWorkAreaDeviceOptionsRead, 1);
             return TRUE;
         }
-        ShowDeviceMessage(page, showErrors, kMsgUnsupportedModel);
+        ShowDeviceMessage(page, showErrors, kMsgUnsupportedModel, address);
         return FALSE;
     }
-    ShowDeviceMessage(page, showErrors, kMsgNoAnswer);
+    ShowDeviceMessage(page, showErrors, kMsgNoAnswer, address);
     return FALSE;
 }
 

@@ -629,6 +629,7 @@ void Prn_FillOptionValueCombo(HWND page, PageContext* context)
     }
     SendDlgItemMessageW(page, kValueCombo, CB_SETCURSEL, static_cast<WPARAM>(SelectedIndex(Record(context), *option)),
                         0);
+    Ui_FitDroppedWidth(GetDlgItem(page, kValueCombo));
 }
 
 void Prn_StoreOptionValue(DevOption* record, LONG optionId, LONG valueId)

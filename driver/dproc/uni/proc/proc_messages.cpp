@@ -101,8 +101,14 @@ int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, 
 
 int Ui_MsgBoxNoAnswer(HWND owner, const char* address)
 {
-    constexpr int kWarningCaption = 7, kNoAnswer = 154;
-    MessageBoxTexts texts(kWarningCaption, kNoAnswer, 0);
+    constexpr int kNoAnswer = 154;
+    return Ui_MsgBoxForAddress(owner, kNoAnswer, address);
+}
+
+int Ui_MsgBoxForAddress(HWND owner, int textSlot, const char* address)
+{
+    constexpr int kWarningCaption = 7;
+    MessageBoxTexts texts(kWarningCaption, textSlot, 0);
     if (!texts.ready()) return IDCANCEL;
     std::u16string body(texts.text);
     if (address && *address) {

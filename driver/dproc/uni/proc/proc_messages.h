@@ -22,6 +22,9 @@ int Ui_MsgBoxStr(HWND owner, int captionSlot, int textSlot, int secondTextSlot, 
 // The error QELMAR_D's SNMP queries leave when the device left a request unanswered through all
 // its sends.
 constexpr DWORD kDeviceNoAnswer = 4102;
-// Message 154 (the printer did not answer) under caption 7 with the warning icon, and the address
-// that was asked on a line of its own, so that the user sees which address stayed silent.
+// "MessageStr" text `textSlot` under caption 7 with the warning icon, and the device address that
+// was asked on a line of its own (nothing for an empty one), so that the user sees which printer
+// the message is about.
+int Ui_MsgBoxForAddress(HWND owner, int textSlot, const char* address);
+// Message 154 (the printer did not answer) with the address that stayed silent.
 int Ui_MsgBoxNoAnswer(HWND owner, const char* address);

@@ -871,6 +871,8 @@ const std::vector<TableDef>& TableDefs()
              {{kTextOnlyRow}, u"Full", "ConsumFull"},
              {{kTextOnlyRow}, u"Nearly Empty", "ConsumNearEmpty"},
              {{kTextOnlyRow}, u"Empty", "ConsumEmpty"},
+             {{kTextOnlyRow}, u"Amount unknown", "ConsumUnknown"},
+             {{kTextOnlyRow}, u"Some remaining", "ConsumSomeRemaining"},
              {{1783}, u"", "Torlume"},
              {{1782}, u"", "RefreshConsum"},
              {{2}, u"", "CloseConsumDlg"},

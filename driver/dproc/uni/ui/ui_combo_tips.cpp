@@ -10,6 +10,7 @@
 #include "proc/proc_state.h"
 #include "sheet_context.h"
 #include "ui/ui_common.h"
+#include "cst/cst_control_table.h"
 #include "cst/cst_stop_texts.h"
 #include "win/commctrl.h"
 #include "win/gdi32.h"
@@ -246,8 +247,11 @@ void Ui_ComboTipTimerProc(HWND dialog, UINT, UINT_PTR, DWORD)
     if (highlighted < 0) return HideItemTip();
 
     const int id = GetDlgCtrlID(combo);
-    const LONG data = static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(highlighted), 0));
+    // The item's option id: the data of most combos is the option's record, of a few the id.
+    const LRESULT itemData = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(highlighted), 0);
+    const LONG data = static_cast<LONG>(itemData);
     LONG value = data;
+    Cst_ItemDataId(itemData, &value);
     if (id == kDoubleSidesCombo) {
         value = -1;
         for (const PrintSideRow* row = kPrintSides; row->key[0]; ++row)

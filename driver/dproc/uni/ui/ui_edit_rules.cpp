@@ -222,14 +222,16 @@ BOOL ShowRangeMessage(HWND dialog, int editId, const EditRule& rule, int ruleUni
     return FALSE;
 }
 
-BOOL ShowLengthMessage(HWND dialog, int editId, const EditRule& rule, int minimum, int maximum)
+// The rule's length message; its format takes the least and the most length and, where it names
+// it, the length the field has, so that the person sees which end was missed.
+BOOL ShowLengthMessage(HWND dialog, int editId, const EditRule& rule, int minimum, int maximum, int length)
 {
     std::u16string text = MessageText(rule.lengthText);
     if (rule.lengthCaption != 0) {
         const std::u16string format = MessageText(rule.lengthFormat);
         WCHAR lengths[kMessageBoxChars];
         Txt_Format(lengths, kMessageBoxChars, format.c_str(),
-                   {TextFormatArg::Number(minimum), TextFormatArg::Number(maximum)});
+                   {TextFormatArg::Number(minimum), TextFormatArg::Number(maximum), TextFormatArg::Number(length)});
         text += lengths;
     }
     ShowMessage(dialog, editId, rule.lengthCaption, text);
@@ -273,19 +275,24 @@ void CutToLength(Field& field, const EditRule& rule, int limit)
     if (fitting < field.text.size()) field.Put(field.text.substr(0, fitting), field.start, field.end);
 }
 
+// Takes out of the field what its rule refuses, the caret moved back by what went.
+void RemoveRefused(Field& field, const EditRule& rule)
+{
+    field.Selection();
+    int removed = 0;
+    const std::u16string filtered = Filter(rule, field.text, &removed);
+    if (removed == 0) return;
+    const auto back = [&](DWORD at) { return at > static_cast<DWORD>(removed) ? at - removed : 0; };
+    field.start = back(field.start);
+    field.end = back(field.end);
+    field.Put(filtered, field.start, field.end);
+}
+
 BOOL TypingFilter(HWND dialog, int editId, const EditRule& rule, int maxChars)
 {
     Field field(dialog, editId);
     if (field.text.empty()) return TRUE;
-    field.Selection();
-    int removed = 0;
-    const std::u16string filtered = Filter(rule, field.text, &removed);
-    if (removed > 0) {
-        const auto back = [&](DWORD at) { return at > static_cast<DWORD>(removed) ? at - removed : 0; };
-        field.start = back(field.start);
-        field.end = back(field.end);
-        field.Put(filtered, field.start, field.end);
-    }
+    RemoveRefused(field, rule);
     CutToLength(field, rule, LengthLimit(rule, maxChars));
     return TRUE;
 }
@@ -333,7 +340,7 @@ BOOL LengthCheck(HWND dialog, int editId, const EditRule& rule, int maxChars)
     Field field(dialog, editId);
     const int length = EditRule_TextLength(rule, field.text);
     if (length >= minimum && length <= maximum) return TRUE;
-    return ShowLengthMessage(dialog, editId, rule, minimum, maximum);
+    return ShowLengthMessage(dialog, editId, rule, minimum, maximum, length);
 }
 
 }  // namespace
@@ -409,6 +416,12 @@ BOOL Ui_CheckEditOnChange(HWND dialog, const PageContext*, int editId, void*, vo
 {
     const EditRule* rule = Ui_FindEditRule(editId);
     if (rule && rule->checkMode == kCheckFilter) TypingFilter(dialog, editId, *rule, maxChars);
+    // A field whose range is checked when the person leaves it still never takes, as typed, a
+    // character its rule refuses (a letter in a box number), as a filtered field does not.
+    if (rule && rule->checkMode == kCheckNumeric) {
+        Field field(dialog, editId);
+        if (!field.text.empty()) RemoveRefused(field, *rule);
+    }
     return TRUE;
 }
 

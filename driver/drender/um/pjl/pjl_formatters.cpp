@@ -7,6 +7,7 @@
 #include "pjl.h"
 #include "place/render_geometry.h"
 #include "win/kernel32.h"
+#include "custom_paper_units.h"
 
 namespace {
 
@@ -246,8 +247,8 @@ int Rnd_FormatCustomPaperWidth(const PjlRequest& r)
     const int k = r.pdev->currentCustomPaper;
     long value = 0;
     if (const CustomPaperEntry* entry = ListEntry(r, k)) {
-        if (IsBooklet(r)) value = (entry->length / 100) / 2;
-        else if (entry->inchFlag == 0) value = (LimitCustomWidth(entry->width, false) + 50) / 100;
+        if (IsBooklet(r)) value = CustomPaperTenths(entry->length) / 2;
+        else if (entry->inchFlag == 0) value = CustomPaperTenths(LimitCustomWidth(entry->width, false));
         else value = InchWithin(entry->width, model->UserPaper_WidthMin * 100, LimitCustomWidth(0x7FFFFFFF, false));
     } else if (CustomPaperSize custom{};
                k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
@@ -268,8 +269,8 @@ int Rnd_FormatCustomPaperHeight(const PjlRequest& r)
     const int k = r.pdev->currentCustomPaper;
     long value = 0;
     if (const CustomPaperEntry* entry = ListEntry(r, k)) {
-        if (IsBooklet(r)) value = LimitCustomWidth(entry->width, false) / 100;
-        else if (entry->inchFlag == 0) value = (entry->length + 50) / 100;
+        if (IsBooklet(r)) value = CustomPaperTenths(LimitCustomWidth(entry->width, false));
+        else if (entry->inchFlag == 0) value = CustomPaperTenths(entry->length);
         else value = InchWithin(entry->length, model->UserPaper_LengthMin * 100, model->UserPaper_LengthMax * 100);
     } else if (CustomPaperSize custom{};
                k == 0 && Rnd_GetCustomPaperPjlSize(model, r.oem, JobCustomPapers(r), &custom)) {
