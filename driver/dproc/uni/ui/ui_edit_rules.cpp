@@ -480,7 +480,7 @@ BOOL Ui_CheckEditFilled(HWND dialog, int editId, int maxChars)
     const EditRule* rule = Ui_FindEditRule(editId);
     if (!rule || !EditRule_CountsLength(*rule) || rule->lengthCaption == 0) return TRUE;
     if (!Field(dialog, editId).text.empty()) return TRUE;
-    return ShowLengthMessage(dialog, editId, *rule, 1, LengthLimit(*rule, maxChars));
+    return ShowLengthMessage(dialog, editId, *rule, 1, LengthLimit(*rule, maxChars), 0);
 }
 
 BOOL Ui_CheckImportedValue(LPCSTR fieldName, LPCWSTR value, int maxLength)
