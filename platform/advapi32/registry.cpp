@@ -534,8 +534,25 @@ LONG QueryValue(HKEY key, std::u16string_view name, LPDWORD type, LPBYTE data, L
     });
 }
 
+// True when the value is there with that type and data, as a reading transaction sees it.
+bool HoldsValue(HKEY key, std::u16string_view name, DWORD type, const std::string& bytes)
+{
+    bool holds = false;
+    WithKey(key, KEY_SET_VALUE, Transaction::Kind::Read, [&](Location& at) -> LONG {
+        Value storage;
+        const Value* value = at.IsUsersRoot() ? nullptr : FindValue(at.key, name, storage);
+        holds = value && value->type == type && value->data == bytes;
+        return ERROR_SUCCESS;
+    });
+    return holds;
+}
+
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string bytes)
 {
+    // A value set to what it already holds is left alone, without the write lock or anything for
+    // the log to keep: the sheets' OK stores every setting again, nearly all of them unchanged.
+    // The key's write time then stays as it was.
+    if (HoldsValue(key, name, type, bytes)) return ERROR_SUCCESS;
     return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot()) return ERROR_ACCESS_DENIED;
         if (LONG error = Materialize(at)) return error;
