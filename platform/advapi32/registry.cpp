@@ -488,12 +488,19 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
         parts.insert(parts.begin() + 1, u"Wow6432Node");
     Location found;
     bool created = false;
-    LONG error = InTransaction(create ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {
-        Location start;
-        if (LONG error = Resolve(key, start, create)) return error;
-        if (LONG error = Walk(start, parts, create, isVolatile, found, created)) return error;
-        return created ? Changed(found) : ERROR_SUCCESS;
-    });
+    const auto open = [&](bool creating) {
+        return InTransaction(creating ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {
+            Location start;
+            if (LONG error = Resolve(key, start, creating)) return error;
+            if (LONG error = Walk(start, parts, creating, isVolatile, found, created)) return error;
+            return created ? Changed(found) : ERROR_SUCCESS;
+        });
+    };
+    // A key asked to be made is first looked for without the write lock: it is nearly always
+    // there already (drivers make their keys at each use), and the lock would hold up the other
+    // processes' changes for nothing.
+    LONG error = open(false);
+    if (create && error != ERROR_SUCCESS) error = open(true);
     if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
