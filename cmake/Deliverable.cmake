@@ -46,9 +46,10 @@ function(qelmar_deliverable letter)
     SUFFIX ".DLL"
     LIBRARY_OUTPUT_DIRECTORY ${QELMAR_DRIVER_DIR})
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
-  # Every symbol must resolve at link time, except in the fuzzing build, where clang leaves the
-  # sanitizer runtime to the executable that loads the library.
-  if(NOT QELMAR_FUZZERS)
+  # Every symbol must resolve at link time, except where clang's sanitizers are on (the
+  # sanitizer build, the fuzzing build): clang leaves the sanitizer runtime out of shared
+  # libraries, to the executable that loads them. gcc links its runtime into each library.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (QELMAR_SANITIZE OR QELMAR_FUZZERS)))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   set_property(GLOBAL APPEND PROPERTY QELMAR_DELIVERABLES ${target})

@@ -1,7 +1,7 @@
 // The print command as a person runs it, one process a run: pages per second of the benchmark
-// page set (20 and 200 pages, fixed costs included), the fixed cost of a blank one-page job (with
-// the settings' defaults, and with one setting given) and of --list-libraries, and a run that
-// only prints the usage (the process's own start and end).
+// page set (20 and 200 pages, fixed costs included; 20 also with a setting given), the fixed cost
+// of a blank one-page job (with the settings' defaults, and with one setting given) and of
+// --list-libraries, and a run that only prints the usage (the process's own start and end).
 // QELMAR_BENCH_QELPRINT and QELMAR_BENCH_DRIVER_DIR (environment variables) name another build's
 // command and driver directory to measure side by side with this one (with LD_LIBRARY_PATH
 // naming its platform library).
@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -42,6 +43,9 @@ std::vector<std::string> Setup()
             kScratch + "/sandbox-" + std::to_string(std::hash<std::string>{}(Command() + driverDir))};
 }
 
+// The processor time (user and system) of the runs since the last take, in milliseconds.
+double g_processorMilliseconds = 0;
+
 // Runs the command with `args` (output to /dev/null); its exit status, -1 if it did not run.
 int Run(const std::vector<std::string>& args)
 {
@@ -59,7 +63,10 @@ int Run(const std::vector<std::string>& args)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+    const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    g_processorMilliseconds += milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     return WEXITSTATUS(status);
 }
 
@@ -85,19 +92,23 @@ std::string BlankPage()
     return path;
 }
 
-// Times `args` once a benchmark iteration, after one run that installs the printer.
+// Times `args` once a benchmark iteration, after one run that installs the printer. Beside the
+// elapsed time, the processor time a run spent (cpu_ms, user and system), the steadier figure on
+// a machine that other work shares.
 void Runs(benchmark::State& state, const std::vector<std::string>& args, int expectedStatus, int pages)
 {
     if (Run(args) != expectedStatus) {
         state.SkipWithError(("the command failed: " + Command()).c_str());
         return;
     }
+    g_processorMilliseconds = 0;
     for (auto _ : state) {
         if (Run(args) != expectedStatus) {
             state.SkipWithError("the command failed");
             break;
         }
     }
+    state.counters["cpu_ms"] = benchmark::Counter(g_processorMilliseconds, benchmark::Counter::kAvgIterations);
     if (pages > 0)
         state.counters["pages_per_second"] = benchmark::Counter(
             static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -118,6 +129,18 @@ void BM_CommandPageSet(benchmark::State& state)
     Runs(state, PrintArgs(document), 0, pages);
 }
 BENCHMARK(BM_CommandPageSet)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The page set with a setting given, which passes the printer's rules before the job (the printing
+// preferences opened unseen): beside BM_CommandPageSet/20 it shows what an option costs a print.
+void BM_CommandPageSetWithSetting(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    const int pages = static_cast<int>(state.range(0));
+    std::vector<std::string> args = PrintArgs(PageSet(pages));
+    args.insert(args.end() - 1, {"--paper", "A4"});
+    Runs(state, args, 0, pages);
+}
+BENCHMARK(BM_CommandPageSetWithSetting)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_CommandBlankPage(benchmark::State& state)
 {

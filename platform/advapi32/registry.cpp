@@ -542,12 +542,19 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM desired, bool create, 
         parts.insert(parts.begin() + 1, u"Wow6432Node");
     Location found;
     bool created = false;
-    LONG error = InTransaction(create ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {
-        Location start;
-        if (LONG error = Resolve(key, start, create)) return error;
-        if (LONG error = Walk(start, parts, create, isVolatile, found, created)) return error;
-        return created ? Changed(found) : ERROR_SUCCESS;
-    });
+    const auto open = [&](bool creating) {
+        return InTransaction(creating ? Transaction::Kind::Write : Transaction::Kind::Read, [&]() -> LONG {
+            Location start;
+            if (LONG error = Resolve(key, start, creating)) return error;
+            if (LONG error = Walk(start, parts, creating, isVolatile, found, created)) return error;
+            return created ? Changed(found) : ERROR_SUCCESS;
+        });
+    };
+    // A key asked to be made is first looked for without the write lock: it is nearly always
+    // there already (drivers make their keys at each use), and the lock would hold up the other
+    // processes' changes for nothing.
+    LONG error = open(false);
+    if (create && error != ERROR_SUCCESS) error = open(true);
     if (error) return error;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     found.access = GrantedAccess(desired);
@@ -634,8 +641,25 @@ LONG RemoveKey(const Location& parent, int64_t child)
     return Changed(parent);
 }
 
+// True when the value is there with that type and data, as a reading transaction sees it.
+bool HoldsValue(HKEY key, std::u16string_view name, DWORD type, const std::string& bytes)
+{
+    bool holds = false;
+    WithKey(key, KEY_SET_VALUE, Transaction::Kind::Read, [&](Location& at) -> LONG {
+        Value storage;
+        const Value* value = at.IsUsersRoot() ? nullptr : FindValue(at.key, name, storage);
+        holds = value && value->type == type && value->data == bytes;
+        return ERROR_SUCCESS;
+    });
+    return holds;
+}
+
 LONG SetValue(HKEY key, std::u16string_view name, DWORD type, std::string bytes)
 {
+    // A value set to what it already holds is left alone, without the write lock or anything for
+    // the log to keep: the sheets' OK stores every setting again, nearly all of them unchanged.
+    // The key's write time then stays as it was.
+    if (HoldsValue(key, name, type, bytes)) return ERROR_SUCCESS;
     return WithKey(key, KEY_SET_VALUE, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot()) return ERROR_ACCESS_DENIED;
         return WriteValue(at, name, type, bytes);

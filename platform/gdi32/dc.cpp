@@ -57,6 +57,19 @@ HDC CreateSurfaceDC(std::shared_ptr<PixelSurface> surface, POINT origin, const R
     return AddDc(std::move(dc));
 }
 
+HDC CreateSurfaceDC(std::function<std::shared_ptr<PixelSurface>()> makeSurface, POINT origin, const RECT& clip)
+{
+    if (!makeSurface) return nullptr;
+    GdiGuard guard(GdiLock());
+    Dc dc;
+    dc.kind = DcKind::Surface;
+    dc.surfaceToCome = std::move(makeSurface);
+    dc.origin = origin;
+    dc.area = clip;
+    dc.state = DefaultState(nullptr);
+    return AddDc(std::move(dc));
+}
+
 HDC AddPrinterDc(std::shared_ptr<PrinterJob> job)
 {
     GdiGuard guard(GdiLock());
@@ -84,6 +97,7 @@ std::shared_ptr<PixelSurface> SurfaceOfDC(HDC handle)
     GdiGuard guard(GdiLock());
     Dc* dc = FindDc(handle);
     if (!dc || dc->kind == DcKind::Screen) return nullptr;
+    HasPixels(*dc);
     return dc->surface;
 }
 
@@ -136,6 +150,7 @@ std::vector<std::string> TakeRecordedDrawing()
 bool HasPixels(Dc& dc)
 {
     if (!dc.surface && dc.kind == DcKind::Screen) dc.surface = ScreenSurface();
+    if (!dc.surface && dc.surfaceToCome) dc.surface = std::exchange(dc.surfaceToCome, nullptr)();
     return dc.surface != nullptr;
 }
 
@@ -461,6 +476,10 @@ WINBASEAPI int GetDeviceCaps(HDC handle, int index)
 {
     return WithDc(handle, 0, [index](Dc& dc) -> int {
         if (dc.kind == DcKind::Printer) return PrinterDeviceCaps(*dc.printer, index);
+        // A surface context answers its size from its surface, made for it if it has none yet.
+        if (dc.kind == DcKind::Surface && (index == HORZRES || index == VERTRES || index == HORZSIZE ||
+                                           index == VERTSIZE || index == PHYSICALWIDTH || index == PHYSICALHEIGHT))
+            HasPixels(dc);
         const int width = dc.kind == DcKind::Screen || !dc.surface ? kScreenWidth : dc.surface->width;
         const int height = dc.kind == DcKind::Screen || !dc.surface ? kScreenHeight : dc.surface->height;
         const bool display = dc.kind == DcKind::Screen || dc.kind == DcKind::Surface;
@@ -752,6 +771,7 @@ WINBASEAPI int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
 WINBASEAPI int GetClipBox(HDC dc, RECT* rect)
 {
     return WithDc(dc, ERROR, [&](Dc& d) {
+        if (d.kind == DcKind::Surface) HasPixels(d);  // the clip is cut to the surface
         const std::vector<RECT> rects = ClipRects(d);
         RECT box{0, 0, 0, 0};
         for (size_t i = 0; i < rects.size(); ++i) {

@@ -128,9 +128,21 @@ FT_Face FaceOf(const FaceFile* file)
     return (*byEntry)[file] = face;
 }
 
+// Sets a face's size only when it changes: FreeType runs a TrueType face's size program again at
+// the next hinted glyph after every size request, even one of the size already set, which costs
+// several times the glyph's own hinting. Faces live for the process, so the last size is kept per
+// face.
 bool SetSize(FT_Face face, double em)
 {
-    return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0;
+    static auto* sizes = new std::map<FT_Face, FT_F26Dot6>;
+    const auto size = static_cast<FT_F26Dot6>(std::lround(em * 64));
+    if (auto found = sizes->find(face); found != sizes->end() && found->second == size) return true;
+    if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) {
+        sizes->erase(face);
+        return false;
+    }
+    (*sizes)[face] = size;
+    return true;
 }
 
 // The face and glyph index that draw a character: the font's own face, else the Japanese

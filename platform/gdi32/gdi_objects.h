@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,6 +132,8 @@ struct Dc {
     std::shared_ptr<Bitmap> surface;  // surface contexts; memory contexts: the selected bitmap
     POINT origin{0, 0};               // device (0, 0) in the target's pixels
     RECT area{0, 0, 0, 0};            // surface contexts: nothing outside, in the target's pixels
+    // A surface context whose surface is not made yet: makes it (HasPixels).
+    std::function<std::shared_ptr<Bitmap>()> surfaceToCome;
     DcState state;
     std::vector<DcState> saved;
     std::shared_ptr<PrinterJob> printer;   // printer contexts

@@ -4,6 +4,7 @@
 // pixels, and a PNG of a surface. Window rectangles and invalidation stay with the window manager.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ std::vector<uint32_t> SurfacePixels(const PixelSurface& surface);
 // with the default state (stock pen, brush and font, black text on white, opaque background);
 // free it with DeleteDC (or ReleaseSurfaceDC).
 HDC CreateSurfaceDC(std::shared_ptr<PixelSurface> surface, POINT origin, const RECT& clip);
+// The same over a surface made only when the context first draws, reads pixels or answers its
+// size: `makeSurface` is called then, once (null from it leaves the context without pixels, and
+// its drawing fails). A context taken only to measure text never makes one.
+HDC CreateSurfaceDC(std::function<std::shared_ptr<PixelSurface>()> makeSurface, POINT origin, const RECT& clip);
 // Moves an existing surface context to another origin and clip (a window moved or a paint
 // rectangle). FALSE for a context that is not a surface context.
 BOOL SetSurfaceDCArea(HDC dc, POINT origin, const RECT& clip);

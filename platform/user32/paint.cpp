@@ -1,12 +1,16 @@
 // Painting: every top-level window has pixels of its own, and a window's device contexts draw
 // into its top-level window's pixels at its place, clipped to it and to its visible children.
 // Invalidation marks what needs painting; the queue gives WM_PAINT to the visible windows that
-// need it when nothing else is waiting, parents before children. The default handling paints
+// need it when nothing else is waiting, parents before children, unless nothing will look at the
+// pixels (SetPixelsWanted): then what needs painting waits until something will. A window's
+// pixels are made when something first draws into them or reads them, not for a context that
+// only measures text. The default handling paints
 // frames and captions (WM_NCPAINT), backgrounds (WM_ERASEBKGND), the colours of controls
 // (WM_CTLCOLOR*) and whole windows into another context (WM_PRINT).
 #include <algorithm>
 
 #include "gdi32/surface_dc.h"
+#include "sandbox/sandbox.h"
 #include "user32/win.h"
 #include "win/gdi32.h"
 #include "win/user32_paint.h"
@@ -30,6 +34,17 @@ bool Showing(const Window* w)
 
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// False while nothing will look at the windows' pixels (SetPixelsWanted).
+bool& PixelsWanted()
+{
+    static bool* wanted = [] {
+        auto* made = new bool(true);
+        OnSandboxReset([made] { *made = true; });
+        return made;
+    }();
+    return *wanted;
+}
 
 std::shared_ptr<gdi::PixelSurface> SurfaceOf(Window& top)
 {
@@ -87,7 +102,13 @@ HDC AreaDC(Window& w, bool client, const RECT* part)
         clip = Intersection(clip, RECT{o.x - topOrigin.x, o.y - topOrigin.y, o.x - topOrigin.x + c.right,
                                        o.y - topOrigin.y + c.bottom});
     }
-    HDC dc = gdi::CreateSurfaceDC(SurfaceOf(*top), origin, clip);
+    const HWND topHandle = top->handle;
+    HDC dc = gdi::CreateSurfaceDC(
+        [topHandle]() -> std::shared_ptr<gdi::PixelSurface> {
+            Window* live = PeekWindowRecord(topHandle);
+            return live ? SurfaceOf(*live) : nullptr;
+        },
+        origin, clip);
     if (!dc) return nullptr;
     if (!(w.style & WS_CLIPCHILDREN)) return dc;
     const LONG dx = client ? 0 : w.clientInset.left, dy = client ? 0 : w.clientInset.top;
@@ -206,6 +227,15 @@ void SetInvalidTree(Window& w, bool erase)
         if (Window* c = PeekWindowRecord(child); c && (c->style & WS_CHILD)) SetInvalidTree(*c, erase);
 }
 
+// Frames, backgrounds and clients of a window and its descendants, all to be painted again.
+void SetInvalidWhole(Window& w)
+{
+    w.frameInvalid = true;
+    SetInvalid(w, nullptr, true);
+    for (HWND child : w.children)
+        if (Window* c = PeekWindowRecord(child); c && (c->style & WS_CHILD)) SetInvalidWhole(*c);
+}
+
 void Validate(Window& w, const RECT* rect)
 {
     if (!w.invalid) return;
@@ -222,7 +252,7 @@ void Validate(Window& w, const RECT* rect)
 void PaintNow(HWND window, bool children)
 {
     Window* w = PeekWindowRecord(window);
-    if (!w || !Showing(w)) return;
+    if (!w || !Showing(w) || !PixelsWanted()) return;
     if (w->invalid || (w->frameInvalid && HasFrame(*w))) {
         Deliver(*w, WM_PAINT, 0, 0, Delivery::Sent);
         FinishPaintMessage(window);
@@ -304,6 +334,7 @@ RECT CaptionCloseBox(const Window& w)
 
 HWND NextWindowToPaint(HWND filter)
 {
+    if (!PixelsWanted()) return nullptr;
     if (filter) {
         Window* w = PeekWindowRecord(filter);
         return w && Showing(w) ? FindInvalid(*w, true) : nullptr;
@@ -419,6 +450,22 @@ bool FontBaseUnits(HFONT font, int& x, int& y)
 }
 
 }  // namespace platform::ui
+
+namespace platform {
+
+void SetPixelsWanted(bool wanted)
+{
+    bool& now = ui::PixelsWanted();
+    if (now == wanted) return;
+    now = wanted;
+    // What procedures drew outside WM_PAINT meanwhile went into surfaces nobody kept up: every
+    // window paints itself whole again.
+    if (wanted)
+        for (HWND top : ui::TopLevelWindows())
+            if (ui::Window* w = ui::PeekWindowRecord(top)) ui::SetInvalidWhole(*w);
+}
+
+}  // namespace platform
 
 using platform::ui::FindWindowRecord;
 using platform::ui::PeekWindowRecord;

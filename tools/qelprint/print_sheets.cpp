@@ -1010,9 +1010,12 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
     // The rules note each setting they change while the sheet opens; earlier notes are not this pass's.
     platform::TakeDebugOutput();
     std::vector<BYTE> out(kDevModeWithExtraSize);
+    // Nobody sees this sheet: it is not painted.
+    platform::SetPixelsWanted(false);
     const LONG answer =
         DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
                             reinterpret_cast<DEVMODEW*>(devmode.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+    platform::SetPixelsWanted(true);
     platform::SetModalScript({});
     ClosePrinter(printer);
     if (!pass->refusal.empty()) {

@@ -3,7 +3,10 @@
 #include "settings_file/settings_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -188,29 +191,39 @@ constexpr PageKey kPageKeys[] = {
 constexpr const char* kTabPaperKeys[] = {"nPaperSize",  "sizPaper.cx", "sizPaper.cy", "ofsHorzTab",   "nNumberOfTab",
                                          "nSpaceAbove", "nSpaceBelow", "nGap",        "nTextPosition"};
 
-// The key names of the inter-sheet lists, built once: every list's section, every page's keys
-// and the tab paper keys, so that a walk over the lists builds no names.
+// The key names of the inter-sheet lists, each built once: every list's section and the tab
+// paper keys at the first walk, a page's keys when a list first reaches that page (most lists are
+// short or empty, and all pages' keys together are thousands of names), so that a walk over the
+// lists builds no name twice.
 struct InterSheetNames {
+    using PageKeys = std::array<std::u16string, std::size(kPageKeys)>;
     std::u16string sections[kInterSheetLists];
-    std::vector<std::u16string> pageKeys;  // page j's key k at (j - 1) * std::size(kPageKeys) + k
     std::u16string tabKeys[2][std::size(kTabPaperKeys)];
     std::u16string legacyTabKeys[std::size(kTabPaperKeys)];
 
     InterSheetNames()
     {
         for (int d = 1; d <= kInterSheetLists; ++d) sections[d - 1] = Indexed("InterSheet", d, "");
-        pageKeys.reserve(static_cast<size_t>(kImageMaxPages) * std::size(kPageKeys));
-        for (LONG j = 1; j <= kImageMaxPages; ++j)
-            for (const PageKey& key : kPageKeys) pageKeys.push_back(Indexed("ISPerPage", j, key.suffix));
         for (size_t k = 0; k < std::size(kTabPaperKeys); ++k) {
             for (int g = 1; g <= 2; ++g) tabKeys[g - 1][k] = Indexed("TabPaper[", g, "].") + Wide(kTabPaperKeys[k]);
             legacyTabKeys[k] = u"TabPaper[j]." + Wide(kTabPaperKeys[k]);
         }
     }
+    // Page `page`'s key k (1 <= page <= kImageMaxPages); the names stay where they are as pages are added.
     const std::u16string& PageKeyName(LONG page, size_t k) const
     {
-        return pageKeys[static_cast<size_t>(page - 1) * std::size(kPageKeys) + k];
+        std::lock_guard lock(pagesLock_);
+        while (pages_.size() < static_cast<size_t>(page)) {
+            const LONG j = static_cast<LONG>(pages_.size()) + 1;
+            PageKeys& keys = pages_.emplace_back();
+            for (size_t n = 0; n < std::size(kPageKeys); ++n) keys[n] = Indexed("ISPerPage", j, kPageKeys[n].suffix);
+        }
+        return pages_[static_cast<size_t>(page - 1)][k];
     }
+
+private:
+    mutable std::mutex pagesLock_;
+    mutable std::deque<PageKeys> pages_;  // page j's keys at j - 1
 };
 
 const InterSheetNames& InterSheetKeyNames()

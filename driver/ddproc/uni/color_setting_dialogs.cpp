@@ -12,6 +12,7 @@
 #include "device_rules.h"
 #include "device_tables.h"
 #include "dialog_helpers.h"
+#include "first_use.h"
 #include "sheet_context.h"
 #include "text_format.h"
 #include "win/gdi32.h"
@@ -986,8 +987,11 @@ LRESULT MemberProc(const Member& member, HWND dialog, UINT message, WPARAM wPara
 
 LRESULT Ddd_ColorSettingProc(int dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
 {
-    for (const Member& member : Members())
-        if (member.id == dialogId) return MemberProc(member, dialog, message, wParam, lParam, handled);
+    for (const Member& member : Members()) {
+        if (member.id != dialogId) continue;
+        Ddd_EnsureDialogTables();
+        return MemberProc(member, dialog, message, wParam, lParam, handled);
+    }
     return 0;
 }
 

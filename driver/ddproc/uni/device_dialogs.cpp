@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "device_tables.h"
+#include "first_use.h"
 #include "sheet_context.h"
 #include "sibling.h"
 #include "win/kernel32.h"
@@ -109,6 +110,7 @@ LRESULT Ddd_DispatchDlgProc(int dialogId, HWND window, UINT message, WPARAM wPar
         if (message != WM_COMMAND || wParam != kMediaTypeCommand) return 0;
         auto* context = reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER));
         if (!context) return 0;
+        Ddd_EnsureDialogTables();
         return Ddd_OpenMediaTypeDialog(window, context, handled);
     }
     return Ddd_ColorSettingProc(dialogId, window, message, wParam, lParam, handled);

@@ -391,10 +391,11 @@ DLLEXPORT int DDProc_Chk_ChangeMessage_Punch(const PROPSHEETPAGEW* context, int 
     return 1;
 }
 
+// An answer from the arguments alone (no table of this library), asked for every paper row the
+// printing preferences show.
 DLLEXPORT int DDProc_CheckStopEntryPaper(int weightId, int trayId, int control, int kind, int* message,
                                          BYTE perfectBinding, BYTE weightUnit)
 {
-    Ddd_EnsureDialogTables();
     const int w = static_cast<int16_t>(weightId);
     const int t = static_cast<int16_t>(trayId);
     const int c = control;
@@ -442,9 +443,9 @@ DLLEXPORT int DDProc_CheckStopEntryPaper(int weightId, int trayId, int control, 
     return 1;
 }
 
+// An answer from the tray alone, as DDProc_CheckStopEntryPaper.
 DLLEXPORT int DDProc_CheckPPSSettingChangeCBTray(int trayId)
 {
-    Ddd_EnsureDialogTables();
     const int t = static_cast<int16_t>(trayId);
     return t >= 1001 && t <= 1005 ? 1 : 0;
 }

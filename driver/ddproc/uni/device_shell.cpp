@@ -99,9 +99,10 @@ void Dev_ProcessDetach()
     Ddd_FreeDialogTables();
 }
 
+// The printing preferences hand this every message of their pages; the dispatcher builds the
+// tables only once a message is for a dialog of this library.
 DLLEXPORT LRESULT DDProc_DlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled)
 {
-    Ddd_EnsureDialogTables();
     return Ddd_DispatchDlgProc(dialogId, window, message, wParam, lParam, handled);
 }
 
@@ -113,10 +114,11 @@ DLLEXPORT int DDProc_FeatureNameItemTable() { return NothingToAdd(); }
 DLLEXPORT int DDProc_FeatureNameValuePtr() { return NothingToAdd(); }
 DLLEXPORT int SetChildInfo() { return NothingToAdd(); }
 
+// Reads only the printer's port and the device options it is given, none of this library's
+// tables: building them would cost the printing preferences' first page for nothing.
 DLLEXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption* devOption, char* out, DWORD size,
                                           UINT* needed)
 {
-    Ddd_EnsureDialogTables();
     if (!devOption) return FALSE;
     if (devOption->CustomAcquisition == 0) {
         int length = 0;

@@ -24,5 +24,6 @@ void Ddd_LoadDialogTables(HMODULE self);
 // Frees what Ddd_LoadDialogTables built and clears both pointers.
 void Ddd_FreeDialogTables();
 // The device dialogs' dispatcher behind DDProc_DlgProc: answers 0 and leaves *handled untouched
-// for every dialog id this library has no procedure for.
+// for every dialog id this library has no procedure for; builds the tables (Ddd_EnsureDialogTables)
+// before it handles a message.
 LRESULT Ddd_DispatchDlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled);

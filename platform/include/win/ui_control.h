@@ -35,6 +35,13 @@ void SetMessageObserver(MessageObserver observer);
 // before children) and due timers (WM_TIMER at the platform's clock, see SetFixedClock) until
 // none is left; returns how many were dispatched.
 int RunUntilIdle();
+
+// Whether anything will look at the windows' pixels: a picture of a window, a person at a
+// window. While nothing will (false), windows are not painted: the queue gives out no WM_PAINT
+// and UpdateWindow and RedrawWindow paint nothing, while each window keeps what it has to paint;
+// everything else (messages, text measured through a window's context) goes on as ever. Wanted
+// again, every window is painted whole at the next idle. Default: wanted.
+void SetPixelsWanted(bool wanted);
 // Runs the queue to idle for a modal loop; at idle the modal script answers (below).
 
 // The script that answers a modal loop whenever it goes idle: called with the innermost modal

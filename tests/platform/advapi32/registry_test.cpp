@@ -536,6 +536,48 @@ TEST_F(RegistryTest, AWriteThatChangedNothingLeavesNoReadStale)
     EXPECT_EQ(value, 7u) << "this process's own change";
 }
 
+// A value set to what it already holds is no change: another process sees nothing written (the
+// database's data version stays), while the same bytes under another type, or other bytes, are
+// written as ever.
+TEST_F(RegistryTest, SettingAValueToWhatItHoldsWritesNothing)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Same");
+    const BYTE one[4] = {1, 0, 0, 0}, two[4] = {2, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExW(key, u"Flag", 0, REG_DWORD, one, 4), ERROR_SUCCESS);
+    sqlite3* other = OpenAsAnotherProcess();
+    ASSERT_NE(other, nullptr);
+    const auto version = [other] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(other, "PRAGMA data_version", -1, &statement, nullptr);
+        const int64_t read = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return read;
+    };
+    struct Case {
+        const char* what;
+        DWORD type;
+        const BYTE* data;
+        bool written;
+    } cases[] = {
+        {"the value it holds", REG_DWORD, one, false},
+        {"its bytes as another type", REG_BINARY, one, true},
+        {"other bytes", REG_BINARY, two, true},
+        {"those bytes again", REG_BINARY, two, false},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = version();
+        ASSERT_EQ(RegSetValueExW(key, u"Flag", 0, c.type, c.data, 4), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(version() != before, c.written) << c.what;
+        DWORD type = 0, size = 4;
+        BYTE read[4] = {};
+        ASSERT_EQ(RegQueryValueExW(key, u"Flag", nullptr, &type, read, &size), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(type, c.type) << c.what;
+        EXPECT_EQ(std::memcmp(read, c.data, 4), 0) << c.what;
+    }
+    sqlite3_close(other);
+    RegCloseKey(key);
+}
+
 // A file layer over SQLite's default one that stands for other processes winning the race for
 // the write-ahead log's index: while `refusals` is above 0, each shared lock asked of the index's
 // reader slots is refused as busy (one refusal used up), and SQLite's pauses between its own

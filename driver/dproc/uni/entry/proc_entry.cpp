@@ -6,6 +6,7 @@
 // exports that uses it, and the message tables at their first use: a print job loads the library
 // and asks it for nothing but the locale's default paper. All of it comes from the one reading of
 // the data, kept until process detach releases it.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -39,11 +40,12 @@ XpdFile* g_data = nullptr;
 HMODULE g_resources = nullptr;
 HMODULE g_dialogs = nullptr;
 HGLOBAL g_messageTables[kMessageTableCount] = {};
-// The message tables are read from the description data at their first use rather than at attach:
-// they are 3.5 MB of slots, and most processes that load the library (a print job among them)
-// never show a message. Loaded at most once an attach, under the lock.
+// Each message table is read from the description data at its own first use rather than at
+// attach: the six are 3.5 MB of slots, most processes that load the library (a print job among
+// them) never show a message, and a sheet shows few. Each loaded at most once an attach, under the
+// lock.
 std::mutex g_messageLock;
-bool g_messagesDue = false;
+bool g_messagesDue[kMessageTableCount] = {};
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
 // `g_restDue`: the rest of the state is still to be built; set by attach, cleared once it is built
@@ -162,7 +164,7 @@ void ProcessAttach(HINSTANCE instance)
     g_dialogs = Drv_LoadSibling(instance, u"QELMAR_S.DLL");
     {
         std::lock_guard lock(g_messageLock);
-        g_messagesDue = true;
+        std::fill(std::begin(g_messagesDue), std::end(g_messagesDue), true);
     }
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
         row->messages = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHintMessageBytes);
@@ -208,7 +210,7 @@ void ProcessDetach()
     }
     {
         std::lock_guard lock(g_messageLock);
-        g_messagesDue = false;
+        std::fill(std::begin(g_messagesDue), std::end(g_messagesDue), false);
         for (HGLOBAL& table : g_messageTables) FreeBlock(table);
     }
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
@@ -244,15 +246,14 @@ const char* Ui_MessageTableEntry(MessageTable table) { return kMessageEntries[st
 HGLOBAL Ui_MessageTableHandle(MessageTable table)
 {
     std::lock_guard lock(g_messageLock);
-    if (g_messagesDue) {
-        g_messagesDue = false;
-        for (HGLOBAL& block : g_messageTables) block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
-        // The texts come with the model: without a model record the tables stay empty.
-        if (g_modelRecord && g_data)
-            for (int t = 0; t < kMessageTableCount; ++t)
-                Xpd_LoadMessageTable(g_data, kMessageEntries[t], g_messageTables[t]);
+    const int t = static_cast<int>(table);
+    if (g_messagesDue[t]) {
+        g_messagesDue[t] = false;
+        g_messageTables[t] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMessageTableBytes);
+        // The texts come with the model: without a model record the table stays empty.
+        if (g_modelRecord && g_data) Xpd_LoadMessageTable(g_data, kMessageEntries[t], g_messageTables[t]);
     }
-    return g_messageTables[static_cast<int>(table)];
+    return g_messageTables[t];
 }
 
 size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capacity)

@@ -34,8 +34,8 @@ static_assert(kMessageTableBytes == 579420);
 
 // The data-file entry of each table, in allocation (and load) order.
 const char* Ui_MessageTableEntry(MessageTable table);
-// The table's moveable block, allocated and read from the description data at the first call
-// after the library's attach (empty without a model); nullptr outside an attach.
+// The table's moveable block, allocated and read from the description data at the table's first
+// call after the library's attach (empty without a model); nullptr outside an attach.
 HGLOBAL Ui_MessageTableHandle(MessageTable table);
 // Copies text `number` of a table into `out` (capacity units, cut and terminated). A number
 // outside 0 to 998 or an absent table reads as the empty text. Returns the length copied.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "proc/proc_texts.h"
 #include "text_format.h"
@@ -79,6 +80,30 @@ bool ReadUserCount(HKEY key, DWORD* count)
         return false;
     *count = value;
     return true;
+}
+
+// Whether the `count` values named `name(first)`, `name(first + 1)` ... hold `bytes`-byte
+// records equal to `records` (a stride of `bytes`), as `read` reads a value into a buffer and
+// gives its size (0: none).
+template <typename Read>
+bool RecordsStored(const void* records, LONG count, DWORD bytes, ValueName (*name)(LONG), LONG first, Read read)
+{
+    std::vector<BYTE> value(bytes);
+    for (LONG i = 0; i < count; ++i) {
+        if (read(name(first + i).get(), value.data(), bytes) != bytes ||
+            std::memcmp(value.data(), static_cast<const BYTE*>(records) + static_cast<size_t>(i) * bytes, bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Reads a value of `key` as RecordsStored asks; 0 for a value that is not there or does not fit.
+auto ValueReader(HKEY key)
+{
+    return [key](LPWSTR valueName, BYTE* buffer, DWORD size) -> DWORD {
+        DWORD type = 0, got = size;
+        return RegQueryValueExW(key, valueName, nullptr, &type, buffer, &got) == ERROR_SUCCESS ? got : 0;
+    };
 }
 
 WatermarkInfo* AllocRecords(DWORD count)
@@ -158,7 +183,19 @@ BOOL Wm_SaveSharedList(LPCWSTR printerName, const WatermarkInfo* records, LONG c
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, &access)) return FALSE;
     DWORD old = 0;
-    if (ReadPrinterCount(printer, &old))
+    const bool hadList = ReadPrinterCount(printer, &old);
+    // The sheets save every list at their OK, mostly as it was: a list equal to the stored one is
+    // left as it is, with nothing written.
+    const auto readRecord = [printer](LPWSTR valueName, BYTE* buffer, DWORD size) -> DWORD {
+        DWORD type = 0, needed = 0;
+        return GetPrinterDataW(printer, valueName, &type, buffer, size, &needed) == ERROR_SUCCESS ? needed : 0;
+    };
+    if (hadList && old == static_cast<DWORD>(count) &&
+        RecordsStored(records, count, kRecordBytes, RecordName, 1, readRecord)) {
+        ClosePrinter(printer);
+        return TRUE;
+    }
+    if (hadList)
         for (DWORD i = 1; i <= old && i <= 0xFFFF; ++i)
             SetPrinterDataW(printer, RecordName(static_cast<LONG>(i)).get(), REG_BINARY, nullptr, 0);
     DWORD stored = static_cast<DWORD>(count);
@@ -203,7 +240,14 @@ BOOL Wm_SaveUserList(LPCWSTR printerName, LPCWSTR driverName, const WatermarkInf
     HKEY key = OpenUserKey(printerName, driverName, nullptr, true);
     if (!key) return FALSE;
     DWORD old = 0;
-    if (ReadUserCount(key, &old)) {
+    const bool hadList = ReadUserCount(key, &old);
+    // A list equal to the stored one is left as it is (see Wm_SaveSharedList).
+    if (hadList && old == static_cast<DWORD>(count) &&
+        RecordsStored(records, count, kRecordBytes, RecordName, 1, ValueReader(key))) {
+        RegCloseKey(key);
+        return TRUE;
+    }
+    if (hadList) {
         for (DWORD i = 1; i <= old && i <= 0xFFFF; ++i) RegDeleteValueW(key, RecordName(static_cast<LONG>(i)).get());
         RegDeleteValueW(key, g_countName);
     }
@@ -277,6 +321,12 @@ BOOL Wm_SaveDisplayOrder(LPCWSTR printerName, LPCWSTR driverName, const Watermar
     if (count < 0 || (count > 0 && !entries)) return FALSE;
     HKEY key = OpenUserKey(printerName, driverName, u"WMOrder", true);
     if (!key) return FALSE;
+    // An order equal to the stored one (no entry past it either) is left as it is.
+    if (RecordsStored(entries, count, kEntryBytes, OrderName, 0, ValueReader(key)) &&
+        RegQueryValueExW(key, OrderName(count).get(), nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+        RegCloseKey(key);
+        return TRUE;
+    }
     for (LONG number = 0; RegDeleteValueW(key, OrderName(number).get()) == ERROR_SUCCESS; ++number) {}
     BOOL ok = TRUE;
     for (LONG i = 0; ok && i < count; ++i)
