@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "command_output.h"
 #include "pageset.h"
 #include "render_fixture.h"
 
@@ -26,18 +27,12 @@ struct CommandResult {
 
 CommandResult RunCommand(const std::string& arguments)
 {
-    CommandResult result;
     // Without the leak checker's exit scan, whose helper crashes in a command started from a test
     // program under the sanitizers; the in-process tests check the same code for leaks.
     const std::string command =
         "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 256> buffer;
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    auto [status, output] = testing_support::CommandOutput(command);
+    return {status, std::move(output)};
 }
 
 // Runs the command with a terminal as its standard streams, as a person at a console runs it, and

@@ -19,6 +19,21 @@
 #include "win/winspool.h"
 #include "win/wstr.h"
 
+// The job file at `path` decoded; a file that cannot be read decodes with an error.
+inline pclxl::Stream ReadJob(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return pclxl::Decode(pclxl::Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+// How many operations of `stream` are the operator `name` ("BeginPage").
+inline size_t CountOperations(const pclxl::Stream& stream, const std::string& name)
+{
+    size_t count = 0;
+    for (const pclxl::Operation& op : stream.operations) count += op.Name() == name ? 1 : 0;
+    return count;
+}
+
 // Pages of a document of the drawing format: its "page" statements.
 inline int PagesOf(const char* path)
 {

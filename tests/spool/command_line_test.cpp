@@ -2,10 +2,7 @@
 // Setting dialog and the printer's rules take, paper and model names as people type them, the
 // watermark the settings keep, a recorded form without the settings' watermark, and form paths
 // the file dialog cannot take.
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "command_output.h"
 #include "entry_paper_cache.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
@@ -35,13 +33,7 @@ protected:
                                     " --sandbox " + sandbox_ + "/command --driver-dir " +
                                     testing_support::DriverDirectory() + " --output " + output.string() + " " +
                                     options + " " + (document.empty() ? Document() : document) + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
 
     // Plays `steps` on a sheet of the printer (and presses OK), as a person would.
@@ -80,19 +72,6 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    static pclxl::Stream Read(const fs::path& path)
-    {
-        const std::string bytes = Bytes(path);
-        return pclxl::Decode(pclxl::Bytes(bytes.begin(), bytes.end()));
-    }
-
-    static size_t Count(const pclxl::Stream& stream, const std::string& name)
-    {
-        size_t count = 0;
-        for (const pclxl::Operation& op : stream.operations) count += op.Name() == name ? 1 : 0;
-        return count;
     }
 };
 
@@ -137,10 +116,10 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
             EXPECT_FALSE(fs::exists(output));
             continue;
         }
-        EXPECT_NE(Read(output).pjlHeader.find(c.said), std::string::npos) << Read(output).pjlHeader;
+        EXPECT_NE(ReadJob(output).pjlHeader.find(c.said), std::string::npos) << ReadJob(output).pjlHeader;
     }
     // The dialog's merged form of the last list.
-    EXPECT_NE(Read(output).pjlHeader.find(",CONT,1-3\"\r\n"), std::string::npos) << Read(output).pjlHeader;
+    EXPECT_NE(ReadJob(output).pjlHeader.find(",CONT,1-3\"\r\n"), std::string::npos) << ReadJob(output).pjlHeader;
 }
 
 // The trays and staples of a per-page list pass the printer's rules as the document's own would:
@@ -164,7 +143,7 @@ TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
     AcceptSheet("--printer-properties", "page 1\nselect 1078 1\nselect 1081 2\n");
     auto [status, text] = Run("--page-settings " + tray3, output);
     ASSERT_EQ(status, 0) << text;
-    EXPECT_NE(Read(output).pjlHeader.find(",TRAY3,"), std::string::npos) << Read(output).pjlHeader;
+    EXPECT_NE(ReadJob(output).pjlHeader.find(",TRAY3,"), std::string::npos) << ReadJob(output).pjlHeader;
 
     // Configure: device option 4 (Finisher), its first value (none).
     AcceptSheet("--printer-properties", "page 1\nselect 1078 3\nselect 1081 0\n");
@@ -204,8 +183,8 @@ TEST_F(CommandLineTest, PerPagePapersAreTheOnesRegisteredOnThePrinter)
 
     auto [status, text] = Run("--page-settings " + PageList("2 media=\"blue STOCK\"\n"), output);
     ASSERT_EQ(status, 0) << text;
-    EXPECT_NE(Read(output).pjlHeader.find("@PJL SET PERPAGEMEDIANAME1=\"Blue stock\"\r\n"), std::string::npos)
-        << Read(output).pjlHeader;
+    EXPECT_NE(ReadJob(output).pjlHeader.find("@PJL SET PERPAGEMEDIANAME1=\"Blue stock\"\r\n"), std::string::npos)
+        << ReadJob(output).pjlHeader;
     std::tie(status, text) = Run("--page-settings " + PageList("2 media=Green\n"), output);
     EXPECT_EQ(status, 1) << text;
     EXPECT_NE(text.find("pages.txt:1: no paper named \"Green\" is registered on the printer; the registered papers are "
@@ -249,7 +228,7 @@ TEST_F(CommandLineTest, PapersAreTakenByTheNamesPeopleType)
         SCOPED_TRACE(c.paper);
         const auto [status, text] = Run(std::string("--paper ") + c.paper, output);
         ASSERT_EQ(status, 0) << text;
-        EXPECT_NE(Read(output).pjlHeader.find(c.line), std::string::npos) << Read(output).pjlHeader;
+        EXPECT_NE(ReadJob(output).pjlHeader.find(c.line), std::string::npos) << ReadJob(output).pjlHeader;
     }
 }
 
@@ -269,11 +248,11 @@ TEST_F(CommandLineTest, TiledWatermarkTilesTheOneTheSettingsKeep)
     const fs::path output = fs::path(sandbox_) / "tiled.prn";
     auto [status, text] = Run("", output);
     ASSERT_EQ(status, 0) << text;
-    const size_t single = Count(Read(output), "Text");
+    const size_t single = CountOperations(ReadJob(output), "Text");
     EXPECT_GE(single, 3u) << "a watermark on each of the three pages";
     std::tie(status, text) = Run("--watermark-tiled", output);
     ASSERT_EQ(status, 0) << text;
-    EXPECT_GT(Count(Read(output), "Text"), 2 * single);
+    EXPECT_GT(CountOperations(ReadJob(output), "Text"), 2 * single);
 }
 
 // A form recorded while the settings have a watermark holds the page alone, as one recorded without
@@ -307,7 +286,7 @@ TEST_F(CommandLineTest, WatermarkCharactersTheFontLacksComeFromTheFallbackFace)
         EXPECT_EQ(status, 0) << said;
         std::set<std::string> fonts;
         std::string header;
-        for (const pclxl::Operation& op : Read(output).operations) {
+        for (const pclxl::Operation& op : ReadJob(output).operations) {
             if (op.Name() == "ReadFontHeader") header.append(op.data.begin(), op.data.end());
             if (op.Name() == "EndFontHeader") fonts.insert(std::exchange(header, std::string()));
         }

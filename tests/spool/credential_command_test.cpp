@@ -3,17 +3,15 @@
 // printer takes no password, options that contradict each other are refused, the box file name has
 // one limit that the job never cuts, and the notes of the printer's rules speak only of the options
 // given, never of a password.
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "sandbox_fixture.h"
 
 namespace {
@@ -32,13 +30,7 @@ protected:
                                     " --sandbox " + sandbox_ + "/command --driver-dir " +
                                     testing_support::DriverDirectory() + " --output " + Output().string() + " " +
                                     options + " " + QELMAR_SAMPLE_DOCUMENT + " < " + stdinFile.string() + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
 
     // Plays `steps` on a sheet ("--printer-properties" or "--preferences") and presses its OK, as a

@@ -2,18 +2,15 @@
 // refuses a value its field does not take and sets the resolution fields together; accepted
 // printing preferences holding such a value (stored before it was checked) print with the field's
 // default, and the command says which value it put right.
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
 #include "render_fixture.h"
@@ -34,20 +31,10 @@ protected:
                                     " --sandbox " + sandbox_ + "/command --driver-dir " +
                                     testing_support::DriverDirectory() + " --output " + Output() + " " + options + " " +
                                     QELMAR_SAMPLE_DOCUMENT + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
     std::string Output() const { return sandbox_ + "/job.prn"; }
-    pclxl::Stream Job() const
-    {
-        std::ifstream in(Output(), std::ios::binary);
-        return pclxl::Decode(pclxl::Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
+    pclxl::Stream Job() const { return ReadJob(Output()); }
     // The settings the printing preferences accepted, as the sandbox keeps them.
     std::vector<BYTE> Accepted()
     {

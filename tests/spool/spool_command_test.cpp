@@ -1,12 +1,9 @@
 // The print command's layout options on the sample document: posters, N-up,
 // recording an overlay form and printing over it (a damaged form is refused before the job, a
 // refused form leaves the user's forms as they were), and refused values.
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "command_output.h"
 #include "form_file_check.h"
 #include "print_form.h"
 #include "print_sheets.h"
@@ -40,13 +38,7 @@ protected:
                                     " --sandbox " + sandbox_ + "/command --driver-dir " +
                                     testing_support::DriverDirectory() + " --output " + output.string() + " " +
                                     options + " " + document + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
 
     // Installs or removes the saddle stitcher in the printer's properties, as a person would on the
@@ -68,19 +60,6 @@ protected:
         ASSERT_EQ(status, 0) << text;
         ASSERT_NE(text.find("printer properties of norvik 8840: accepted"), std::string::npos) << text;
     }
-
-    static pclxl::Stream Read(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return pclxl::Decode(pclxl::Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-    }
-
-    static size_t Count(const pclxl::Stream& stream, const std::string& name)
-    {
-        size_t count = 0;
-        for (const pclxl::Operation& op : stream.operations) count += op.Name() == name ? 1 : 0;
-        return count;
-    }
 };
 
 TEST_F(SpoolCommandTest, LayoutOptionsShapeTheSheets)
@@ -101,12 +80,12 @@ TEST_F(SpoolCommandTest, LayoutOptionsShapeTheSheets)
         const std::filesystem::path output = std::filesystem::path(sandbox_) / "layout.prn";
         const auto [status, text] = Run(c.options, output);
         ASSERT_EQ(status, 0) << text;
-        const pclxl::Stream stream = Read(output);
+        const pclxl::Stream stream = ReadJob(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-        EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);
-        EXPECT_EQ(Count(stream, "BeginStream"), c.streamsDefined);
-        EXPECT_EQ(Count(stream, "RemoveStream"), c.streamsDefined);
+        EXPECT_EQ(CountOperations(stream, "BeginPage"), c.sheets);
+        EXPECT_EQ(CountOperations(stream, "BeginStream"), c.streamsDefined);
+        EXPECT_EQ(CountOperations(stream, "RemoveStream"), c.streamsDefined);
     }
 }
 
@@ -122,11 +101,11 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     EXPECT_GT(std::filesystem::file_size(sandbox_ + "/command/drive_c/Forms/logo.zlf"), 224u);
     std::tie(status, text) = Run("--form 1", output);
     ASSERT_EQ(status, 0) << text;
-    const pclxl::Stream stream = Read(output);
+    const pclxl::Stream stream = ReadJob(output);
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
     EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
-    EXPECT_EQ(Count(stream, "BeginStream"), 1u);
-    EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
+    EXPECT_EQ(CountOperations(stream, "BeginStream"), 1u);
+    EXPECT_EQ(CountOperations(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
 // The bytes of a file; empty when there is none.
@@ -384,10 +363,10 @@ TEST_F(SpoolCommandTest, DamagedFormFilesAreRefusedBeforeTheJob)
     std::filesystem::remove(output);
     auto [status, text] = Run("--form 1", output);
     ASSERT_EQ(status, 0) << text;
-    const pclxl::Stream job = Read(output);
+    const pclxl::Stream job = ReadJob(output);
     ASSERT_TRUE(job.ok()) << job.errors.front();
     EXPECT_EQ(pclxl::CheckStream(job), std::vector<std::string>{});
-    EXPECT_EQ(Count(job, "BeginStream"), 1u);
+    EXPECT_EQ(CountOperations(job, "BeginStream"), 1u);
 
     struct Case {
         const char* what;
@@ -696,9 +675,9 @@ TEST_F(SpoolCommandTest, AFormNamedWithoutAnExtensionIsTheFileTheDialogGave)
     EXPECT_EQ(FormNameIn(file), "noext");
     std::tie(status, text) = Run("--form 1", output);
     ASSERT_EQ(status, 0) << text;
-    const pclxl::Stream stream = Read(output);
+    const pclxl::Stream stream = ReadJob(output);
     ASSERT_TRUE(stream.ok()) << stream.errors.front();
-    EXPECT_EQ(Count(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
+    EXPECT_EQ(CountOperations(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
 // The settings the options build pass the printer's constraint rules as the printing preferences'
@@ -816,9 +795,9 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         if (*c.pjlLine) {
             EXPECT_NE(job.find(c.pjlLine), std::string::npos);
         }
-        const pclxl::Stream stream = Read(output);
+        const pclxl::Stream stream = ReadJob(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
-        EXPECT_EQ(Count(stream, "BeginPage"), c.sheets);
+        EXPECT_EQ(CountOperations(stream, "BeginPage"), c.sheets);
         size_t told = 0;
         for (size_t at = text.find("the printer's rules changed"); at != std::string::npos;
              at = text.find("the printer's rules changed", at + 1))
@@ -905,7 +884,7 @@ TEST_F(SpoolCommandTest, TheWatermarkTextGivenIsPrintedOnEveryPage)
         const auto [status, told] = Run("--watermark '" + text + "'", output, document);
         ASSERT_EQ(status, 0) << told;
         EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
-        const pclxl::Stream stream = Read(output);
+        const pclxl::Stream stream = ReadJob(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         size_t stamps = 0;
         for (const pclxl::Operation& op : stream.operations) {
@@ -1074,7 +1053,7 @@ TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlon
         const std::string header = job.substr(0, job.find("@PJL ENTER"));
         for (const std::string& line : step.lines) EXPECT_NE(header.find(line), std::string::npos) << line;
         for (const std::string& line : step.missing) EXPECT_EQ(header.find(line), std::string::npos) << line;
-        const pclxl::Stream stream = Read(output);
+        const pclxl::Stream stream = ReadJob(output);
         ASSERT_TRUE(stream.ok()) << stream.errors.front();
         size_t tabSheets = 0;
         for (const pclxl::Operation& op : stream.operations) {
@@ -1127,7 +1106,7 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
         EXPECT_EQ(job.find("@PJL SET NUP="), std::string::npos);
         EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
         EXPECT_NE(job.find("@PJL SET LAYOUT=NORMAL\r\n"), std::string::npos);
-        EXPECT_EQ(Count(Read(output), "BeginPage"), 2u);
+        EXPECT_EQ(CountOperations(ReadJob(output), "BeginPage"), 2u);
     }
 }
 

@@ -1,15 +1,14 @@
 // The print command's sheets played headless: the pages a script visits drawn as PNG pictures,
 // the printer properties through the printer interface library, scripts it refuses, and the
 // message boxes the driver raises drawn and told on standard error.
-#include <sys/wait.h>
 
 #include <array>
 #include <tuple>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "command_output.h"
 #include "sandbox_fixture.h"
 
 namespace {
@@ -28,13 +27,7 @@ protected:
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " --sandbox " +
                                     sandbox_ + "/command --driver-dir " + testing_support::DriverDirectory() + " " +
                                     arguments + " 2>" + errors;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return {-1, ""};
-        std::string text;
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) text += buffer.data();
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return testing_support::CommandOutput(command);
     }
 
     // Runs the print command with its standard error apart: exit status, output and errors.
