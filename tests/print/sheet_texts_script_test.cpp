@@ -428,8 +428,8 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
                          static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) +
                          2 * margin + 36;
                      EXPECT_GE(width, least) << wstr::ToUtf8(title);
-                     // Size, orientation (after its picture) and colour: the columns the issue's
-                     // person found cut.
+                     // Size, orientation (after its picture) and colour: the columns whose texts
+                     // a narrow list cuts.
                      const std::string name = wstr::ToUtf8(title);
                      if (name != "Size" && name != "Orientation" && name != "Color") continue;
                      const int picture = name == "Orientation" ? 16 : 0;

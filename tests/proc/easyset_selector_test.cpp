@@ -741,6 +741,22 @@ protected:
         bytes.insert(bytes.end(), table, table + sizeof order);
         return bytes;
     }
+    // Exports the set `name` into `path` as a person does: Export, then the file dialog's answer;
+    // the Edit dialog is cancelled after. False when it did not open.
+    bool ExportSet(HWND page, const std::u16string& name, const char16_t* path)
+    {
+        return RunEdit(
+            page,
+            [&](HWND dialog, int depth) {
+                if (depth == 1) {
+                    SelectSet(dialog, name);
+                    Click(dialog, 1912);
+                } else if (depth == 2) {
+                    AnswerFile(dialog, path);
+                }
+            },
+            false);
+    }
     // The file dialog's answer: a path typed into its name box and, for an import, the set's
     // name typed below it; then OK.
     static void AnswerFile(HWND dialog, const char16_t* path, const char16_t* name = nullptr,
@@ -1121,17 +1137,7 @@ TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
         boxes.push_back(box.text);
         return IDOK;
     });
-    ASSERT_TRUE(RunEdit(
-        page,
-        [&](HWND dialog, int depth) {
-            if (depth == 1) {
-                SelectSet(dialog, u"Office");
-                Click(dialog, 1912);
-            } else {
-                AnswerFile(dialog, u"C:\\sets\\office");
-            }
-        },
-        false));
+    ASSERT_TRUE(ExportSet(page, u"Office", u"C:\\sets\\office"));
     ASSERT_TRUE(boxes.empty());
     // The hook's child dialog, which holds the name and comment fields.
     const auto fields = [](HWND dialog) {
@@ -1807,17 +1813,7 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
         boxes.push_back(box.text);
         return IDOK;
     });
-    ASSERT_TRUE(RunEdit(
-        page,
-        [&](HWND dialog, int depth) {
-            if (depth == 1) {
-                SelectSet(dialog, u"Office");
-                Click(dialog, 1912);
-            } else if (depth == 2) {
-                AnswerFile(dialog, u"C:\\sets\\office");
-            }
-        },
-        false));
+    ASSERT_TRUE(ExportSet(page, u"Office", u"C:\\sets\\office"));
     std::ifstream in(sets / "office.XSF", std::ios::binary);
     const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(file.empty());
