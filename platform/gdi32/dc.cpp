@@ -42,32 +42,34 @@ HDC AddDc(Dc dc)
     return reinterpret_cast<HDC>(AddObject(std::move(object)));
 }
 
-}  // namespace
-
-HDC CreateSurfaceDC(std::shared_ptr<PixelSurface> surface, POINT origin, const RECT& clip)
+// Adds `dc`, which holds its surface or the maker of one, as a surface context drawing at `origin`
+// within `clip`, in the default state.
+HDC AddSurfaceDc(Dc dc, POINT origin, const RECT& clip)
 {
-    if (!surface) return nullptr;
     GdiGuard guard(GdiLock());
-    Dc dc;
     dc.kind = DcKind::Surface;
-    dc.surface = std::move(surface);
     dc.origin = origin;
     dc.area = clip;
     dc.state = DefaultState(nullptr);
     return AddDc(std::move(dc));
 }
 
+}  // namespace
+
+HDC CreateSurfaceDC(std::shared_ptr<PixelSurface> surface, POINT origin, const RECT& clip)
+{
+    if (!surface) return nullptr;
+    Dc dc;
+    dc.surface = std::move(surface);
+    return AddSurfaceDc(std::move(dc), origin, clip);
+}
+
 HDC CreateSurfaceDC(std::function<std::shared_ptr<PixelSurface>()> makeSurface, POINT origin, const RECT& clip)
 {
     if (!makeSurface) return nullptr;
-    GdiGuard guard(GdiLock());
     Dc dc;
-    dc.kind = DcKind::Surface;
     dc.surfaceToCome = std::move(makeSurface);
-    dc.origin = origin;
-    dc.area = clip;
-    dc.state = DefaultState(nullptr);
-    return AddDc(std::move(dc));
+    return AddSurfaceDc(std::move(dc), origin, clip);
 }
 
 HDC AddPrinterDc(std::shared_ptr<PrinterJob> job)
