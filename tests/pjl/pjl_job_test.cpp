@@ -10,7 +10,7 @@
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
 #include "pjl_fixture.h"
-#include "print_settings.h"
+#include "print_page_list.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
-#include "render_fixture.h"
+#include "print_page_list.h"
 #include "print_settings.h"
+#include "render_fixture.h"
 #include "print_setup.h"
 #include "win/advapi32.h"
 #include "win/gdi32.h"

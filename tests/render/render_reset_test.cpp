@@ -11,7 +11,7 @@
 #include "driver_escape.h"
 #include "model/model_items.h"
 #include "oemdev_checksum.h"
-#include "print_settings.h"
+#include "print_page_list.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 

@@ -7,13 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "print_output.h"
-#include "print_settings.h"
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -23,6 +20,8 @@
 #include "print_credentials.h"
 #include "print_form.h"
 #include "print_job_checks.h"
+#include "print_output.h"
+#include "print_settings.h"
 #include "print_setup.h"
 #include "print_sheets.h"
 #include "win/engine_document.h"

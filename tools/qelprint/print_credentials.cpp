@@ -2,14 +2,12 @@
 #include "print_credentials.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <vector>
 
-#include "auth/auth_settings.h"
 #include "devmode_block.h"
 #include "model.h"
 #include "print_settings.h"
 #include "win/kernel32.h"
-#include "win/platform_control.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 #include "xpd/xpd_edit_rule.h"
@@ -32,8 +30,6 @@ struct FieldRule {
     FieldRule(const FieldRule&) = delete;
     FieldRule& operator=(const FieldRule&) = delete;
 };
-
-std::u16string DataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
 
 // "A", "A and B", "A, B and C".
 std::string Listed(const std::vector<std::string>& items)
@@ -238,7 +234,7 @@ std::string CredentialFault(const JobOptions& options)
     // The printer takes no job counted under a department or a registered user without a
     // password, whatever the password's field would take.
     if (std::string empty = EmptyPasswordsText(options); !empty.empty()) return empty;
-    XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     std::vector<std::string> faults;
     for (const CredentialField& field : kCredentialFields) {
         const JobOptions::Credential& credential = options.*field.credential;
@@ -261,7 +257,7 @@ std::string BoxFieldFault(std::string_view setting, const std::string& value)
 {
     const BoxField* field = FindBoxField(setting);
     if (!field) return "";
-    XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     const std::string subject = "the " + std::string(field->what) + " '" + value + "' of -o " + field->setting;
     std::string fault = FieldFault(file, field->rule, value, subject, field->what, false);
     Xpd_Close(file);
@@ -272,7 +268,7 @@ std::string BoxFieldTakes(std::string_view setting)
 {
     const BoxField* field = FindBoxField(setting);
     if (!field) return "";
-    XpdFile* file = Xpd_Open(DataPath().c_str(), 0);
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     std::string takes;
     if (const FieldRule read(file, field->rule); read.found) takes = TakesText(read.rule);
     Xpd_Close(file);

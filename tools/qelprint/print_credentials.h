@@ -5,9 +5,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "print_form.h"
 #include "print_setup.h"
 
 namespace qelprint {

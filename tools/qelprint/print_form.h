@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +50,7 @@ std::vector<std::u16string> RegisteredForms(const std::u16string& printerName);
 // A form as a person names it: its number, its name and its file ("2 "logo" (C:\Users\Public\logo.zlf)").
 std::string FormText(size_t number, const std::u16string& path);
 
-// A registry value as it was: its type and bytes, or none.
+// A registry value: its type and bytes, or that there is none.
 struct StoredValue {
     bool present = false;
     DWORD type = 0;
@@ -60,7 +59,7 @@ struct StoredValue {
 };
 // The value `name` of an open key as it is now.
 StoredValue ReadStoredValue(HKEY key, const char16_t* name);
-// Puts `value` back as `name` of an open key: written, or removed when it was none; false when
+// Writes `value` as `name` of an open key, or removes `name` when `value` is none; false when
 // that fails.
 bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value);
 // The value `name` of the user's key `path` (below HKEY_CURRENT_USER), or that there is none.

@@ -284,8 +284,6 @@ std::string FormRecordingProblem(const JobOptions& options, const std::vector<BY
 
 namespace {
 
-constexpr LONG kDocumentsTray = 0x7FFF;  // an entry fed from the document's own tray
-
 // The document's staple position a per-page staple stands for (the staple ids 257 to 266 give the
 // positions 1, 2, 3, 4, 3, 4, 5, 6, 7, 8); 0 for none.
 BYTE StapleModeOf(SHORT staple)
@@ -314,12 +312,6 @@ std::string RulesRefusal(const JobOptions& options, const std::vector<BYTE>& dev
         return reason.empty() ? "the printer's rules do not allow it with the job's settings" : reason;
     }
     return "";
-}
-
-// Where the per-page entry `entry` of `list` was read: "FILE:LINE: ".
-std::string EntryPlace(const PageSettingsList& list, const std::string& path, size_t entry)
-{
-    return path + ":" + std::to_string(entry < list.lines.size() ? list.lines[entry] : 0) + ": ";
 }
 
 // Each tray and staple the entries ask for, once, passed through the printer's rules as the

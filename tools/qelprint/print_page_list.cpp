@@ -14,9 +14,9 @@
 #include "model.h"
 #include "model/page_ranges.h"
 #include "print_settings.h"
+#include "print_setup.h"
 #include "win/advapi32.h"
 #include "win/kernel32.h"
-#include "win/platform_control.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
 #include "xpd/xpd_file.h"
@@ -36,7 +36,6 @@ std::vector<BYTE> PageSettingsList::EscapeBytes() const
 
 namespace {
 
-// Splits a settings line into words; a double-quoted value may hold blanks.
 // The highest page a list names: pages are counted in signed 32 bits where the list is used.
 constexpr unsigned long kLastPage = 0x7FFFFFFF;
 
@@ -69,6 +68,7 @@ bool IsPageList(const std::string& list)
     }
 }
 
+// Splits a settings line into words; a double-quoted value may hold blanks.
 bool SplitWords(const std::string& line, std::vector<std::string>& words)
 {
     std::string word;
@@ -249,7 +249,7 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
         ISPerPage entry{};
         CopyWide(entry.szPageNumber, 33, wstr::FromUtf8(words[0]));
         entry.nPrintType = 3;
-        entry.nPaperSource = 0x7FFF;  // the document's tray
+        entry.nPaperSource = kDocumentsTray;
         entry.nStaple = 255;
         entry.nHolePunch = 255;
         entry.nOrient = 1;
@@ -289,19 +289,13 @@ namespace {
 constexpr LONG kSheetBefore = 4;  // "Blank Front Sheet": a sheet in front of the document's first page
 constexpr unsigned kDialogLastPage = 9999, kDialogMostPages = 9999;
 
-std::string Where(const PageSettingsList& list, const std::string& path, size_t entry)
-{
-    return path + ":" + std::to_string(entry < list.lines.size() ? list.lines[entry] : 0) + ": ";
-}
-
 std::string PagesOf(const ISPerPage& entry) { return wstr::ToUtf8(std::u16string(entry.szPageNumber)); }
 
 // The Per Page Setting dialog's message `slot` from the description data, on one line, with
 // `argument` in place of its "%s".
 std::string DialogMessage(LONG slot, const std::string& argument = "")
 {
-    const std::u16string dataPath = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
-    XpdFile* file = Xpd_Open(dataPath.c_str(), 0);
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     std::string text = file ? MessageText(file, slot) : std::string();
     if (file) Xpd_Close(file);
     for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n")) text.replace(at, 2, " ");
@@ -454,7 +448,7 @@ bool CheckPageSettingsList(PageSettingsList& list, const std::string& path, std:
     }
     for (size_t e = 0; e < list.entries.size(); ++e)
         if (const std::string why = EntryFault(list.entries[e]); !why.empty()) {
-            error = Where(list, path, e) + why;
+            error = EntryPlace(list, path, e) + why;
             return false;
         }
     std::string overlap;
@@ -485,7 +479,7 @@ bool FindRegisteredPapers(PageSettingsList& list, const std::u16string& printerN
             for (const EntryPaperRecord& record : registered)
                 names += (names.empty() ? "\"" : ", \"") + wstr::ToUtf8(RecordName(record)) + "\"";
             error =
-                Where(list, path, e) + "no paper named \"" + wstr::ToUtf8(wanted) +
+                EntryPlace(list, path, e) + "no paper named \"" + wstr::ToUtf8(wanted) +
                 "\" is registered on the printer; " +
                 (names.empty() ? std::string("none is known here (the printing preferences read the registered papers "
                                              "from the printer when it answers)")
@@ -498,6 +492,11 @@ bool FindRegisteredPapers(PageSettingsList& list, const std::u16string& printerN
         CopyWide(entry.szUserMediaName, std::size(entry.szUserMediaName), RecordName(*found));
     }
     return true;
+}
+
+std::string EntryPlace(const PageSettingsList& list, const std::string& path, size_t entry)
+{
+    return path + ":" + std::to_string(entry < list.lines.size() ? list.lines[entry] : 0) + ": ";
 }
 
 const char* PerPageStapleWord(SHORT staple)

@@ -11,6 +11,8 @@
 
 namespace qelprint {
 
+constexpr LONG kDocumentsTray = 0x7FFF;  // the paper source of an entry fed from the document's own tray
+
 // A per-page list as the renderer takes it by escape: the 118-byte header followed by its entries.
 struct PageSettingsList {
     InterSheetList header{};
@@ -43,6 +45,9 @@ bool CheckPageSettingsList(PageSettingsList& list, const std::string& path, std:
 // "FILE:LINE: ..." when no paper of that name is registered (naming those that are).
 bool FindRegisteredPapers(PageSettingsList& list, const std::u16string& printerName, const std::string& path,
                           std::string& error);
+
+// Where the entry `entry` of `list` was read from `path`: "FILE:LINE: ".
+std::string EntryPlace(const PageSettingsList& list, const std::string& path, size_t entry);
 
 // The word of the per-page list file for a per-page staple id ("left" for 261); "?" for none.
 const char* PerPageStapleWord(SHORT staple);

@@ -1,5 +1,5 @@
 // The print command's access to every named setting of the private settings record and to the
-// papers by what users type (per-page lists: print_page_list.h).
+// papers by what users type.
 #pragma once
 
 #include <cstdio>
@@ -8,10 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "devmode/user_registry.h"
 #include "model.h"
 #include "oemdev.h"
-#include "print_page_list.h"
 
 struct XpdFile;
 

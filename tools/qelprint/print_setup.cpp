@@ -118,11 +118,12 @@ void RemoveFailedOutput(const std::string& path)
         unlink(path.c_str());
 }
 
+std::u16string DescriptionDataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
+
 bool LoadModelData(std::string& error)
 {
     if (g_modelRecord != nullptr) return true;
-    const std::u16string path = std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD";
-    XpdFile* file = Xpd_Open(path.c_str(), 0);
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     const bool loaded = Mdl_LoadModelFrom(file, nullptr) && g_deviceOptionTable != nullptr;
     // The default document settings come from the description data, as in the libraries.
     if (loaded) Mdl_BuildDefaultOEMDev(file, g_modelRecord, 1, Mdl_GetLocaleDefaultPaperKey(g_modelRecord), nullptr);

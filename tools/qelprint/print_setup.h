@@ -89,7 +89,9 @@ std::string ErrorText(DWORD error);
 // The name of the sandbox printer of a model: "norvik 8840" ...
 std::u16string PrinterName(const ModelVariant& model);
 
-// Builds the model data of this process from QELMAR_D.XPD in the mounted driver directory.
+// The description data QELMAR_D.XPD in the mounted driver directory, as a Windows path.
+std::u16string DescriptionDataPath();
+// Builds the model data of this process from the description data.
 bool LoadModelData(std::string& error);
 // Frees that model data.
 void FreeModelData();
