@@ -62,7 +62,9 @@ protected:
                     HWND window = GetDlgItem(page, icon.icon);
                     ASSERT_NE(window, nullptr);
                     EXPECT_TRUE(IsWindowVisible(window) && IsWindowEnabled(window)) << "the stop icon stands";
-                    if (icon.control) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, icon.control)));
+                    if (icon.control) {
+                        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, icon.control)));
+                    }
                     const std::u16string tip = TipOf(sheet, icon.icon);
                     for (const std::u16string& reason : icon.reasons)
                         EXPECT_NE(tip.find(reason), std::u16string::npos)

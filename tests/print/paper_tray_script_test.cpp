@@ -57,8 +57,9 @@ TEST_F(PaperTrayScriptTest, TheSecondOfACustomPaperAndATrayItDoesNotHoldIsRefuse
         std::vector<BYTE> accepted;
         const qelprint::JobOptions options = Options(c.model);
         // The paper is the spooler's form once added: the printers of the other models offer it too.
-        if (IndexOf(options, kPaperSize, u"Narrow95") < 0)
+        if (IndexOf(options, kPaperSize, u"Narrow95") < 0) {
             ASSERT_TRUE(Play(addPaper, outcome, accepted, true, c.model));
+        }
         const int paper = IndexOf(options, kPaperSize, u"Narrow95");
         const int tray = IndexOf(options, kTray, u"Tray 2");
         ASSERT_GE(paper, 0);

@@ -65,9 +65,10 @@ protected:
                 GlobalUnlock(slot->pageEntry);
             }
             const bool tray = c.source != kDocumentTray, staple = c.staple != kAsDocument;
-            EXPECT_EQ(copy.nPaperSource, c.corrected && tray ? kDocumentTray : c.source);
-            EXPECT_EQ(copy.nStaple, c.corrected && staple ? kAsDocument : c.staple);
-            EXPECT_EQ(copy.nHolePunch, c.corrected && !tray && !staple ? kAsDocument : c.punch);
+            // The record is packed: its fields are read as values, never bound by reference.
+            EXPECT_EQ(+copy.nPaperSource, c.corrected && tray ? kDocumentTray : c.source);
+            EXPECT_EQ(+copy.nStaple, c.corrected && staple ? kAsDocument : c.staple);
+            EXPECT_EQ(+copy.nHolePunch, c.corrected && !tray && !staple ? kAsDocument : c.punch);
             const std::vector<LONG> messages(slot->ruleResults, slot->ruleResults + slot->engineValue2);
             EXPECT_EQ(messages, c.corrected ? std::vector<LONG>{c.message} : std::vector<LONG>{});
         }

@@ -279,14 +279,16 @@ TEST_F(AcquireTest, CopyFromPrinterTakesTheTraysMediaThePrinterReportsNow)
         platform::SetModalScript({});
         Close();
         ASSERT_TRUE(acted);
-        EXPECT_EQ(info.nPaperType2, c.type);
-        EXPECT_EQ(info.nPaperColor, c.color);
-        EXPECT_EQ(info.nPaperWeight, c.weightId);
-        EXPECT_EQ(info.nPaperPrePunched, c.punched);
+        // The tray record is packed: its fields are read as values, never bound by reference.
+        EXPECT_EQ(+info.nPaperType2, c.type);
+        EXPECT_EQ(+info.nPaperColor, c.color);
+        EXPECT_EQ(+info.nPaperWeight, c.weightId);
+        EXPECT_EQ(+info.nPaperPrePunched, c.punched);
         ASSERT_EQ(boxes_.size(), c.answers ? 0u : 1u);
-        if (!c.answers)
+        if (!c.answers) {
             EXPECT_NE(boxes_[0].text.find(u"The printer did not answer."), std::u16string::npos)
                 << wstr::ToUtf8(boxes_[0].text);
+        }
     }
     setEntryPapers_(nullptr, 0, 1, 1);
     g_modelRecord->Dlg_MediaType = shownColumns;

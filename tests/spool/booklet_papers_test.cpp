@@ -73,7 +73,9 @@ TEST_F(BookletPapersTest, ThePaperTableDecidesWhichPapersMakeABooklet)
         ASSERT_EQ(status, 0) << text;
         std::string job = Job();
         const bool booklet = paper->hasBookletSheet != 0;
-        if (const auto known = named.find(paper->key); known != named.end()) EXPECT_EQ(booklet, known->second);
+        if (const auto known = named.find(paper->key); known != named.end()) {
+            EXPECT_EQ(booklet, known->second);
+        }
         EXPECT_EQ(job.find("@PJL SET LAYOUT=BOOKLET\r\n") != std::string::npos, booklet) << text;
         EXPECT_EQ(text.find("changed Print Type (-o nDuplex) from \"Booklet\" to \"1-Sided\"") == std::string::npos,
                   booklet)

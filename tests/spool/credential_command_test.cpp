@@ -201,7 +201,9 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
             at = text.find(part, at);
             EXPECT_NE(at, std::string::npos) << part << "\n" << text;
         }
-        if (*step.notTold) EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
+        if (*step.notTold) {
+            EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
+        }
         EXPECT_EQ(text.find("123456789"), std::string::npos) << text;
     }
 }
