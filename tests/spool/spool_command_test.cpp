@@ -1058,7 +1058,9 @@ TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlon
         size_t tabSheets = 0;
         for (const pclxl::Operation& op : stream.operations) {
             if (op.Name() == "BeginPage" && op.Find("CustomMediaSize")) ++tabSheets;
-            if (op.Name() == "EndPage") EXPECT_EQ(op.Number("PageCopies"), step.copies);
+            if (op.Name() == "EndPage") {
+                EXPECT_EQ(op.Number("PageCopies"), step.copies);
+            }
         }
         EXPECT_EQ(tabSheets, step.tabSheets);
     }
@@ -1634,7 +1636,9 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
         const auto [status, text] = Run(std::string(step.options) + " < " + input.string(), output);
         EXPECT_EQ(status, step.status) << text;
         for (const char* part : step.told) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        if (*step.notTold) EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
+        if (*step.notTold) {
+            EXPECT_EQ(text.find(step.notTold), std::string::npos) << text;
+        }
         for (const char* password : {"9753", "8642", "987654321098", "abcd"})
             EXPECT_EQ(text.find(password), std::string::npos) << text;
         EXPECT_EQ(std::filesystem::exists(output), step.status == 0);

@@ -294,8 +294,9 @@ TEST_F(SheetCommandTest, CommandLinesSayWhatIsWrongWithThem)
         EXPECT_EQ(errors.find("usage:") != std::string::npos, c.usage) << errors;
         EXPECT_EQ(output.find("printed"), std::string::npos) << output;
         EXPECT_EQ((output + errors).find("winplat:"), std::string::npos) << output << errors;
-        if (c.arguments.find("--script") == std::string::npos)
+        if (c.arguments.find("--script") == std::string::npos) {
             EXPECT_EQ((output + errors).find("the script"), std::string::npos) << output << errors;
+        }
     }
 }
 
