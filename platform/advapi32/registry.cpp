@@ -130,7 +130,7 @@ constexpr size_t kCacheEntriesMax = 4096;
 ReadCache* UsableCache()
 {
     static ReadCache* cache = new ReadCache;
-    const uint64_t version = state::DataVersion();
+    const uint64_t version = state::RegistryVersion();
     if (version == 0) return nullptr;
     if (version != cache->version || cache->children.size() > kCacheEntriesMax ||
         cache->values.size() > kCacheEntriesMax || cache->keys.size() > kCacheEntriesMax) {
@@ -500,11 +500,12 @@ template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
-    // A change in the process's own view locks nothing of the shared state.
-    if (kind == Transaction::Kind::Write && state::OwnRegistryTables()) kind = Transaction::Kind::Own;
+    // The process's own view locks nothing of the shared state, and its reads need no snapshot of it.
+    const bool reading = kind == Transaction::Kind::Read;
+    if (state::OwnRegistryTables()) kind = reading ? Transaction::Kind::OwnRead : Transaction::Kind::Own;
     Transaction transaction(kind);
     if (!transaction.Ok()) {
-        if (kind == Transaction::Kind::Read) return ERROR_CANTREAD;
+        if (reading) return ERROR_CANTREAD;
         return static_cast<LONG>(platform::state::WriteError());
     }
     LONG result = work();
@@ -514,7 +515,7 @@ LONG InTransaction(Transaction::Kind kind, Work&& work)
         return result == ERROR_CANTWRITE ? static_cast<LONG>(platform::state::WriteError()) : result;
     }
     if (!transaction.Commit())
-        return kind != Transaction::Kind::Read ? static_cast<LONG>(platform::state::WriteError()) : ERROR_CANTREAD;
+        return reading ? ERROR_CANTREAD : static_cast<LONG>(platform::state::WriteError());
     return result;
 }
 

@@ -161,7 +161,7 @@ public:
     DWORD Get(std::u16string_view name, std::shared_ptr<const Record>& out, Read&& read)
     {
         state::Transaction transaction(state::Transaction::Kind::Read);
-        const uint64_t version = transaction.Ok() ? state::DataVersion() : 0;
+        const uint64_t version = transaction.Ok() ? state::RegistryVersion() : 0;
         if (version != version_ || records_.size() >= kRecordsMax) {
             records_.clear();
             version_ = version;
