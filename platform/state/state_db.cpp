@@ -55,6 +55,8 @@ struct Connection {
     int64_t sharedVersion = 0;
     int64_t ownChanges = 0;
     bool versionChecked = false;  // in the current outermost reading transaction
+    // The number OwnRegistryEpoch hands out (0: the registry's tables are the shared ones).
+    uint64_t ownEpoch = 0;
     // The cause every change is refused with (0: what the change meets): a database read as it
     // stands for want of room to write it.
     DWORD refusal = 0;
@@ -173,6 +175,7 @@ sqlite3* DbLocked()
         sqlite3_close_v2(c.db);
         c.db = nullptr;
     }
+    if (c.db && g_ownRegistry) c.ownEpoch = ++g_lastVersion;
     if (c.db) {
         c.id = ++g_lastConnectionId;
         std::random_device random;
@@ -333,6 +336,7 @@ bool EndOutermost(Connection& c, bool commit)
     // A writing transaction keeps the number handed out before it: what it changed (kept or rolled
     // back) shows in the connection's change count, which RegistryVersion compares, so one that changed
     // nothing (a key opened for writing that was already there) leaves what readers kept usable.
+    const bool writing = c.writing;
     c.depth = 0;
     c.writing = false;
     c.ownOnly = false;
@@ -350,6 +354,8 @@ bool EndOutermost(Connection& c, bool commit)
         if (!done) NoteFailure(c, code);
     }
     if (open && !done) ExecKept(c, "ROLLBACK");
+    // Rows kept from the connection's own tables may hold what was just undone.
+    if (writing && !done && c.ownEpoch != 0) c.ownEpoch = ++g_lastVersion;
     if (c.suspect && !c.memory) {
         // After a constraint error the whole database is checked, and set aside when damaged.
         c.suspect = false;
@@ -419,6 +425,12 @@ uint64_t RegistryVersion()
     return c.version;
 }
 
+uint64_t OwnRegistryEpoch()
+{
+    std::lock_guard guard(Lock());
+    return g_ownRegistry ? Current().ownEpoch : 0;
+}
+
 DWORD WriteError()
 {
     std::lock_guard guard(Lock());
@@ -465,6 +477,7 @@ bool UseOwnRegistryTables(bool own)
         }
         if (!own) DropOwnRegistryTables(c.db);
     }
+    c.ownEpoch = own && c.db ? ++g_lastVersion : 0;
     // The rows read before are of the other tables: nothing kept is used again.
     c.version = 0;
     return true;

@@ -94,6 +94,13 @@ private:
 // there may be kept.
 uint64_t RegistryVersion();
 
+// While the registry's tables are the connection's own (UseOwnRegistryTables): a number that
+// stays while every change made to them since was kept, so that rows read from them may be kept
+// and used again as long as the caller makes each change of its own in what it keeps too. A
+// writing transaction that ends without its changes (rolled back, or its commit failed) and the
+// tables taken anew give a new number. 0 while the registry's tables are the shared ones.
+uint64_t OwnRegistryEpoch();
+
 // The Windows error for a change the database refused: ERROR_WRITE_PROTECT when the sandbox
 // cannot be written (its database opened to read only, or its state folder read-only),
 // ERROR_DISK_FULL when the disk or the database's limit left no room for it,
