@@ -36,7 +36,10 @@ struct DomainRow {
 
 constexpr DomainRow Record(std::string_view key) { return {key, Source::Record}; }
 constexpr DomainRow Flag(std::string_view key) { return {key, Source::Fixed, 0, 1}; }
-constexpr DomainRow Fixed(std::string_view key, SettingRange range) { return {key, Source::Fixed, range.low, range.high}; }
+constexpr DomainRow Fixed(std::string_view key, SettingRange range)
+{
+    return {key, Source::Fixed, range.low, range.high};
+}
 constexpr DomainRow ModelLong(std::string_view key, size_t minimum, size_t maximum)
 {
     return {key, Source::ModelLong, 0, 0, minimum, maximum};

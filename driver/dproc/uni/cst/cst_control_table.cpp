@@ -350,7 +350,8 @@ int Cst_FindRowByFeature(const WCHAR* feature)
 int Cst_ItemCount(const void* items)
 {
     int count = 0;
-    for (BYTE* item = Cst_ItemAt(const_cast<void*>(items), 0); item; item = Cst_NextItem(const_cast<void*>(items), item))
+    for (BYTE* item = Cst_ItemAt(const_cast<void*>(items), 0); item;
+         item = Cst_NextItem(const_cast<void*>(items), item))
         ++count;
     return count;
 }
