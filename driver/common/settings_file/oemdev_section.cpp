@@ -118,7 +118,7 @@ struct SectionRead {
         if (!anyRefused && refused) {
             int line = 0;
             const SettingsLine* found = Es_FindKeyLine(document, u"OEMDEV", name, &line);
-            *refused = {std::u16string(name), line, found ? found->value : std::u16string()};
+            *refused = {std::u16string(name), line, found ? std::u16string(found->value) : std::u16string()};
         }
         anyRefused = true;
         SetLastError(ERROR_INVALID_DATA);
