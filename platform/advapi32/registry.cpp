@@ -551,8 +551,7 @@ LONG InTransaction(Transaction::Kind kind, Work&& work)
         transaction.Commit();
         return result == ERROR_CANTWRITE ? static_cast<LONG>(platform::state::WriteError()) : result;
     }
-    if (!transaction.Commit())
-        return reading ? ERROR_CANTREAD : static_cast<LONG>(platform::state::WriteError());
+    if (!transaction.Commit()) return reading ? ERROR_CANTREAD : static_cast<LONG>(platform::state::WriteError());
     return result;
 }
 
