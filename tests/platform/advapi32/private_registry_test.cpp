@@ -31,6 +31,18 @@ protected:
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
+    // A key of the current user's opened in the kernel transaction `transaction`.
+    static HKEY OpenIn(HANDLE transaction, const char16_t* path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyTransactedW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key, transaction, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void SetDword(HKEY key, const char16_t* name, DWORD value)
+    {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
     // The value as this process reads it: -1 when there is none.
     static long long Read(const char16_t* path, const char16_t* name)
     {
@@ -83,12 +95,8 @@ TEST_F(PrivateRegistryTest, ChangesInAViewStayInTheProcessAndGoWithIt)
     // Changes made in a kernel transaction of the view that is rolled back are not the view's either.
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
-    HKEY joined = nullptr;
-    ASSERT_EQ(
-        RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &joined, transaction, nullptr),
-        ERROR_SUCCESS);
-    const DWORD dropped = 9;
-    RegSetValueExW(joined, u"Dropped", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dropped), sizeof dropped);
+    HKEY joined = OpenIn(transaction, u"Software\\Kept");
+    SetDword(joined, u"Dropped", 9);
     RegCloseKey(joined);
     EXPECT_TRUE(RollbackTransaction(transaction));
     CloseHandle(transaction);
@@ -136,12 +144,8 @@ TEST_F(PrivateRegistryTest, ReadsInAViewFollowItsOwnChangesAndUndoings)
                                       nullptr, &made, nullptr, transaction, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(made);
-    HKEY joined = nullptr;
-    ASSERT_EQ(
-        RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &joined, transaction, nullptr),
-        ERROR_SUCCESS);
-    const DWORD undone = 99;
-    RegSetValueExW(joined, u"Method", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&undone), sizeof undone);
+    HKEY joined = OpenIn(transaction, u"Software\\Kept");
+    SetDword(joined, u"Method", 99);
     RegDeleteValueW(joined, u"Box");
     RegCloseKey(joined);
     EXPECT_EQ(Read(u"Software\\Kept", u"Method"), 99);
