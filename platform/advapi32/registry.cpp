@@ -9,8 +9,8 @@
 // transaction (ktmw32.h) run inside it instead, and a key opened in one works only while it is
 // active. Volatile keys belong to this process's connection and go with it. In a view of the
 // process's own (BeginPrivateRegistry) the calls work on the connection's own copy of the tables,
-// and each change is noted there too, so that the changes can be made again in the shared tables
-// when the view is published.
+// and, in a view that may be published, each change is noted there too, so that the changes can be
+// made again in the shared tables when it is.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,6 +48,8 @@ std::atomic<uint64_t> generation{1};
 // state's lock.
 std::atomic<uint64_t> g_view{0};
 uint64_t g_lastView = 0;
+// The view open keeps a note of each change, so that it can be published.
+bool g_viewNotes = false;
 
 void RegisterReset()
 {
@@ -88,10 +90,13 @@ std::u16string BytesText(std::string_view bytes)
 // order is the order of CompareI.
 void AppendFolded(std::u16string_view name, std::string& out)
 {
+    const size_t start = out.size();
+    out.resize(start + name.size() * 2);
+    char* at = out.data() + start;
     for (char16_t c : name) {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        out.push_back(static_cast<char>(c >> 8));
-        out.push_back(static_cast<char>(c & 0xFF));
+        *at++ = static_cast<char>(c >> 8);
+        *at++ = static_cast<char>(c & 0xFF);
     }
 }
 
@@ -113,12 +118,24 @@ struct Value {
 
 // Rows looked up in reading transactions, kept while the database's data version holds (no
 // change by this process or another since): one driver call opens the same keys and reads the
-// same values many times over. Used only under the state lock, which every call here holds.
+// same values many times over. In the process's own view nobody else changes the tables, and each
+// change made here is made in the cache too (the Cache... functions below), so there the rows
+// stay, in writing transactions as well, until a change is undone. Used only under the state
+// lock, which every call here holds.
 struct ReadCache {
     uint64_t version = 0;
     std::unordered_map<std::string, int64_t> children;             // parent id, folded name -> key id (0: none)
     std::unordered_map<std::string, std::optional<Value>> values;  // key id, folded name -> value
     std::unordered_map<int64_t, bool> keys;                        // key id -> it exists
+    std::unordered_map<int64_t, std::pair<int64_t, std::u16string>> places;  // key id -> parent id, name
+
+    void Clear()
+    {
+        children.clear();
+        values.clear();
+        keys.clear();
+        places.clear();
+    }
 };
 
 // Entries kept at most per kind; beyond that the cache starts again (a sandbox's registry is
@@ -126,17 +143,17 @@ struct ReadCache {
 constexpr size_t kCacheEntriesMax = 4096;
 
 // The cache when the current transaction may use it (emptied when the data changed); null in a
-// writing transaction, whose reads see changes not yet kept.
+// writing transaction of the shared tables, whose reads see changes not yet kept.
 ReadCache* UsableCache()
 {
     static ReadCache* cache = new ReadCache;
-    const uint64_t version = state::DataVersion();
+    const uint64_t epoch = state::OwnRegistryEpoch();
+    const uint64_t version = epoch != 0 ? epoch : state::RegistryVersion();
     if (version == 0) return nullptr;
     if (version != cache->version || cache->children.size() > kCacheEntriesMax ||
-        cache->values.size() > kCacheEntriesMax || cache->keys.size() > kCacheEntriesMax) {
-        cache->children.clear();
-        cache->values.clear();
-        cache->keys.clear();
+        cache->values.size() > kCacheEntriesMax || cache->keys.size() > kCacheEntriesMax ||
+        cache->places.size() > kCacheEntriesMax) {
+        cache->Clear();
         cache->version = version;
     }
     return cache;
@@ -180,7 +197,13 @@ int64_t AddChild(int64_t parent, std::u16string_view name, bool isVolatile)
     add.Bind(5, isVolatile ? state::SessionId() : 0);
     int64_t id = add.Step() ? add.Int(0) : 0;
     add.Run();
-    return add.Failed() ? 0 : id;
+    if (add.Failed()) return 0;
+    if (ReadCache* cache = UsableCache()) {
+        cache->children[CacheKey(parent, name)] = id;
+        cache->keys[id] = true;
+        cache->places[id] = {parent, std::u16string(name)};
+    }
+    return id;
 }
 
 bool KeyExists(int64_t id)
@@ -309,29 +332,43 @@ bool IsPredefined(HKEY key, uint32_t value)
 
 enum class ChangeKind { SetValue = 1, DeleteValue = 2, CreateKey = 3, DeleteKey = 4 };
 
+// The parent and name of a key; false when there is no such key.
+bool PlaceOf(int64_t key, std::pair<int64_t, std::u16string>& place)
+{
+    ReadCache* cache = UsableCache();
+    if (cache)
+        if (auto kept = cache->places.find(key); kept != cache->places.end()) {
+            place = kept->second;
+            return true;
+        }
+    Statement find("SELECT parent, name FROM reg_keys WHERE id = ?");
+    find.Bind(1, key);
+    if (!find.Step()) return false;
+    place = {find.Int(0), BytesText(find.Bytes(1))};
+    if (cache) cache->places.emplace(key, place);
+    return true;
+}
+
 // The path of a key below its hive's root ("SOFTWARE\\Vendor"), read from the tables in use.
 std::u16string PathOf(int64_t key)
 {
     std::u16string path;
-    for (int depth = 0; key != 0 && depth < 512; ++depth) {
-        Statement find("SELECT parent, name FROM reg_keys WHERE id = ?");
-        find.Bind(1, key);
-        if (!find.Step()) break;
-        const int64_t parent = find.Int(0);
-        if (parent == 0) break;  // the hive's root
-        const std::u16string name = BytesText(find.Bytes(1));
-        path = path.empty() ? name : name + u"\\" + path;
-        key = parent;
+    std::pair<int64_t, std::u16string> place;
+    for (int depth = 0; key != 0 && depth < 512 && PlaceOf(key, place); ++depth) {
+        if (place.first == 0) break;  // the hive's root
+        path = path.empty() ? place.second : place.second + u"\\" + path;
+        key = place.first;
     }
     return path;
 }
 
 // Notes a change of the process's own view in the same transaction as the change, so that a
-// change rolled back is forgotten with it. Nothing outside such a view.
+// change rolled back is forgotten with it. Nothing outside such a view, nor in one that will not
+// be published.
 LONG NoteChange(ChangeKind kind, const std::u16string& hive, int64_t key, std::u16string_view name = {}, DWORD type = 0,
                 std::string_view data = {}, bool isVolatile = false)
 {
-    if (!state::OwnRegistryTables()) return ERROR_SUCCESS;
+    if (!state::OwnRegistryTables() || !g_viewNotes) return ERROR_SUCCESS;
     Statement note(
         "INSERT INTO reg_changes(kind, hive, path, name, type, data, volatile) VALUES (?, ?, ?, ?, ?, ?, ?)");
     note.Bind(1, static_cast<int64_t>(kind)).Bind(2, TextBytes(hive)).Bind(3, TextBytes(PathOf(key)));
@@ -500,11 +537,12 @@ template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
-    // A change in the process's own view locks nothing of the shared state.
-    if (kind == Transaction::Kind::Write && state::OwnRegistryTables()) kind = Transaction::Kind::Own;
+    // The process's own view locks nothing of the shared state, and its reads need no snapshot of it.
+    const bool reading = kind == Transaction::Kind::Read;
+    if (state::OwnRegistryTables()) kind = reading ? Transaction::Kind::OwnRead : Transaction::Kind::Own;
     Transaction transaction(kind);
     if (!transaction.Ok()) {
-        if (kind == Transaction::Kind::Read) return ERROR_CANTREAD;
+        if (reading) return ERROR_CANTREAD;
         return static_cast<LONG>(platform::state::WriteError());
     }
     LONG result = work();
@@ -513,8 +551,7 @@ LONG InTransaction(Transaction::Kind kind, Work&& work)
         transaction.Commit();
         return result == ERROR_CANTWRITE ? static_cast<LONG>(platform::state::WriteError()) : result;
     }
-    if (!transaction.Commit())
-        return kind != Transaction::Kind::Read ? static_cast<LONG>(platform::state::WriteError()) : ERROR_CANTREAD;
+    if (!transaction.Commit()) return reading ? ERROR_CANTREAD : static_cast<LONG>(platform::state::WriteError());
     return result;
 }
 
@@ -610,6 +647,8 @@ LONG WriteValue(Location& at, std::u16string_view name, DWORD type, std::string_
         .Bind(4, static_cast<int64_t>(type))
         .Bind(5, bytes);
     if (!set.Run()) return ERROR_CANTWRITE;
+    // The row keeps the name it was first set with, which the cache may not know: it is read again.
+    if (ReadCache* cache = UsableCache()) cache->values.erase(CacheKey(at.key, name));
     if (LONG error = NoteChange(ChangeKind::SetValue, at.hive, at.key, name, type, bytes)) return error;
     return Changed(at);
 }
@@ -623,6 +662,7 @@ LONG RemoveValue(const Location& at, std::u16string_view name)
     bool removed = remove.Step();
     if (!remove.Run()) return ERROR_CANTWRITE;
     if (!removed) return ERROR_FILE_NOT_FOUND;
+    if (ReadCache* cache = UsableCache()) cache->values[CacheKey(at.key, name)] = std::nullopt;
     if (LONG error = NoteChange(ChangeKind::DeleteValue, at.hive, at.key, name)) return error;
     return Changed(at);
 }
@@ -638,6 +678,8 @@ LONG RemoveKey(const Location& parent, int64_t child)
     values.Bind(1, child);
     keyRow.Bind(1, child);
     if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
+    // Rare: everything kept of the key goes, rather than each row looked for.
+    if (ReadCache* cache = UsableCache()) cache->Clear();
     return Changed(parent);
 }
 
@@ -791,13 +833,14 @@ namespace reg = platform::registry;
 
 namespace platform {
 
-bool BeginPrivateRegistry()
+bool BeginPrivateRegistry(bool publishable)
 {
     reg::RegisterReset();
     std::lock_guard guard(state::Lock());
     if (reg::g_view != 0) return true;
     if (!state::UseOwnRegistryTables(true)) return false;
     reg::g_view = ++reg::g_lastView;
+    reg::g_viewNotes = publishable;
     return true;
 }
 

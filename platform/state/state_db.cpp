@@ -49,12 +49,14 @@ struct Connection {
     bool suspect = false;         // a statement met a constraint error or damage: checked at the transaction's end
     int lastFailure = SQLITE_OK;  // what the last failed step, begin or commit met (primary code)
     int lastErrno = 0;            // and the system's error behind it, when there was one
-    // The number DataVersion hands out, with what it was drawn for: the other connections'
+    // The number RegistryVersion hands out, with what it was drawn for: the other connections'
     // commits (PRAGMA data_version) and this connection's own changes. 0: draw a new one.
     uint64_t version = 0;
     int64_t sharedVersion = 0;
     int64_t ownChanges = 0;
     bool versionChecked = false;  // in the current outermost reading transaction
+    // The number OwnRegistryEpoch hands out (0: the registry's tables are the shared ones).
+    uint64_t ownEpoch = 0;
     // The cause every change is refused with (0: what the change meets): a database read as it
     // stands for want of room to write it.
     DWORD refusal = 0;
@@ -173,6 +175,7 @@ sqlite3* DbLocked()
         sqlite3_close_v2(c.db);
         c.db = nullptr;
     }
+    if (c.db && g_ownRegistry) c.ownEpoch = ++g_lastVersion;
     if (c.db) {
         c.id = ++g_lastConnectionId;
         std::random_device random;
@@ -305,15 +308,18 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
     if (!db) return;
     if (c.depth > 0) {
         // A change of the shared tables cannot join one that took no lock for them.
-        ok_ = kind == Kind::Read || (c.writing && (kind == Kind::Own || !c.ownOnly));
+        const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
+        ok_ = reading || (c.writing && (kind == Kind::Own || !c.ownOnly));
         if (ok_) ++c.depth;
         return;
     }
-    // A database in memory has no other connection: a reading transaction needs no snapshot.
-    const bool open = kind != Kind::Read || !c.memory;
+    // A database in memory has no other connection, and the connection's own tables no other
+    // process: reading them needs no snapshot.
+    const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
+    const bool open = !reading || (kind == Kind::Read && !c.memory);
     if (open && !Begin(c, kind == Kind::Write)) return;
     c.depth = 1;
-    c.writing = kind != Kind::Read;
+    c.writing = !reading;
     c.ownOnly = kind == Kind::Own;
     c.open = open;
     c.versionChecked = false;
@@ -328,8 +334,9 @@ bool EndOutermost(Connection& c, bool commit)
 {
     const bool failed = c.failed;
     // A writing transaction keeps the number handed out before it: what it changed (kept or rolled
-    // back) shows in the connection's change count, which DataVersion compares, so one that changed
+    // back) shows in the connection's change count, which RegistryVersion compares, so one that changed
     // nothing (a key opened for writing that was already there) leaves what readers kept usable.
+    const bool writing = c.writing;
     c.depth = 0;
     c.writing = false;
     c.ownOnly = false;
@@ -347,6 +354,8 @@ bool EndOutermost(Connection& c, bool commit)
         if (!done) NoteFailure(c, code);
     }
     if (open && !done) ExecKept(c, "ROLLBACK");
+    // Rows kept from the connection's own tables may hold what was just undone.
+    if (writing && !done && c.ownEpoch != 0) c.ownEpoch = ++g_lastVersion;
     if (c.suspect && !c.memory) {
         // After a constraint error the whole database is checked, and set aside when damaged.
         c.suspect = false;
@@ -388,16 +397,17 @@ Transaction::~Transaction()
     EndOutermost(c, false);
 }
 
-uint64_t DataVersion()
+uint64_t RegistryVersion()
 {
     std::lock_guard guard(Lock());
     Connection& c = Current();
     if (!c.db || c.depth == 0 || c.writing) return 0;
     if (c.versionChecked) return c.version;
     // Other connections' commits show in the snapshot this transaction reads (the pragma begins
-    // it when nothing else has); this connection's own changes show in its change count.
-    int64_t shared = 0;
-    if (!c.memory) {
+    // it when nothing else has); this connection's own changes show in its change count. The
+    // connection's own registry tables change only by its own changes.
+    int64_t shared = c.sharedVersion;
+    if (!c.memory && !g_ownRegistry) {
         sqlite3_stmt* statement = TakeStatement(c, "PRAGMA data_version");
         if (statement == nullptr) return 0;
         const bool read = sqlite3_step(statement) == SQLITE_ROW;
@@ -413,6 +423,12 @@ uint64_t DataVersion()
     }
     c.versionChecked = true;
     return c.version;
+}
+
+uint64_t OwnRegistryEpoch()
+{
+    std::lock_guard guard(Lock());
+    return g_ownRegistry ? Current().ownEpoch : 0;
 }
 
 DWORD WriteError()
@@ -461,6 +477,7 @@ bool UseOwnRegistryTables(bool own)
         }
         if (!own) DropOwnRegistryTables(c.db);
     }
+    c.ownEpoch = own && c.db ? ++g_lastVersion : 0;
     // The rows read before are of the other tables: nothing kept is used again.
     c.version = 0;
     return true;

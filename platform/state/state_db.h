@@ -62,10 +62,11 @@ private:
 // at its start (so it never has to upgrade a read snapshot); a reading one sees one snapshot.
 // Writing inside a reading outer transaction is refused (Ok() false). A transaction of kind Own
 // changes only the connection's own tables (see UseOwnRegistryTables): it takes no lock of the
-// shared database, and a Write cannot join it.
+// shared database, and a Write cannot join it. One of kind OwnRead reads only those tables: no
+// other process changes them, so it takes no snapshot (nor lock) of the shared database.
 class Transaction {
 public:
-    enum class Kind { Read, Write, Own };
+    enum class Kind { Read, Write, Own, OwnRead };
     explicit Transaction(Kind kind);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -84,11 +85,21 @@ private:
     bool failed_ = false;
 };
 
-// A number for the data the current reading transaction sees. The same number comes again only
-// while neither this connection nor another process has changed the database in between, so
-// rows read under one number may be kept and used again while DataVersion still gives it.
-// 0 inside a writing transaction and outside any transaction: nothing read there may be kept.
-uint64_t DataVersion();
+// A number for the registry's rows the current reading transaction sees. The same number comes
+// again only while neither this connection nor another process has changed the database in
+// between, so rows read under one number may be kept and used again while RegistryVersion still
+// gives it. While the registry's tables are the connection's own (UseOwnRegistryTables) only this
+// connection's changes count: the shared database is not asked, as nothing another process does
+// reaches those tables. 0 inside a writing transaction and outside any transaction: nothing read
+// there may be kept.
+uint64_t RegistryVersion();
+
+// While the registry's tables are the connection's own (UseOwnRegistryTables): a number that
+// stays while every change made to them since was kept, so that rows read from them may be kept
+// and used again as long as the caller makes each change of its own in what it keeps too. A
+// writing transaction that ends without its changes (rolled back, or its commit failed) and the
+// tables taken anew give a new number. 0 while the registry's tables are the shared ones.
+uint64_t OwnRegistryEpoch();
 
 // The Windows error for a change the database refused: ERROR_WRITE_PROTECT when the sandbox
 // cannot be written (its database opened to read only, or its state folder read-only),

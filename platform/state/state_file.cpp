@@ -600,8 +600,9 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault)
 int MakeOwnRegistryTables(sqlite3* db)
 {
     // The copies take their definitions from the schema, so that every statement of the registry
-    // finds in them what it finds in the shared tables.
-    std::string sql = "BEGIN DEFERRED;";
+    // finds in them what it finds in the shared tables. They are held in memory, with their
+    // journal: nobody else reads them, and a file would only take each change to the disk.
+    std::string sql = "PRAGMA temp_store=MEMORY; BEGIN DEFERRED;";
     for (const SchemaObject& object : kSchema) {
         const std::string name = object.name;
         if (name.rfind("reg_", 0) != 0) continue;

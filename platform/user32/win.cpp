@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "sandbox/sandbox.h"
 #include "user32/controls.h"
@@ -17,7 +18,10 @@ namespace platform::ui {
 namespace {
 
 struct WindowTable {
-    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;  // in the order the windows were made
+    // The same windows by handle, for the lookups of every message and call (tens of thousands
+    // while a sheet opens), which the ordered map serves a tree walk each.
+    std::unordered_map<uintptr_t, Window*> byHandle;
     uintptr_t nextHandle = 0x10010;
     unsigned nextSerial = 1;
 };
@@ -28,7 +32,10 @@ WindowTable& Windows()
         auto* made = new WindowTable;
         // Windows left by an earlier test are dropped without messages: their procedures may
         // belong to libraries that are gone.
-        OnSandboxReset([made] { made->windows.clear(); });
+        OnSandboxReset([made] {
+            made->byHandle.clear();
+            made->windows.clear();
+        });
         return made;
     }();
     return *table;
@@ -99,8 +106,8 @@ void UpdateNonClient(HWND window, bool notify)
 Window* PeekWindowRecord(HWND handle)
 {
     WindowTable& table = Windows();
-    auto it = table.windows.find(reinterpret_cast<uintptr_t>(handle));
-    return it == table.windows.end() ? nullptr : it->second.get();
+    auto it = table.byHandle.find(reinterpret_cast<uintptr_t>(handle));
+    return it == table.byHandle.end() ? nullptr : it->second;
 }
 
 std::vector<HWND> TopLevelWindows()
@@ -239,6 +246,7 @@ void FinishDestroy(HWND handle)
     }
     if (w->ownedFont) DeleteObject(w->ownedFont);
     w->windowClass->windows--;
+    Windows().byHandle.erase(reinterpret_cast<uintptr_t>(handle));
     Windows().windows.erase(reinterpret_cast<uintptr_t>(handle));
 }
 
@@ -325,6 +333,7 @@ WINBASEAPI HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR window
     w.invalidRect = platform::ui::ClientRect(w);
     w.eraseBackground = true;
     HWND handle = w.handle;
+    table.byHandle.emplace(reinterpret_cast<uintptr_t>(handle), made.get());
     table.windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(made));
     windowClass->windows++;
     if (parentWindow && (style & WS_CHILD)) parentWindow->children.push_back(handle);

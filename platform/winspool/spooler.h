@@ -160,8 +160,10 @@ public:
     template <typename Read>
     DWORD Get(std::u16string_view name, std::shared_ptr<const Record>& out, Read&& read)
     {
-        state::Transaction transaction(state::Transaction::Kind::Read);
-        const uint64_t version = transaction.Ok() ? state::DataVersion() : 0;
+        // In the process's own view the registry is read without a snapshot of the shared store.
+        state::Transaction transaction(state::OwnRegistryTables() ? state::Transaction::Kind::OwnRead
+                                                                  : state::Transaction::Kind::Read);
+        const uint64_t version = transaction.Ok() ? state::RegistryVersion() : 0;
         if (version != version_ || records_.size() >= kRecordsMax) {
             records_.clear();
             version_ = version;

@@ -122,6 +122,34 @@ TEST_F(ProcTest, AttachBuildsWhatTheFolderHoldsAndGoesOnWithoutTheRest)
     }
 }
 
+// A text asked for before its table's slots were made (read alone from the data) is the text the
+// slot holds once they are: every slot of every table of the shipped data.
+TEST_F(ProcTest, MessagesReadBeforeTheirTableAreTheTextsOfItsSlots)
+{
+    Install({});
+    std::vector<std::u16string> alone;
+    for (int t = 0; t < kMessageTableCount; ++t)
+        for (int number = 0; number < kMessageSlots; ++number) {
+            WCHAR text[kMessageChars];
+            Ui_GetMessageText(static_cast<MessageTable>(t), number, text, kMessageChars);
+            alone.emplace_back(text);
+        }
+    int texts = 0;
+    for (int t = 0; t < kMessageTableCount; ++t) {
+        HGLOBAL block = Ui_MessageTableHandle(static_cast<MessageTable>(t));
+        ASSERT_NE(block, nullptr);
+        const auto* slots = static_cast<const WCHAR*>(GlobalLock(block));
+        for (int number = 0; number < kMessageSlots; ++number) {
+            const std::u16string slot(slots + static_cast<size_t>(number) * kMessageChars);
+            EXPECT_EQ(alone[static_cast<size_t>(t * kMessageSlots + number)], slot)
+                << Ui_MessageTableEntry(static_cast<MessageTable>(t)) << " " << number;
+            texts += !slot.empty();
+        }
+        GlobalUnlock(block);
+    }
+    EXPECT_GT(texts, 500);  // the shipped data has texts in every table
+}
+
 TEST_F(ProcTest, BoundSlotsCallTheDeviceLibrarysExportsOfTheirNames)
 {
     Install({});

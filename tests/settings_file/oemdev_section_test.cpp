@@ -117,7 +117,7 @@ TEST(OEMDevSection, WritesEveryKeyInOrderExceptPasswordsAndConditionalKeys)
         ASSERT_NE(d->first, nullptr);
         EXPECT_EQ(d->first->name, u"OEMDEV");
         std::vector<std::u16string> written;
-        for (const SettingsLine* line = d->first->first; line; line = line->next) written.push_back(line->key);
+        for (const SettingsLine* line = d->first->first; line; line = line->next) written.emplace_back(line->key);
         EXPECT_EQ(written.size(), c.keys);
         std::vector<std::u16string> expected;
         for (const OemSectionKey& key : Es_OEMDevSectionKeys()) {

@@ -48,7 +48,7 @@ std::u16string Dump(const SettingsText* document)
         out += u"[" + s->name + u"]";
         for (const SettingsLine* line = s->first; line; line = line->next) {
             out += line->kind == SettingsLine::Comment ? u" C" : line->kind == SettingsLine::Key ? u" K" : u" E";
-            out += u"<" + line->key + u"><" + line->value + u">";
+            out.append(u"<").append(line->key).append(u"><").append(line->value).append(u">");
         }
     }
     return out;

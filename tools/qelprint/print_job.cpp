@@ -163,7 +163,7 @@ std::string DamagedTemplateFileText(const DcReport& report)
 // alone, and leave the sandbox's store as the person left it whatever ends the command.
 class JobSettingsView {
 public:
-    JobSettingsView() : open_(platform::BeginPrivateRegistry()) {}
+    JobSettingsView() : open_(platform::BeginPrivateRegistry(false)) {}
     ~JobSettingsView() { End(); }
     JobSettingsView(const JobSettingsView&) = delete;
     JobSettingsView& operator=(const JobSettingsView&) = delete;

@@ -190,10 +190,15 @@ LONG Mdl_CreateUserRegKey(const void*, DWORD mode, LPCWSTR subKey, HKEY* key)
     if (!haveToken && GetLastError() == ERROR_NO_TOKEN)
         haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != FALSE;
     if (haveToken) {
-        DWORD size = 0;
-        Mdl_GetTokenUserSidText(token, nullptr, &size);
-        std::vector<WCHAR> text(std::max<DWORD>(size, 1));
-        const DWORD result = size ? Mdl_GetTokenUserSidText(token, text.data(), &size) : ERROR_INVALID_DATA;
+        // Room for the longest identifier text (15 sub-authorities), so that it is read at once.
+        constexpr DWORD kSidTextUnits = 184;
+        DWORD size = kSidTextUnits;
+        std::vector<WCHAR> text(size);
+        DWORD result = Mdl_GetTokenUserSidText(token, text.data(), &size);
+        if (result == ERROR_INSUFFICIENT_BUFFER && size > text.size()) {
+            text.resize(size);
+            result = Mdl_GetTokenUserSidText(token, text.data(), &size);
+        }
         CloseHandle(token);
         if (result == ERROR_SUCCESS) {
             std::u16string path = text.data();

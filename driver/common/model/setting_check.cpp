@@ -39,12 +39,22 @@ void WriteNumber(const OemSettingKey& key, BYTE* at, long long value)
     std::memcpy(at, &raw, key.size);
 }
 
+// Whether the field `key` of domain `domain` takes `value`: what the domain accepts, and the papers
+// the sheets offer beyond the model's table.
+bool Takes(std::string_view key, const SettingDomain& domain, long long value)
+{
+    if (IsPaperKey(key) && IsRegisteredPaper(value)) return true;
+    // The output paper that is the document paper has two ids; the model's list names 357 alone.
+    constexpr long long kOutputAsDocumentPaper = 356;
+    if (key == "nOutPaperSize" && value == kOutputAsDocumentPaper) return true;
+    return domain.Accepts(value);
+}
+
 // The value a repair puts in: the default's when the field takes it, else the first the domain
 // takes.
-long long RepairedValue(const OemSettingKey& key, long long fallback, const ModelRecord* model)
+long long RepairedValue(const OemSettingKey& key, const SettingDomain& domain, long long fallback)
 {
-    if (Mdl_FieldTakes(key.name, fallback, model)) return fallback;
-    const SettingDomain domain = Mdl_SettingDomain(key.name, model);
+    if (Takes(key.name, domain, fallback)) return fallback;
     if (domain.kind == SettingDomain::Kind::Choices && !domain.choices.empty()) return domain.choices.front().id;
     if (domain.kind == SettingDomain::Kind::Range) return domain.low;
     return fallback;
@@ -113,11 +123,7 @@ void RepairResolution(OEMDEV& record, const OEMDEV& defaults, const ModelRecord*
 
 bool Mdl_FieldTakes(std::string_view key, long long value, const ModelRecord* model)
 {
-    if (IsPaperKey(key) && IsRegisteredPaper(value)) return true;
-    // The output paper that is the document paper has two ids; the model's list names 357 alone.
-    constexpr long long kOutputAsDocumentPaper = 356;
-    if (key == "nOutPaperSize" && value == kOutputAsDocumentPaper) return true;
-    return Mdl_SettingDomain(key, model).Accepts(value);
+    return Takes(key, Mdl_SettingDomain(key, model), value);
 }
 
 const ResolutionItem* Mdl_MatchResolution(const ModelRecord* model, const ResolutionValues& given)
@@ -159,8 +165,8 @@ std::vector<SettingRepair> Mdl_RepairRecord(OEMDEV& record, const OEMDEV& defaul
         }
         if (!key.IsNumber() || (domain.kind == SettingDomain::Kind::Type && !IsPaperKey(key.name))) continue;
         const long long value = Oem_ReadNumber(key, at);
-        if (Mdl_FieldTakes(key.name, value, model)) continue;
-        const long long repaired = RepairedValue(key, Oem_ReadNumber(key, fallback + key.offset), model);
+        if (Takes(key.name, domain, value)) continue;
+        const long long repaired = RepairedValue(key, domain, Oem_ReadNumber(key, fallback + key.offset));
         WriteNumber(key, at, repaired);
         repairs.push_back({key.name, std::to_string(value), std::to_string(repaired)});
     }

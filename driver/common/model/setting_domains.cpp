@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <unordered_map>
 
 #include "model/model_items.h"
 #include "model/option_lists.h"
@@ -26,25 +27,28 @@ enum class Source {
 };
 
 struct DomainRow {
-    const char* key;
+    std::string_view key;
     Source source;
     LONG low = 0, high = 0;
     size_t minimum = 0, maximum = 0;  // ModelLong, ModelShort: offsets in ModelRecord
     size_t table = 0;                 // ModelTable: offset of the table pointer in ModelRecord
 };
 
-constexpr DomainRow Record(const char* key) { return {key, Source::Record}; }
-constexpr DomainRow Flag(const char* key) { return {key, Source::Fixed, 0, 1}; }
-constexpr DomainRow Fixed(const char* key, SettingRange range) { return {key, Source::Fixed, range.low, range.high}; }
-constexpr DomainRow ModelLong(const char* key, size_t minimum, size_t maximum)
+constexpr DomainRow Record(std::string_view key) { return {key, Source::Record}; }
+constexpr DomainRow Flag(std::string_view key) { return {key, Source::Fixed, 0, 1}; }
+constexpr DomainRow Fixed(std::string_view key, SettingRange range)
+{
+    return {key, Source::Fixed, range.low, range.high};
+}
+constexpr DomainRow ModelLong(std::string_view key, size_t minimum, size_t maximum)
 {
     return {key, Source::ModelLong, 0, 0, minimum, maximum};
 }
-constexpr DomainRow ModelShort(const char* key, size_t minimum, size_t maximum)
+constexpr DomainRow ModelShort(std::string_view key, size_t minimum, size_t maximum)
 {
     return {key, Source::ModelShort, 0, 0, minimum, maximum};
 }
-constexpr DomainRow Table(const char* key, size_t table) { return {key, Source::ModelTable, 0, 0, 0, 0, table}; }
+constexpr DomainRow Table(std::string_view key, size_t table) { return {key, Source::ModelTable, 0, 0, 0, 0, table}; }
 
 #define MODEL_AT(field) offsetof(ModelRecord, field)
 
@@ -179,11 +183,16 @@ const DomainRow kDomains[] = {
 
 #undef MODEL_AT
 
+// The row of a key: a record is checked a field at a time, each field's row looked up by name.
 const DomainRow* FindRow(std::string_view key)
 {
-    for (const DomainRow& row : kDomains)
-        if (key == row.key) return &row;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const DomainRow*> rows = [] {
+        std::unordered_map<std::string_view, const DomainRow*> byKey;
+        for (const DomainRow& row : kDomains) byKey.emplace(row.key, &row);
+        return byKey;
+    }();
+    const auto found = rows.find(key);
+    return found != rows.end() ? found->second : nullptr;
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/device_options.h"
@@ -41,12 +42,15 @@ struct Prepared {
 const std::vector<Prepared>& PreparedKeys()
 {
     static const std::vector<Prepared> prepared = [] {
+        // The fields by offset, each key's field then found at once (the last field of an offset,
+        // as a walk over all of them would leave it).
+        std::unordered_map<size_t, const OemSettingKey*> fields;
+        for (const OemSettingKey& field : Oem_SettingKeys()) fields[field.offset] = &field;
         std::vector<Prepared> out(std::size(kKeys));
         for (size_t i = 0; i < std::size(kKeys); ++i) {
             for (const char* p = kKeys[i].name; *p; ++p) out[i].name.push_back(static_cast<char16_t>(*p));
-            for (const OemSettingKey& field : Oem_SettingKeys()) {
-                if (field.offset == kKeys[i].offset) out[i].password = field.IsPassword() || !field.InSettingsFiles();
-            }
+            if (const auto found = fields.find(kKeys[i].offset); found != fields.end())
+                out[i].password = found->second->IsPassword() || !found->second->InSettingsFiles();
         }
         return out;
     }();
@@ -114,7 +118,7 @@ struct SectionRead {
         if (!anyRefused && refused) {
             int line = 0;
             const SettingsLine* found = Es_FindKeyLine(document, u"OEMDEV", name, &line);
-            *refused = {std::u16string(name), line, found ? found->value : std::u16string()};
+            *refused = {std::u16string(name), line, found ? std::u16string(found->value) : std::u16string()};
         }
         anyRefused = true;
         SetLastError(ERROR_INVALID_DATA);

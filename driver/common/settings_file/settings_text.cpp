@@ -69,8 +69,8 @@ SettingsLine* NewLine(std::u16string text)
     size_t equals = all.find(u'=');
     View key = equals == View::npos ? all : Trim(all.substr(0, equals));
     View value = equals == View::npos ? View{} : Trim(all.substr(equals + 1));
-    line->key.assign(key.substr(0, kMaxKeyOrValue));
-    line->value.assign(value.substr(0, kMaxKeyOrValue));
+    line->key = key.substr(0, kMaxKeyOrValue);
+    line->value = value.substr(0, kMaxKeyOrValue);
     line->kind = line->key.empty() ? SettingsLine::Empty : SettingsLine::Key;
     return line;
 }

@@ -10,15 +10,19 @@
 
 #include "win/types.h"
 
-// One line of a section: its raw text (without line end) is written back as it was read.
+// One line of a section: its raw text (without line end) is written back as it was read. Its key
+// and value are parts of that text, so a line stays where it was made (it is never copied).
 struct SettingsLine {
     enum Kind : int { Comment = 0, Key = 1, Empty = 2 };
+    SettingsLine() = default;
+    SettingsLine(const SettingsLine&) = delete;
+    SettingsLine& operator=(const SettingsLine&) = delete;
     SettingsLine* prev = nullptr;
     SettingsLine* next = nullptr;
     int kind = Empty;
     std::u16string raw;
-    std::u16string key;    // at most 1,023 characters; empty for a comment
-    std::u16string value;  // at most 1,023 characters
+    std::u16string_view key;    // at most 1,023 characters; empty for a comment
+    std::u16string_view value;  // at most 1,023 characters
 };
 
 // A section: a "[name]" header and the lines below it. The lines before the first header form a

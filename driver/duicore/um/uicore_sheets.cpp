@@ -216,17 +216,19 @@ void Udc_BuildPageTable(SheetContext* context, LPCWSTR printerName, LONG mode)
 
 void Udc_ResetSheetWorkState(SheetContext* context, bool create)
 {
+    // A sheet being created lies in memory allocated zeroed: clearing it again would only bring
+    // every page of it into memory, most of which the sheet never uses.
     if (!create) {
         FreeDeviceList(context, sc::kWorkAreaHeaderFooterListSize, sc::kWorkAreaHeaderFooterList);
         FreeDeviceList(context, sc::kWorkAreaOverlayListSize, sc::kWorkAreaOverlayList);
         Mdl_FreeSheetInterSheetLists(context->workArea);
         sc::ReleaseOwnedObject(context->workArea, sc::kWorkAreaConstraintEngine);
+        context->subDialogOpen = 0;
+        std::memset(&context->defaultRecord, 0, sizeof(OEMDEV));
+        std::memset(&context->backup, 0, sizeof(OEMDEV));
+        context->pluginMode = 0;
+        std::memset(context->workArea, 0, sizeof context->workArea);
     }
-    context->subDialogOpen = 0;
-    std::memset(&context->defaultRecord, 0, sizeof(OEMDEV));
-    std::memset(&context->backup, 0, sizeof(OEMDEV));
-    context->pluginMode = 0;
-    std::memset(context->workArea, 0, sizeof context->workArea);
     const bool hasMyTab = context->pageCount > 0 && context->pages[0].templateId == kMyTabTemplate;
     WriteWorkArea<LONG>(context, sc::kWorkAreaHasMyTab, hasMyTab ? 1 : 0);
     WriteWorkArea<LONG>(context, sc::kWorkAreaMyTabOnly, hasMyTab && context->pageCount == 1 ? 1 : 0);

@@ -107,6 +107,8 @@ SheetContext* Udc_CheckedSheetContext(ULONG_PTR userData);
 // titles and the has-help flag.
 void Udc_BuildPageTable(SheetContext* context, LPCWSTR printerName, LONG mode);
 void Udc_SetPageTitles(PageEntry* pages, int count);
+// Clears the sheet's records and work area (freeing what the area holds) and sets its My Tab
+// fields; `create`: the sheet is new, in memory allocated zeroed, and gets its device lists.
 void Udc_ResetSheetWorkState(SheetContext* context, bool create);
 // Every message of a page: the export `exportName` of QELMAR_U answers it (FALSE, the dialog
 // manager's default handling, when it is missing).

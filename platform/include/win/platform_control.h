@@ -147,8 +147,10 @@ void RevertImpersonation();
 // registry holds) is kept in the process and reaches neither the sandbox's store nor any other
 // process. The view ends with EndPrivateRegistry, with SetSandboxRoot, or with the process, however
 // it ends: what was not published is gone. The job list and the job ids stay shared. Keys opened
-// in a view work only while it lasts. False when the view cannot be had (nothing changes then).
-bool BeginPrivateRegistry();
+// in a view work only while it lasts. A view begun as not `publishable` keeps no record of its
+// changes (none is counted, none published), which spares each change that work. False when the
+// view cannot be had (nothing changes then); a view already open stays as it was begun.
+bool BeginPrivateRegistry(bool publishable = true);
 bool PrivateRegistryActive();
 // The number of changes made in the view so far: keys made and removed, values set and removed
 // (0 without a view).

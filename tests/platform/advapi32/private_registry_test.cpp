@@ -31,6 +31,18 @@ protected:
                   ERROR_SUCCESS);
         RegCloseKey(key);
     }
+    // A key of the current user's opened in the kernel transaction `transaction`.
+    static HKEY OpenIn(HANDLE transaction, const char16_t* path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyTransactedW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key, transaction, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static void SetDword(HKEY key, const char16_t* name, DWORD value)
+    {
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
     // The value as this process reads it: -1 when there is none.
     static long long Read(const char16_t* path, const char16_t* name)
     {
@@ -83,12 +95,8 @@ TEST_F(PrivateRegistryTest, ChangesInAViewStayInTheProcessAndGoWithIt)
     // Changes made in a kernel transaction of the view that is rolled back are not the view's either.
     HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
-    HKEY joined = nullptr;
-    ASSERT_EQ(
-        RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_ALL_ACCESS, &joined, transaction, nullptr),
-        ERROR_SUCCESS);
-    const DWORD dropped = 9;
-    RegSetValueExW(joined, u"Dropped", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dropped), sizeof dropped);
+    HKEY joined = OpenIn(transaction, u"Software\\Kept");
+    SetDword(joined, u"Dropped", 9);
     RegCloseKey(joined);
     EXPECT_TRUE(RollbackTransaction(transaction));
     CloseHandle(transaction);
@@ -113,6 +121,67 @@ TEST_F(PrivateRegistryTest, ChangesInAViewStayInTheProcessAndGoWithIt)
     EXPECT_EQ(RegQueryValueExW(kept, u"Method", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
               ERROR_KEY_DELETED);
     RegCloseKey(kept);
+}
+
+// In a view what was read is kept across the view's own changes: each read gives what the last
+// change left, a change undone with its kernel transaction is gone from what is read too, and a
+// change published after keys were removed and made lands in the key it was made in.
+TEST_F(PrivateRegistryTest, ReadsInAViewFollowItsOwnChangesAndUndoings)
+{
+    Write(u"Software\\Kept", u"Method", 0);
+    ASSERT_TRUE(platform::BeginPrivateRegistry());
+    ASSERT_EQ(Read(u"Software\\Kept", u"Method"), 0);  // read, so that a kept read would be stale
+    ASSERT_EQ(Read(u"Software\\Kept", u"Box"), -1);
+    Write(u"Software\\Kept", u"Method", 13);
+    Write(u"Software\\Kept", u"Box", 5);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Method"), 13);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Box"), 5);
+
+    HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(transaction, INVALID_HANDLE_VALUE);
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Kept\\Undone", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &made, nullptr, transaction, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+    HKEY joined = OpenIn(transaction, u"Software\\Kept");
+    SetDword(joined, u"Method", 99);
+    RegDeleteValueW(joined, u"Box");
+    RegCloseKey(joined);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Method"), 99);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Box"), -1);
+    EXPECT_TRUE(RollbackTransaction(transaction));
+    CloseHandle(transaction);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Method"), 13);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Box"), 5);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept\\Undone", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+
+    // A key removed and another made: the change made in the new one is published there.
+    const size_t before = platform::PrivateRegistryChanges();
+    Write(u"Software\\Brief", u"Soon", 1);
+    ASSERT_EQ(Read(u"Software\\Brief", u"Soon"), 1);
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Brief"), ERROR_SUCCESS);
+    Write(u"Software\\Kept\\Later", u"Placed", 7);
+    EXPECT_EQ(Read(u"Software\\Brief", u"Soon"), -1);
+    EXPECT_EQ(Read(u"Software\\Kept\\Later", u"Placed"), 7);
+    EXPECT_EQ(platform::EndPrivateRegistry(before), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Read(u"Software\\Kept\\Later", u"Placed"), 7);
+    EXPECT_EQ(Read(u"Software\\Brief", u"Soon"), -1);
+    EXPECT_EQ(Read(u"Software\\Kept", u"Method"), 0);
+}
+
+// A view that will not be published keeps no record of its changes: it counts none and publishes
+// none, while the process reads them back as in any view.
+TEST_F(PrivateRegistryTest, AViewNeverPublishedCountsAndPublishesNothing)
+{
+    ASSERT_TRUE(platform::BeginPrivateRegistry(false));
+    Write(u"Software\\Unpublished\\Below", u"Method", 13);
+    EXPECT_EQ(Read(u"Software\\Unpublished\\Below", u"Method"), 13);
+    EXPECT_EQ(platform::PrivateRegistryChanges(), 0u);
+    EXPECT_EQ(platform::EndPrivateRegistry(0), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Read(u"Software\\Unpublished\\Below", u"Method"), -1);
+    EXPECT_EQ(ReadElsewhere(u"Method"), -1);
 }
 
 // A published view makes the changes after the chosen ones in the sandbox's registry, in their

@@ -163,7 +163,8 @@ LONG Cst_OptionIndexOf(const WCHAR* option, const FeatureControlRow& row)
     char ascii[kFeatureChars] = {};
     for (int i = 0; i < kFeatureChars - 1 && option[i]; ++i)
         ascii[i] = option[i] < 0x80 ? static_cast<char>(option[i]) : '?';
-    for (int i = 0; BYTE* item = Cst_ItemAt(row.items, i); ++i)
+    int i = 0;
+    for (BYTE* item = Cst_ItemAt(row.items, 0); item; item = Cst_NextItem(row.items, item), ++i)
         if (Mdl_KeyEquals(Cst_ItemKey(item), ascii)) return i;
     return kOptionUnknown;
 }

@@ -350,7 +350,9 @@ int Cst_FindRowByFeature(const WCHAR* feature)
 int Cst_ItemCount(const void* items)
 {
     int count = 0;
-    while (Cst_ItemAt(const_cast<void*>(items), count)) ++count;
+    for (BYTE* item = Cst_ItemAt(const_cast<void*>(items), 0); item;
+         item = Cst_NextItem(const_cast<void*>(items), item))
+        ++count;
     return count;
 }
 
@@ -364,6 +366,15 @@ BYTE* Cst_ItemAt(void* items, int index)
     for (int i = 0; i < index; ++i, record += size)
         if (!Cst_ItemKey(record)[0]) return nullptr;
     return Cst_ItemKey(record)[0] ? record : nullptr;
+}
+
+BYTE* Cst_NextItem(void* items, BYTE* item)
+{
+    if (!items || !item) return nullptr;
+    LONG size = 0;
+    std::memcpy(&size, items, sizeof size);
+    BYTE* next = item + size;
+    return Cst_ItemKey(next)[0] ? next : nullptr;
 }
 
 const char* Cst_ItemKey(const BYTE* item)

@@ -75,6 +75,9 @@ void Cst_ResetCachedRows();
 // ---- Option records of a row's list ----
 int Cst_ItemCount(const void* items);
 BYTE* Cst_ItemAt(void* items, int index);  // nullptr at or past the end
+// The record after `item` of the list `items` (a walk without counting from the first each time);
+// nullptr past the end.
+BYTE* Cst_NextItem(void* items, BYTE* item);
 const char* Cst_ItemKey(const BYTE* item);
 LONG Cst_ItemId(const BYTE* item);
 // The option id a combo or list item stands for, from its item data: an option record's id, or

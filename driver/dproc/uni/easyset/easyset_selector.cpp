@@ -520,6 +520,9 @@ void Es_EasySetComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             InitGroup(page, context);
         return;
     }
+    // Before its start the group has no sheet to act on (what comes then, such as the dialog's
+    // font, is none of its business).
+    if (!GetWindowLongPtrW(page, DWLP_USER)) return;
     const PageContext* context = ContextOf(page);
     if (!context) return;
     EasySetList* list = Es_SheetList(context);

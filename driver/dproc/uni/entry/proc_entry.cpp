@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "cipher/ui_encryption_data.h"
 #include "cst/cst_engine.h"
@@ -43,9 +44,13 @@ HGLOBAL g_messageTables[kMessageTableCount] = {};
 // Each message table is read from the description data at its own first use rather than at
 // attach: the six are 3.5 MB of slots, most processes that load the library (a print job among
 // them) never show a message, and a sheet shows few. Each loaded at most once an attach, under the
-// lock.
+// lock. A text asked for is read alone, through an index of where the table's texts lie, built
+// at its first use: a sheet asks for a few texts of a table, and filling its slots would bring
+// some dozens of pages into memory for them. The slots are made only when a caller asks for the
+// table's block (which it may write into, and which is then read).
 std::mutex g_messageLock;
 bool g_messagesDue[kMessageTableCount] = {};
+std::vector<DWORD> g_messageIndex[kMessageTableCount];
 ConstraintFileHeader g_constraintHeader = {};
 MediaListColumns* g_mediaListColumns = nullptr;
 // `g_restDue`: the rest of the state is still to be built; set by attach, cleared once it is built
@@ -212,6 +217,7 @@ void ProcessDetach()
         std::lock_guard lock(g_messageLock);
         std::fill(std::begin(g_messagesDue), std::end(g_messagesDue), false);
         for (HGLOBAL& table : g_messageTables) FreeBlock(table);
+        for (std::vector<DWORD>& index : g_messageIndex) index = {};
     }
     for (HintRow* row = g_hintRows; row->hintId != 0; ++row) {
         FreeBlock(row->messages);
@@ -256,22 +262,47 @@ HGLOBAL Ui_MessageTableHandle(MessageTable table)
     return g_messageTables[t];
 }
 
+namespace {
+
+// The slot `number` of a table as its block holds it (`text` is cleared first): from the block
+// where it was made, else read alone from the data; false outside an attach.
+bool ReadMessageSlot(MessageTable table, int number, WCHAR (&text)[kMessageChars])
+{
+    std::lock_guard lock(g_messageLock);
+    const int t = static_cast<int>(table);
+    std::fill(std::begin(text), std::end(text), u'\0');
+    if (const HGLOBAL block = g_messageTables[t]) {
+        const auto* slots = static_cast<const WCHAR*>(GlobalLock(block));
+        if (!slots) return false;
+        std::memcpy(text, slots + static_cast<size_t>(number) * kMessageChars, sizeof text);
+        GlobalUnlock(block);
+        return true;
+    }
+    if (!g_messagesDue[t]) return false;
+    std::vector<DWORD>& index = g_messageIndex[t];
+    if (index.empty()) {
+        index.assign(kMessageSlots, 0);
+        // The texts come with the model: without a model record the table is empty.
+        if (g_modelRecord && g_data) Xpd_IndexMessageTable(g_data, kMessageEntries[t], index.data());
+    }
+    if (index[number]) Xpd_ReadWString(g_data, index[number], text, kMessageChars);
+    return true;
+}
+
+}  // namespace
+
 size_t Ui_GetMessageText(MessageTable table, int number, WCHAR* out, size_t capacity)
 {
     if (!out || capacity == 0) return 0;
     out[0] = 0;
-    HGLOBAL block = Ui_MessageTableHandle(table);
-    if (!block || number < 0 || number >= kMessageSlots) return 0;
-    const auto* slots = static_cast<const WCHAR*>(GlobalLock(block));
-    if (!slots) return 0;
-    const WCHAR* text = slots + static_cast<size_t>(number) * kMessageChars;
+    WCHAR text[kMessageChars];
+    if (number < 0 || number >= kMessageSlots || !ReadMessageSlot(table, number, text)) return 0;
     size_t length = 0;
     while (length + 1 < capacity && length < kMessageChars - 1 && text[length] != 0) {
         out[length] = text[length];
         ++length;
     }
     out[length] = 0;
-    GlobalUnlock(block);
     return length;
 }
 

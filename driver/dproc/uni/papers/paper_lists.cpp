@@ -137,9 +137,10 @@ void AppendServerForms(std::vector<PaperListEntry>& list, HANDLE printer, const 
     std::vector<BYTE> buffer = EnumServerForms(printer, &count);
     const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
     const PaperSizeItem* userPaper = Ui_Model() ? Mdl_FindItemByKey(Ui_Model()->PaperSizeTable, "UserPaper") : nullptr;
+    const ServerFormFilter usable(papers);
     for (DWORD i = 0; i < count; ++i) {
         int within = 0;
-        if (!Prn_IsServerFormUsable(papers, &forms[i], &within)) continue;
+        if (!usable.Usable(forms[i], &within)) continue;
         PaperListEntry entry = AddedEntry(kServerPaperKey, kServerFormCode | static_cast<LONG>(i + 1));
         CopyName(entry.item.name, forms[i].pName, 0x7FFFFFFF, kListNameChars);
         entry.width = forms[i].Size.cx / 100;

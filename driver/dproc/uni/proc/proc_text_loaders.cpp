@@ -108,22 +108,45 @@ BOOL Xpd_ReadRangeLimits(XpdFile* file, LPCSTR entry, LONG* minimum, LONG* maxim
     return TRUE;
 }
 
+namespace {
+
+// The number of a message item: the first run of digits in its key ("MSG0012" is 12); none gives
+// 0; kMessageSlots or more for a number no slot holds.
+int MessageNumber(const char* key)
+{
+    const char* digits = key;
+    while (*digits && !std::isdigit(static_cast<unsigned char>(*digits))) ++digits;
+    int number = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*digits)) && number <= kMessageSlots; ++digits)
+        number = number * 10 + (*digits - '0');
+    return number;
+}
+
+}  // namespace
+
 BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table)
 {
     // A table that could not be allocated is skipped; the entry is still reported present.
     auto* slots = table ? static_cast<WCHAR*>(GlobalLock(table)) : nullptr;
     const BOOL present = Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
         if (!slots) return false;
-        // The number is the first run of digits in the key ("MSG0012" is 12); none gives 0.
-        const char* digits = key;
-        while (*digits && !std::isdigit(static_cast<unsigned char>(*digits))) ++digits;
-        int number = 0;
-        for (; std::isdigit(static_cast<unsigned char>(*digits)) && number <= kMessageSlots; ++digits)
-            number = number * 10 + (*digits - '0');
-        if (number < kMessageSlots)
+        if (const int number = MessageNumber(key); number < kMessageSlots)
             Xpd_ReadWString(file, item.text, slots + static_cast<size_t>(number) * kMessageChars, kMessageChars);
         return true;
     });
     if (slots) GlobalUnlock(table);
     return present;
+}
+
+BOOL Xpd_IndexMessageTable(XpdFile* file, LPCSTR entry, DWORD* texts)
+{
+    return Xpd_VisitTextItems(file, entry, [&](const char* key, const XpdTextItem& item) {
+        // The text a slot of the loaded table would hold: the last one of its number that is not
+        // empty (an empty text leaves the slot as it was).
+        WCHAR text[kMessageChars];
+        if (const int number = MessageNumber(key);
+            number < kMessageSlots && Xpd_ReadWString(file, item.text, text, kMessageChars))
+            texts[number] = item.text;
+        return true;
+    });
 }

@@ -35,6 +35,10 @@ BOOL Xpd_LoadOptionNames(XpdFile* file, LPCSTR entry, void* list);
 int Xpd_LoadOrderedOptionNames(XpdFile* file, LPCSTR entry, void* list);
 BOOL Xpd_ReadRangeLimits(XpdFile* file, LPCSTR entry, LONG* minimum, LONG* maximum);
 BOOL Xpd_LoadMessageTable(XpdFile* file, LPCSTR entry, HGLOBAL table);
+// Where the text each slot of that table would hold lies in the data (0: none), into the table's
+// number of slots of `texts`, which the caller clears: a text is then read alone (Xpd_ReadWString
+// with the slot's units).
+BOOL Xpd_IndexMessageTable(XpdFile* file, LPCSTR entry, DWORD* texts);
 
 // ---- The tables and lists ----
 // The control-text table filled from `entry` (the n-th when an entry fills two); nullptr when the
