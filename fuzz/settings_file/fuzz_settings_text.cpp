@@ -36,14 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (s->name.empty() || s->name.find(u'\0') != std::u16string::npos) continue;
         for (const SettingsLine* line = s->first; line; line = line->next) {
             if (line->kind != SettingsLine::Key || line->key.find(u'\0') != std::u16string::npos) continue;
+            const std::u16string key(line->key);  // the line's key is a part of its text
             int number = 0;
             // An empty value leaves a field as it was: they start terminated.
             WCHAR wide[8] = {};
             char ansi[8] = {};
-            if (!Es_GetIntValue(document, s->name.c_str(), line->key.c_str(), &number)) std::abort();
-            if (!Es_GetTextValue(document, s->name.c_str(), line->key.c_str(), wide, 8)) std::abort();
+            if (!Es_GetIntValue(document, s->name.c_str(), key.c_str(), &number)) std::abort();
+            if (!Es_GetTextValue(document, s->name.c_str(), key.c_str(), wide, 8)) std::abort();
             if (wide[7] != 0) std::abort();
-            Es_GetAnsiTextValue(document, s->name.c_str(), line->key.c_str(), ansi, 8);
+            Es_GetAnsiTextValue(document, s->name.c_str(), key.c_str(), ansi, 8);
             if (std::memchr(ansi, 0, 8) == nullptr) std::abort();
         }
     }
