@@ -271,6 +271,14 @@ TEST_F(SheetCommandTest, CommandLinesSayWhatIsWrongWithThem)
          "qelprint: --script plays a sheet: give --preferences or --printer-properties with it", true},
         {"--preferences --printer-properties --script " + script + " --png-dir " + pictures, 2,
          "qelprint: give --preferences or --printer-properties, not both", true},
+        {"--preferences --secure-print 12", 2,
+         "qelprint: --secure-print gives one print its secure-print ID and password and stores nothing: enter them in "
+         "the printing preferences' User Setting, or give --secure-print to a print",
+         false},
+        {"--printer-properties --user Ann --department Sales", 2,
+         "qelprint: --user gives one print its registered user and password and stores nothing: enter them in the "
+         "printing preferences' Authentication/Department",
+         false},
         {"--watermark-tiled", 2,
          "qelprint: --watermark-tiled repeats the watermark over the page, and the settings of the printer have none "
          "turned on: give --watermark TEXT with it",

@@ -192,6 +192,16 @@ std::string SheetOptionsProblem(bool preferences, bool printerProperties, const 
     return "";
 }
 
+// Why the credential option `option` does not go with a sheet.
+std::string SheetCredentialProblem(const std::string& option)
+{
+    const bool secure = option == "--secure-print";
+    const char* what = secure ? "secure-print ID" : option == "--department" ? "department" : "registered user";
+    return option + " gives one print its " + what + " and password and stores nothing: enter them in the " +
+           "printing preferences' " + (secure ? "User Setting" : "Authentication/Department") + ", or give " + option +
+           " to a print";
+}
+
 // A watermark text a page would show: one with a character that is not blank.
 bool IsVisibleText(const std::string& text) { return text.find_first_not_of(" \t\r\n") != std::string::npos; }
 
@@ -555,6 +565,10 @@ int main(int argc, char** argv)
     if (const std::string problem = SheetOptionsProblem(preferences, printerProperties, scriptPath, pngDirectory);
         !problem.empty())
         mistake.Note(problem, true);
+    // A sheet stores what it is given: a credential, which is one print's alone, would leave the
+    // stored settings asking for a password nobody stored.
+    if ((preferences || printerProperties) && !credentialOrder.empty())
+        mistake.Note(SheetCredentialProblem(credentialOrder.front()));
     if (watermarkText && !IsVisibleText(*watermarkText))
         mistake.Note("--watermark needs a text to print; '" + *watermarkText + "' would show no watermark");
     // The printer is named by its model as the family names it, whatever the letter case given.
