@@ -114,12 +114,12 @@ TEST_F(RenderResetTest, StoredOutputMethodOfTheUserWins)
     HKEY handle = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
               ERROR_SUCCESS);
-    const DWORD stored = 1;
+    const DWORD stored = 10;  // Proof and Print
     ASSERT_EQ(RegSetValueExW(handle, u"OutputMethodValue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), 4),
               ERROR_SUCCESS);
     RegCloseKey(handle);
     pclxl::Stream stream;
-    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 13), DevModeWith("A3", 13), stream), 1);
+    EXPECT_EQ(ResetBetweenPages(DevModeWith("A4", 13), DevModeWith("A3", 13), stream), 10);
     EXPECT_FALSE(KeyExists(PrinterKey() + u"\\BoxFileName"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(RenderResetTest, StoredOutputMethodReachesTheJobInEitherStoredForm)
         DWORD type;
         std::vector<BYTE> bytes;
     };
-    const BYTE printHold = 2;
+    const BYTE printHold = 13;
     const Case cases[] = {
         {"one byte, as the settings store writes it", REG_BINARY, {printHold}},
         {"a four-byte number", REG_DWORD, {printHold, 0, 0, 0}},
@@ -199,7 +199,7 @@ TEST_F(RenderResetTest, StoredOutputMethodReachesTheJobInEitherStoredForm)
         session.Close();
         const std::vector<uint8_t> bytes = JobBytes();
         const std::string job(bytes.begin(), bytes.end());
-        EXPECT_NE(job.find("@PJL SET JOBRETENTION=HOLD\r\n"), std::string::npos);
+        EXPECT_NE(job.find("@PJL SET HOLD=ON\r\n"), std::string::npos);
         EXPECT_EQ(job.find("@PJL SET HOLD=OFF\r\n"), std::string::npos);
     }
 }
@@ -380,7 +380,7 @@ TEST_F(RenderResetTest, StoredValuesOfAPrinterConnectionReachTheJob)
     jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&info));
     ASSERT_NE(jobId_, 0u);
 
-    const BYTE printHold = 2;
+    const BYTE printHold = 13;
     const std::u16string number = u"4711";
     HKEY key = nullptr;
     ASSERT_TRUE(Auth_OpenOutputMethodKey(printer_, &key));
@@ -406,7 +406,7 @@ TEST_F(RenderResetTest, StoredValuesOfAPrinterConnectionReachTheJob)
     session.Close();
     const std::vector<uint8_t> bytes = JobBytes();
     const std::string job(bytes.begin(), bytes.end());
-    EXPECT_NE(job.find("@PJL SET JOBRETENTION=HOLD\r\n"), std::string::npos);
+    EXPECT_NE(job.find("@PJL SET HOLD=ON\r\n"), std::string::npos);
 }
 
 }  // namespace

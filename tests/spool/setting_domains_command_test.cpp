@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "command_output.h"
+#include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
+#include "print_setup.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -143,6 +145,38 @@ TEST_F(SettingDomainsCommandTest, AcceptedPreferencesHoldingAValueThePrinterDoes
         const pclxl::Stream job = Job();
         ASSERT_TRUE(job.ok());
         EXPECT_NE(job.pjlHeader.find(std::string(c.headerLine) + "\r\n"), std::string::npos) << job.pjlHeader;
+    }
+}
+
+// An output method the user's store holds that the model does not list (stored by hand or by an
+// older release) is no job's method: a plain print and one whose options pass the printer's rules
+// keep the method of the job's settings, and the command says so.
+TEST_F(SettingDomainsCommandTest, AStoredOutputMethodThePrinterDoesNotTakeLeavesTheJobsOwn)
+{
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "ok.txt";
+    std::ofstream(script) << "ok\n";
+    const auto [accepted, sheet] = Run("--preferences --script " + script.string() + " --png-dir " + sandbox_ + "/png");
+    ASSERT_EQ(accepted, 0) << sheet;
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+    const std::u16string key = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" +
+                               std::u16string(qelprint::kDriverName) + u"\\" + kAcceptedValue + u"\\OutputMethod";
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const BYTE unlisted = 99;
+    ASSERT_EQ(RegSetValueExW(handle, u"OutputMethodValue", 0, REG_BINARY, &unlisted, 1), ERROR_SUCCESS);
+    RegCloseKey(handle);
+    for (const char* options : {"", "--paper A4"}) {
+        SCOPED_TRACE(options);
+        const auto [status, text] = Run(options);
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_NE(text.find("qelprint: the output method stored in the printing preferences' User Setting is 99, "
+                            "which the printer does not take; the job prints with nOutputMethod=0 (\"Print\")\n"),
+                  std::string::npos)
+            << text;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find("@PJL SET HOLD=OFF\r\n"), std::string::npos) << job.pjlHeader;
     }
 }
 

@@ -229,6 +229,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         error = fault + "; nothing was printed";
         return false;
     }
+    // Read before the rules pass, whose OK stores the method its sheet shows in the job's view.
+    const int unlistedMethod = UnlistedStoredOutputMethod(options);
     // Settings no option changed are the printer's own or those the preferences' OK passed through
     // the rules: they print as they are. An output method or box the options give is stored where
     // the sheet of the rules pass and the job's start take the user's output settings from; like
@@ -236,6 +238,13 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     if (!HasDefaultDocumentSettings(options)) {
         StoreGivenOutputSettings(options, devmode);
         if (!ApplyPrinterRules(options, devmode, error)) return false;
+    }
+    if (unlistedMethod >= 0) {
+        const std::string used = std::to_string(reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOutputMethod);
+        std::fprintf(stderr,
+                     "qelprint: the output method stored in the printing preferences' User Setting is %d, which the "
+                     "printer does not take; the job prints with nOutputMethod=%s%s\n",
+                     unlistedMethod, used.c_str(), NamedChoice("nOutputMethod", used).c_str());
     }
     // No job is held by the printer for a password that nobody gave.
     if (options.overlay != "create")

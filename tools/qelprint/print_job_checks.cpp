@@ -13,6 +13,7 @@
 #include "cipher/secret.h"
 #include "devmode_block.h"
 #include "model.h"
+#include "model/setting_check.h"
 #include "oemdev_values.h"
 #include "print_credentials.h"
 #include "print_sheets.h"
@@ -262,6 +263,22 @@ std::string MissingCredentialsText(const JobOptions& options)
     std::string text;
     for (const std::string& item : missing) text += (text.empty() ? "" : "; ") + item;
     return text;
+}
+
+int UnlistedStoredOutputMethod(const JobOptions& options)
+{
+    const ModelVariant* variant = FindModel(options.model);
+    if (!variant || !g_modelRecord || GivesSetting(options.settings, "nOutputMethod")) return -1;
+    std::u16string name = PrinterName(*variant);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return -1;
+    // Read as stored, without the model's list.
+    AuthSettingRecord record{};
+    const bool read = Auth_ReadBoxAndOutputValues(printer, &record, nullptr, nullptr, nullptr) != FALSE;
+    ClosePrinter(printer);
+    const BYTE stored = record.outputMethod;
+    Auth_WipeRecord(&record);
+    return read && !Mdl_FieldTakes("nOutputMethod", stored, g_modelRecord) ? stored : -1;
 }
 
 // Why a print without --create-form cannot go on with the job's settings `devmode` when they record

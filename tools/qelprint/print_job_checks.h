@@ -33,6 +33,11 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
 // when nothing is missing.
 std::string MissingCredentialsText(const JobOptions& options);
 
+// The output method stored in the printing preferences' User Setting when the printer does not
+// take it (stored by hand or by an older release): no job takes it, each keeps the method of its
+// settings. -1 when the stored method is taken, none is stored or the command gives the method.
+int UnlistedStoredOutputMethod(const JobOptions& options);
+
 // Why a print without --create-form cannot go on with the job's settings `devmode` when they record
 // a form; "" when they record none.
 std::string FormRecordingProblem(const JobOptions& options, const std::vector<BYTE>& devmode, bool fromPreferences);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devmode/user_registry.h"
+#include "model/setting_check.h"
 #include "oemdev_values.h"
 #include "win/errors.h"
 #include "secret.h"
@@ -287,7 +288,11 @@ BOOL Auth_ReadBoxAndOutputValues(HANDLE printer, AuthSettingRecord* record, cons
             if (Auth_OpenOutputMethodKey(printer, &key)) {
                 BYTE method = 0;
                 DWORD got = 0;
-                if (ReadUpTo(key, u"OutputMethodValue", &method, 1, &got) && got == 1) record->outputMethod = method;
+                // With the model known, a method it does not list (stored before the store was
+                // checked, or by hand) is taken as none stored.
+                if (ReadUpTo(key, u"OutputMethodValue", &method, 1, &got) && got == 1 &&
+                    (!model || Mdl_FieldTakes("nOutputMethod", method, model)))
+                    record->outputMethod = method;
                 else all = false;
                 RegCloseKey(key);
             } else {

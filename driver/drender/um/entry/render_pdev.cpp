@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/setting_check.h"
 #include "oemdev_checksum.h"
 #include "core/render_ddi.h"
 #include "place/render_geometry.h"
@@ -174,11 +175,12 @@ void ReadUserOutputSettings(RenderPdev* pdev)
                                       std::u16string(wstr::View(driverName)) + u"\\" + std::u16string(printerName);
     OEMDEV& oem = pdev->currentBlock->oem;
     // The settings store writes the method as one byte (REG_BINARY); a four-byte REG_DWORD is read
-    // as well.
+    // as well. A method the model does not list leaves the job's own.
     DWORD method = 0, size = 0, type = 0;
     if (ReadUserValue(printerKey, u"\\OutputMethod", u"OutputMethodValue", REG_DWORD, reinterpret_cast<BYTE*>(&method),
                       sizeof method, size, &type) &&
-        ((type == REG_DWORD && size == sizeof method) || (type == REG_BINARY && size == 1)))
+        ((type == REG_DWORD && size == sizeof method) || (type == REG_BINARY && size == 1)) &&
+        (!Rnd_Model() || Mdl_FieldTakes("nOutputMethod", method & 0xFF, Rnd_Model())))
         oem.nOutputMethod = static_cast<BYTE>(method & 0xFF);
     Rnd_ApplyForcedSecurePrint(pdev);
     // Each text is read up to the size of its field (62 and 34 bytes: 30 and 16 characters and the
