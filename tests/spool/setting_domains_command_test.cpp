@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "auth/auth_settings.h"
 #include "command_output.h"
-#include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
-#include "print_setup.h"
 #include "render_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
+#include "win/winspool.h"
 
 namespace {
 
@@ -158,11 +158,14 @@ TEST_F(SettingDomainsCommandTest, AStoredOutputMethodThePrinterDoesNotTakeLeaves
     const auto [accepted, sheet] = Run("--preferences --script " + script.string() + " --png-dir " + sandbox_ + "/png");
     ASSERT_EQ(accepted, 0) << sheet;
     ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
-    const std::u16string key = u"Software\\" + std::u16string(Mdl_VendorWord()) + u"\\" +
-                               std::u16string(qelprint::kDriverName) + u"\\" + kAcceptedValue + u"\\OutputMethod";
+    // The sheet's OK stored the user's output method: it is written over as by hand.
+    std::u16string printerName = kAcceptedValue;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, nullptr));
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
+    const BOOL opened = Auth_OpenOutputMethodKey(printer, &handle);
+    ClosePrinter(printer);
+    ASSERT_TRUE(opened);
     const BYTE unlisted = 99;
     ASSERT_EQ(RegSetValueExW(handle, u"OutputMethodValue", 0, REG_BINARY, &unlisted, 1), ERROR_SUCCESS);
     RegCloseKey(handle);
