@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "file_text.h"
 #include "devmode_block.h"
 #include "oemdev_checksum.h"
 #include "pjl_fixture.h"
@@ -546,9 +547,7 @@ TEST_F(PjlJobTest, DamagedTemplateFileRefusesTheJob)
     namespace fs = std::filesystem;
     const fs::path copy = fs::path(sandbox_) / "driver-copy";
     fs::copy(testing_support::DriverDirectory(), copy, fs::copy_options::recursive);
-    std::ifstream in(copy / "QELMAR_M.XPD", std::ios::binary);
-    const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
+    const std::string shipped = testing_support::FileText(copy / "QELMAR_M.XPD");
     struct Case {
         const char* name;
         std::string file;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_text.h"
 #include "print_setup.h"
 #include "render_fixture.h"
 #include "win/ui_control.h"
@@ -43,8 +44,7 @@ TEST_F(RulesPassTest, APrintWithOptionsPaintsNoWindowOfItsRulesPass)
                         "printing is turned off: poster pages are printed on one side only."),
               std::string::npos)
         << told;
-    std::ifstream in(output, std::ios::binary);
-    const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string job = testing_support::FileText(output);
     EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "devmode_block.h"
 #include "print_settings.h"
 #include "print_sheets.h"
@@ -58,8 +59,7 @@ protected:
         const std::string notes = testing::internal::GetCapturedStderr();
         if (told) *told = notes;
         EXPECT_TRUE(printed) << error;
-        std::ifstream in(output, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = testing_support::FileText(output);
         return bytes.substr(0, bytes.find("@PJL ENTER LANGUAGE"));
     }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "file_text.h"
 #include "devmode/user_registry.h"
 #include "devmode_block.h"
 #include "dialog_picture.h"
@@ -431,8 +432,7 @@ TEST_F(SheetScriptTest, APerPageListAppliedWithTheSheetIsStoredAndPrinted)
     }
     EXPECT_GT(EndDoc(dc), 0);
     EXPECT_TRUE(DeleteDC(dc));
-    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
-    const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string job = testing_support::FileText(platform::JobOutputFile(static_cast<DWORD>(jobId)));
     // The header line of the list's first entry ends with the entry's pages.
     const size_t line = job.find("@PJL SET PERPAGESET1=\"");
     ASSERT_NE(line, std::string::npos);
@@ -477,8 +477,7 @@ TEST_F(SheetScriptTest, SettingsOfTheLayoutAndPaperDialogsArePrinted)
         EXPECT_GT(EndPage(dc), 0);
         EXPECT_GT(EndDoc(dc), 0);
         EXPECT_TRUE(DeleteDC(dc));
-        std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = testing_support::FileText(platform::JobOutputFile(static_cast<DWORD>(jobId)));
         for (const std::string& line : c.lines) EXPECT_NE(job.find(line), std::string::npos) << line;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "sheet_script_fixture.h"
 #include "win/commctrl.h"
 #include "win/platform_control.h"
@@ -55,8 +56,7 @@ std::string PrintedJob(const std::string& model, const std::vector<BYTE>& accept
     EndPage(dc);
     EndDoc(dc);
     DeleteDC(dc);
-    std::ifstream in(platform::JobOutputFile(static_cast<DWORD>(jobId)), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::FileText(platform::JobOutputFile(static_cast<DWORD>(jobId)));
 }
 
 HWND ControlInWindow(HWND window, int id)

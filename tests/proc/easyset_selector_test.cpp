@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "devmode/doc_defaults.h"
 #include "devmode/user_registry.h"
 #include "easyset/easyset_edit.h"
@@ -1814,8 +1815,7 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
         return IDOK;
     });
     ASSERT_TRUE(ExportSet(page, u"Office", u"C:\\sets\\office"));
-    std::ifstream in(sets / "office.XSF", std::ios::binary);
-    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string file = testing_support::FileText(sets / "office.XSF");
     ASSERT_FALSE(file.empty());
     const std::string fullFontName(32, 'A');  // the font name's 32 characters hold its end too
     const struct {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "file_text.h"
 #include "model.h"
 #include "model/paper_lookup.h"
 #include "command_output.h"
@@ -33,11 +34,7 @@ protected:
         return testing_support::CommandOutput(command);
     }
     std::string Output() const { return sandbox_ + "/booklet.prn"; }
-    std::string Job() const
-    {
-        std::ifstream in(Output(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Job() const { return testing_support::FileText(Output()); }
     // The scale the first page is drawn at.
     double PageScale() const
     {

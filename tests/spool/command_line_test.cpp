@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "file_text.h"
 #include "command_output.h"
 #include "entry_paper_cache.h"
 #include "render_fixture.h"
@@ -68,11 +69,7 @@ protected:
         return path;
     }
 
-    static std::string Bytes(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string Bytes(const fs::path& path) { return testing_support::FileText(path); }
 };
 
 // A per-page list passes the rules of the Per Page Setting dialog before the job, with the dialog's

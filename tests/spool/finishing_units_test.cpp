@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_text.h"
 #include "command_output.h"
 #include "render_fixture.h"
 
@@ -147,8 +148,7 @@ protected:
     // The job header of the last job: its PJL lines up to the language switch.
     std::string JobHeader() const
     {
-        std::ifstream in(Output(), std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = testing_support::FileText(Output());
         return job.substr(0, job.find("@PJL ENTER LANGUAGE"));
     }
     static bool HasLine(const std::string& header, const std::string& start)

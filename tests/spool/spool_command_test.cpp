@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "file_text.h"
 #include "command_output.h"
 #include "form_file_check.h"
 #include "print_form.h"
@@ -108,12 +109,7 @@ TEST_F(SpoolCommandTest, RecordedFormPrintsUnderEveryPageOfALaterJob)
     EXPECT_EQ(CountOperations(stream, "ExecStream"), size_t(PagesOf(QELMAR_SAMPLE_DOCUMENT)));
 }
 
-// The bytes of a file; empty when there is none.
-std::string FileBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::FileText;
 
 // Every file below the sandbox's drive, by its path.
 std::vector<std::string> DriveFiles(const std::filesystem::path& drive)
@@ -242,7 +238,7 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
     ASSERT_EQ(Run("", output).first, 0);  // installs the printer and its sandbox
-    const std::string printed = FileBytes(output);
+    const std::string printed = FileText(output);
     const std::filesystem::path drive = sandbox_ + "/command/drive_c";
     std::filesystem::create_directories(drive / "Forms");
     const std::filesystem::path outside = std::filesystem::path(sandbox_) / "outside";
@@ -256,7 +252,7 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
         EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path), std::string::npos) << text;
         EXPECT_NE(text.find(c.why), std::string::npos) << text;
         EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
-        EXPECT_EQ(FileBytes(output), printed);  // a recording leaves the output alone
+        EXPECT_EQ(FileText(output), printed);  // a recording leaves the output alone
         EXPECT_EQ(DriveFiles(drive), before);
         EXPECT_TRUE(std::filesystem::is_empty(outside));
         const auto [formStatus, formText] = Run("--form 1", std::filesystem::path(sandbox_) / "over-form.prn");
@@ -534,7 +530,7 @@ TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "keep.prn";
     const std::filesystem::path absent = std::filesystem::path(sandbox_) / "absent.prn";
     ASSERT_EQ(Run("", output, document).first, 0);
-    const std::string printed = FileBytes(output);
+    const std::string printed = FileText(output);
     ASSERT_FALSE(printed.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -542,7 +538,7 @@ TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
             const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", file, document);
             EXPECT_EQ(status, c.status) << text;
         }
-        EXPECT_EQ(FileBytes(output), printed);
+        EXPECT_EQ(FileText(output), printed);
         EXPECT_FALSE(std::filesystem::exists(absent));
     }
 }
@@ -587,7 +583,7 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
     ASSERT_EQ(Run("", output, document).first, 0);
-    const std::string earlier = FileBytes(output);
+    const std::string earlier = FileText(output);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         std::ofstream(output, std::ios::binary) << earlier;
@@ -596,9 +592,9 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
         EXPECT_NE(text.find(c.told), std::string::npos) << text;
         EXPECT_FALSE(std::filesystem::exists(output));
         // Given as the output, the document stays.
-        const std::string before = FileBytes(c.document);
+        const std::string before = FileText(c.document);
         EXPECT_NE(Run(c.options, c.document, c.document).first, 0);
-        EXPECT_EQ(FileBytes(c.document), before);
+        EXPECT_EQ(FileText(c.document), before);
     }
 }
 
@@ -623,17 +619,13 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
         {"C:\\Forms\\new.zlf", faulty, "faulty.qdoc:9: "},
         {"C:\\Users\\Public\\logo.zlf", faulty, "faulty.qdoc:9: "},
     };
-    auto bytesOf = [](const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const auto values = FormValues(sandbox_ + "/command");
         ASSERT_EQ(values.count(u"FormLastAccessed"), 1u);
         ASSERT_EQ(values.count(u"FormInitialDir"), 1u);
         const std::vector<std::string> files = DriveFiles(drive);
-        const std::string logo = bytesOf(drive / "Users/Public/logo.zlf");
+        const std::string logo = FileText(drive / "Users/Public/logo.zlf");
         const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", output, c.document);
         EXPECT_EQ(status, 1) << text;
         EXPECT_NE(text.find(std::string("the form was not recorded into ") + c.path + ": "), std::string::npos) << text;
@@ -641,7 +633,7 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
         EXPECT_NE(text.find("nothing was stored"), std::string::npos) << text;
         EXPECT_TRUE(FormValues(sandbox_ + "/command") == values);
         EXPECT_EQ(DriveFiles(drive), files);
-        EXPECT_EQ(bytesOf(drive / "Users/Public/logo.zlf"), logo);
+        EXPECT_EQ(FileText(drive / "Users/Public/logo.zlf"), logo);
     }
 }
 
@@ -790,8 +782,7 @@ TEST_F(SpoolCommandTest, ConflictingOptionsPassThePrinterRulesBeforeTheJob)
         }
         const auto [status, text] = Run(c.options, output);
         ASSERT_EQ(status, 0) << text;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         if (*c.pjlLine) {
             EXPECT_NE(job.find(c.pjlLine), std::string::npos);
         }
@@ -825,8 +816,7 @@ TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
         SCOPED_TRACE(c.paper);
         const auto [status, text] = Run(std::string("--paper ") + c.paper + " -o bStaple=1", output);
         ASSERT_EQ(status, 0) << text;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         EXPECT_NE(job.find(std::string("@PJL SET STAPLE=") + c.staple + "\r\n"), std::string::npos);
         EXPECT_EQ(text.find("changed Staple (-o bStaple) from 1 to 0: Stapling is turned off: this media or paper "
                             "size cannot be stapled.") != std::string::npos,
@@ -863,8 +853,7 @@ TEST_F(SpoolCommandTest, FeedUnitTraysPrintOnlyWithTheirUnitInstalled)
         }
         const auto [status, text] = Run("-o nDefaultSource=" + std::to_string(c.tray), output);
         ASSERT_EQ(status, 0) << text;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         EXPECT_EQ(job.find(std::string("@PJL SET MEDIASOURCE=") + c.device + "\r\n") != std::string::npos, c.kept);
         EXPECT_EQ(text.find("This tray needs the paper feed unit, which is not installed.") != std::string::npos,
                   !c.kept)
@@ -956,8 +945,7 @@ TEST_F(SpoolCommandTest, TheOutputMethodGivenIsTheJobsOwn)
         const auto [status, told] = Run(std::string(step.options) + " < " + password.string(), output, document);
         ASSERT_EQ(status, 0) << told;
         EXPECT_EQ(told.find("the printer's rules changed"), std::string::npos) << told;
-        std::ifstream in(output, std::ios::binary);
-        std::istringstream job{std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+        std::istringstream job{FileText(output)};
         std::vector<std::string> hold;
         for (std::string line; std::getline(job, line) && line.rfind("@PJL ENTER", 0) != 0;)
             if (line.rfind("@PJL SET HOLD=", 0) == 0 || line.rfind("@PJL SET HOLDTYPE=", 0) == 0)
@@ -1048,8 +1036,7 @@ TEST_F(SpoolCommandTest, OptionsGivenChangeTheAcceptedPreferencesForTheirJobAlon
         const auto [status, told] = Run(step.options, output, document);
         ASSERT_EQ(status, 0) << told;
         EXPECT_NE(told.find("with the settings accepted in the printing preferences"), std::string::npos) << told;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         const std::string header = job.substr(0, job.find("@PJL ENTER"));
         for (const std::string& line : step.lines) EXPECT_NE(header.find(line), std::string::npos) << line;
         for (const std::string& line : step.missing) EXPECT_EQ(header.find(line), std::string::npos) << line;
@@ -1103,8 +1090,7 @@ TEST_F(SpoolCommandTest, AFirstPrintsOptionsReachNoLaterJobThroughThePreferences
         }
         const auto [status, told] = Run(model, output, document);
         ASSERT_EQ(status, 0) << told;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         EXPECT_EQ(job.find("@PJL SET NUP="), std::string::npos);
         EXPECT_NE(job.find("@PJL SET DUPLEX=OFF\r\n"), std::string::npos);
         EXPECT_NE(job.find("@PJL SET LAYOUT=NORMAL\r\n"), std::string::npos);
@@ -1131,9 +1117,7 @@ TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
         auto bind = [&](const char* name) { return reinterpret_cast<SprinstProc>(GetProcAddress(library, name)); };
         ASSERT_EQ(bind("SPRINST_SettingExport")("norvik 8840", "C:\\defaults.xsf"), 0);
         const std::string file = sandbox_ + "/command/drive_c/defaults.xsf";
-        std::ifstream in(file, std::ios::binary);
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        in.close();
+        std::string text = FileText(file);
         for (const auto& [from, to] : {std::pair{"nOrientation=1\r\n", "nOrientation=2\r\n"},
                                        std::pair{"nMonoBrightness=0\r\n", "nMonoBrightness=5\r\n"}}) {
             const size_t at = text.find(from);
@@ -1193,8 +1177,7 @@ TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
         }
         const auto [status, told] = Run(step.options, output, document);
         ASSERT_EQ(status, 0) << told;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         const std::string header = job.substr(0, job.find("@PJL ENTER"));
         for (const std::string& line : step.lines) EXPECT_NE(header.find(line + "\r\n"), std::string::npos) << line;
         const auto [listStatus, list] = Run(std::string(step.options) + " --list-settings", output, "");
@@ -1370,8 +1353,7 @@ TEST_F(SpoolCommandTest, ThePublicColourOfAcceptedSettingsIsTheColourTheJobPrint
         // The next print without options takes these settings.
         const auto [status, text] = Run("", output);
         ASSERT_EQ(status, 0) << text;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         EXPECT_NE(job.find(std::string("@PJL SET RENDERMODE=") + c.renderMode + "\r\n"), std::string::npos);
     }
 }
@@ -1455,15 +1437,13 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
         EXPECT_FALSE(contains(text, "9753")) << text;
         EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
         if (step.status != 0) continue;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         for (const char* line : step.lines) EXPECT_NE(job.find(std::string(line) + "\r\n"), std::string::npos) << line;
         EXPECT_FALSE(contains(job, "9753"));
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox_ + "/command")) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = FileText(entry.path());
         EXPECT_FALSE(contains(bytes, "9753")) << entry.path();
     }
 }
@@ -1643,8 +1623,7 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
             EXPECT_EQ(text.find(password), std::string::npos) << text;
         EXPECT_EQ(std::filesystem::exists(output), step.status == 0);
         if (step.status != 0) continue;
-        std::ifstream in(output, std::ios::binary);
-        const std::string job{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string job = FileText(output);
         for (const char* line : step.lines) EXPECT_NE(job.find(std::string(line) + "\r\n"), std::string::npos) << line;
     }
 }
