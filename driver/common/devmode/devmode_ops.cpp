@@ -14,6 +14,7 @@
 #include "devmode/user_registry.h"
 #include "model.h"
 #include "model/setting_check.h"
+#include "model/setting_domains.h"
 #include "oemdev_checksum.h"
 #include "oemdev_values.h"
 #include "win/kernel32.h"
@@ -201,7 +202,7 @@ void Mdl_ApplyLocaleDefaultPaper(const ModelRecord* model, const void*)
     }
     r.sizInUserDefPaperMM.cx = r.sizOutUserDefPaperMM.cx = r.sizPaper.cx;
     r.sizInUserDefPaperMM.cy = r.sizOutUserDefPaperMM.cy = r.sizPaper.cy;
-    const int k = model && model->PaperSizeFigureMFP ? 1000 : 100;
+    const LONG k = Mdl_InchFieldUnits(model);
     r.sizInUserDefPaperIN.cx = r.sizOutUserDefPaperIN.cx = (r.sizPaper.cx * k + 127) / 254;
     r.sizInUserDefPaperIN.cy = r.sizOutUserDefPaperIN.cy = (r.sizPaper.cy * k + 127) / 254;
     const BYTE inch = Mdl_IsInchLocale() ? 1 : 0;

@@ -390,6 +390,21 @@ HWND Cst_CreateTooltipWindow(HWND owner)
                            CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, Ui_ResourceLibrary(), nullptr);
 }
 
+HWND Cst_KeptTooltip(HWND window)
+{
+    auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (tooltip && IsWindow(tooltip)) return tooltip;
+    tooltip = Cst_CreateTooltipWindow(window);
+    if (tooltip) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tooltip));
+    return tooltip;
+}
+
+void Cst_HideKeptTooltip(HWND window)
+{
+    if (auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+        SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+}
+
 void Cst_CreateStopIconTooltips(HWND dialog)
 {
     for (StopIconEntry* e = Cst_StopIcons(); e->controlId; ++e) {
@@ -506,18 +521,11 @@ void Cst_SetGreyedTip(HWND dialog, int controlId, int number, BOOL greyed)
 {
     HWND control = GetDlgItem(dialog, controlId);
     if (!control) return;
-    auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(control, GWLP_USERDATA));
-    if (!greyed) {
-        if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
-        return;
-    }
+    if (!greyed) return Cst_HideKeptTooltip(control);
     const std::u16string text = Message(MessageTable::ToolTip, number);
     if (text.empty()) return;
-    if (!tooltip || !IsWindow(tooltip)) {
-        tooltip = Cst_CreateTooltipWindow(control);
-        if (!tooltip) return;
-        SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tooltip));
-    }
+    HWND tooltip = Cst_KeptTooltip(control);
+    if (!tooltip) return;
     RECT place{};
     if (!Cst_GetCtrlRectInParent(dialog, controlId, &place)) return;
     // The tool's id is the control's, so that placing it again (the control moved) replaces it.

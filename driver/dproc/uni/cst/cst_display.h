@@ -41,6 +41,11 @@ void Cst_DrawHintIcon(const DRAWITEMSTRUCT* item);
 void Cst_StoreStopIconRect(HWND dialog, StopIconEntry* table);
 void Cst_CreateStopIconTooltips(HWND dialog);
 HWND Cst_CreateTooltipWindow(HWND owner);
+// The tip window kept in `window`'s user data for tips of its own, made (owned by `window`, so it
+// goes with it) and kept there when there is none yet; null when none can be made.
+HWND Cst_KeptTooltip(HWND window);
+// Puts the tips of the tip window kept in `window`'s user data, if any, out of sight.
+void Cst_HideKeptTooltip(HWND window);
 HWND Cst_RecreateStopIconTooltip(HWND dialog, int controlId);
 int Cst_ReqDrawStopInfoIcon(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, StopIconEntry* table);
 void Cst_PaintStopIcon(const DRAWITEMSTRUCT* item, const StopIconEntry* entry);

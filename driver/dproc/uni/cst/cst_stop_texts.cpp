@@ -320,6 +320,18 @@ void Cst_DestroyStopIconTips()
     Cst_FreeComboItemTips();
 }
 
+namespace {
+
+// Whether the item of id `optionId` in the row's list is the option `option` names.
+bool NamesOption(const FeatureControlRow& row, LONG optionId, const WCHAR* option)
+{
+    for (BYTE* item = Cst_ItemAt(row.items, 0); item; item = Cst_NextItem(row.items, item))
+        if (Cst_ItemId(item) == optionId && SameKey(Cst_ItemKey(item), option)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::u16string Cst_UnavailableOptionTip(HWND dialog, const char* feature, LONG optionId)
 {
     std::u16string tip;
@@ -331,12 +343,9 @@ std::u16string Cst_UnavailableOptionTip(HWND dialog, const char* feature, LONG o
         const ConstraintRule& rule = rules[r];
         const int target = Cst_RuleTargetRow(FALSE, r);
         if (target < 0 || !Cst_IsFeature(rows[target], feature)) continue;
-        bool named = false;
-        for (int i = 0; BYTE* item = Cst_ItemAt(rows[target].items, i); ++i)
-            named = named || (Cst_ItemId(item) == optionId && SameKey(Cst_ItemKey(item), rule.value.option));
         int truth = 0;
-        if (!named || Cst_EvalRuleConditions(dialog, 0, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone ||
-            !truth)
+        if (!NamesOption(rows[target], optionId, rule.value.option) ||
+            Cst_EvalRuleConditions(dialog, 0, r, rule.conditionCount, FALSE, nullptr, &truth) != kEvalDone || !truth)
             continue;
         for (int a = 0; a < rule.actionCount; ++a) {
             if (rule.actions[a].code != kActionStopIcon) continue;

@@ -404,16 +404,9 @@ void ShowTrayRowTip(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         found && model ? Mdl_FindItemById(model->InTrayTable, static_cast<LONG>(item.lParam)) : nullptr;
     const std::u16string text =
         tray && tray->flagged ? Cst_UnavailableOptionTip(GetParent(list), "InTray", tray->id) : std::u16string();
-    auto tooltip = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
-    if (text.empty()) {
-        if (tooltip) SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
-        return;
-    }
-    if (!tooltip || !IsWindow(tooltip)) {
-        tooltip = Cst_CreateTooltipWindow(list);
-        if (!tooltip) return;
-        SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tooltip));
-    }
+    if (text.empty()) return Cst_HideKeptTooltip(list);
+    HWND tooltip = Cst_KeptTooltip(list);
+    if (!tooltip) return;
     // One tool, over the row under the mouse with that row's text; the tip learns of the move
     // that brought it there.
     Cst_AddTooltipText(list, tooltip, text.c_str(), &place, static_cast<UINT_PTR>(row + 1));

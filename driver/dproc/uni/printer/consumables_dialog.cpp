@@ -1,5 +1,6 @@
 // The consumables dialog.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "cst/cst_display.h"
@@ -237,7 +238,6 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
     }
     static constexpr const char* kStates[] = {"",           "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull",
                                               "ConsumFull", "ConsumReady", "ConsumUnknown",   "ConsumSomeRemaining"};
-    constexpr int32_t kLastState = 7;
     // A device that no longer answers still gives a successful request, with every row it asks
     // not read: that answer says nothing about the levels, so the rows keep what they show.
     bool anyRead = false;
@@ -261,7 +261,7 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
         }
         case 2: {
             const std::u16string state =
-                item.value >= 1 && item.value <= kLastState ? TableText(kStates[item.value]) : std::u16string();
+                item.value >= 1 && item.value < std::ssize(kStates) ? TableText(kStates[item.value]) : std::u16string();
             SetDlgItemTextW(dialog, Status(k), state.c_str());
             Show(dialog, Status(k), true);
             Show(dialog, Bar(k), false);
