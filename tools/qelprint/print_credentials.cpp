@@ -164,10 +164,12 @@ constexpr BoxField kBoxFields[] = {
     {"BoxFileName", "szBoxFileName", "box file name"},
 };
 
-const BoxField* FindBoxField(std::string_view setting)
+// The row of `rows` for the record's field `setting` (letter case ignored); null when none is.
+template <typename Row, size_t N>
+const Row* FindBySetting(const Row (&rows)[N], std::string_view setting)
 {
-    for (const BoxField& field : kBoxFields)
-        if (wstr::EqualAsciiI(field.setting, setting)) return &field;
+    for (const Row& row : rows)
+        if (wstr::EqualAsciiI(row.setting, setting)) return &row;
     return nullptr;
 }
 
@@ -190,13 +192,6 @@ constexpr CredentialSetting kCredentialSettings[] = {
     {"abUserPass", "the registered user's password in its stored form", "--user NAME"},
     {"nUserPassLen", "the length of the registered user's password", "--user NAME"},
 };
-
-const CredentialSetting* FindCredentialSetting(std::string_view setting)
-{
-    for (const CredentialSetting& field : kCredentialSettings)
-        if (wstr::EqualAsciiI(field.setting, setting)) return &field;
-    return nullptr;
-}
 
 // The credentials given that the printer takes only with a password, whose password line was
 // empty, in the order given; empty when there are none.
@@ -255,7 +250,7 @@ std::string CredentialFault(const JobOptions& options)
 
 std::string BoxFieldFault(std::string_view setting, const std::string& value)
 {
-    const BoxField* field = FindBoxField(setting);
+    const BoxField* field = FindBySetting(kBoxFields, setting);
     if (!field) return "";
     XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     const std::string subject = "the " + std::string(field->what) + " '" + value + "' of -o " + field->setting;
@@ -266,7 +261,7 @@ std::string BoxFieldFault(std::string_view setting, const std::string& value)
 
 std::string BoxFieldTakes(std::string_view setting)
 {
-    const BoxField* field = FindBoxField(setting);
+    const BoxField* field = FindBySetting(kBoxFields, setting);
     if (!field) return "";
     XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     std::string takes;
@@ -277,7 +272,7 @@ std::string BoxFieldTakes(std::string_view setting)
 
 std::string CredentialSettingText(std::string_view setting)
 {
-    const CredentialSetting* field = FindCredentialSetting(setting);
+    const CredentialSetting* field = FindBySetting(kCredentialSettings, setting);
     return field ? std::string(field->what) + ", given with " + field->option : "";
 }
 

@@ -19,7 +19,9 @@
 #include "win/wstr.h"
 
 namespace qelprint {
+namespace {
 
+// The value `name` of an open key as it is now.
 StoredValue ReadStoredValue(HKEY key, const char16_t* name)
 {
     StoredValue value;
@@ -31,6 +33,8 @@ StoredValue ReadStoredValue(HKEY key, const char16_t* name)
     return value;
 }
 
+// Writes `value` as `name` of an open key, or removes `name` when `value` is none; false when
+// that fails.
 bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
 {
     if (!value.present) {
@@ -40,17 +44,6 @@ bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value)
     return RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())) ==
            ERROR_SUCCESS;
 }
-
-StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
-{
-    HKEY key = nullptr;
-    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    StoredValue value = ReadStoredValue(key, name);
-    RegCloseKey(key);
-    return value;
-}
-
-namespace {
 
 // The printing user's key of the printer, where the registered forms are kept; null when it
 // cannot be opened.
@@ -87,6 +80,15 @@ bool IsRegularFile(const std::u16string& path)
 }
 
 }  // namespace
+
+StoredValue ReadUserValue(const std::u16string& path, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    StoredValue value = ReadStoredValue(key, name);
+    RegCloseKey(key);
+    return value;
+}
 
 FormFileBefore ReadFormFileBefore(const std::u16string& path)
 {

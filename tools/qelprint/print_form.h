@@ -57,11 +57,6 @@ struct StoredValue {
     std::vector<BYTE> data;
     bool operator==(const StoredValue&) const = default;
 };
-// The value `name` of an open key as it is now.
-StoredValue ReadStoredValue(HKEY key, const char16_t* name);
-// Writes `value` as `name` of an open key, or removes `name` when `value` is none; false when
-// that fails.
-bool WriteStoredValue(HKEY key, const char16_t* name, const StoredValue& value);
 // The value `name` of the user's key `path` (below HKEY_CURRENT_USER), or that there is none.
 StoredValue ReadUserValue(const std::u16string& path, const char16_t* name);
 

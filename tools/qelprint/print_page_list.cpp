@@ -291,6 +291,19 @@ constexpr unsigned kDialogLastPage = 9999, kDialogMostPages = 9999;
 
 std::string PagesOf(const ISPerPage& entry) { return wstr::ToUtf8(std::u16string(entry.szPageNumber)); }
 
+// The ranges of an entry's page list in the order given; none when the list does not parse.
+std::vector<PageRange> RangesOf(const ISPerPage& entry)
+{
+    PageRange* ranges = nullptr;
+    int count = 0;
+    if (Dlg_ParsePageRanges(entry.szPageNumber, entry.nPrintType, entry.nPaperSource, entry.fgUseTabPaper, &ranges,
+                            &count) != kPageRangeOk)
+        return {};
+    std::vector<PageRange> parsed(ranges, ranges + count);
+    if (ranges) GlobalFree(ranges);
+    return parsed;
+}
+
 // The Per Page Setting dialog's message `slot` from the description data, on one line, with
 // `argument` in place of its "%s".
 std::string DialogMessage(LONG slot, const std::string& argument = "")
@@ -337,16 +350,10 @@ std::string LinesClaiming(const PageSettingsList& list, unsigned long page)
 {
     std::string lines;
     for (size_t e = 0; e < list.entries.size(); ++e) {
-        const ISPerPage& entry = list.entries[e];
-        PageRange* ranges = nullptr;
-        int count = 0;
-        if (Dlg_ParsePageRanges(entry.szPageNumber, entry.nPrintType, entry.nPaperSource, entry.fgUseTabPaper, &ranges,
-                                &count) != kPageRangeOk)
-            continue;
-        bool claims = false;
-        for (int r = 0; r < count; ++r) claims = claims || (ranges[r].first <= page && page <= ranges[r].last);
-        if (ranges) GlobalFree(ranges);
-        if (claims) lines += (lines.empty() ? "" : " and ") + std::to_string(list.lines[e]);
+        const std::vector<PageRange> ranges = RangesOf(list.entries[e]);
+        if (std::any_of(ranges.begin(), ranges.end(),
+                        [&](const PageRange& range) { return range.first <= page && page <= range.last; }))
+            lines += (lines.empty() ? "" : " and ") + std::to_string(list.lines[e]);
     }
     return lines;
 }
@@ -508,15 +515,9 @@ const char* PerPageStapleWord(SHORT staple)
 
 unsigned long FirstPageOf(const ISPerPage& entry)
 {
-    PageRange* ranges = nullptr;
-    int count = 0;
-    if (Dlg_ParsePageRanges(entry.szPageNumber, entry.nPrintType, entry.nPaperSource, entry.fgUseTabPaper, &ranges,
-                            &count) != kPageRangeOk)
-        return 0;
     unsigned long first = 0;
-    for (int r = 0; r < count; ++r)
-        if (first == 0 || ranges[r].first < first) first = ranges[r].first;
-    if (ranges) GlobalFree(ranges);
+    for (const PageRange& range : RangesOf(entry))
+        if (first == 0 || range.first < first) first = range.first;
     return first;
 }
 

@@ -194,13 +194,13 @@ std::string PaperNameKey(std::string_view name)
     return key;
 }
 
-// Whether `text` names the paper `name`: the name itself, or a full name without the size it
-// ends with in brackets ("Envelope DL" for "Envelope DL (110 x 220 mm)").
-bool NamesPaper(const WCHAR* name, const std::string& text)
+// Whether what a person typed (`typed`, as PaperNameKey gives it) names the paper `name`: the
+// name itself, or a full name without the size it ends with in brackets ("Envelope DL" for
+// "Envelope DL (110 x 220 mm)").
+bool NamesPaper(const WCHAR* name, const std::string& typed)
 {
     const std::string value = wstr::ToUtf8(std::u16string(name));
     if (value.empty()) return false;
-    const std::string typed = PaperNameKey(text);
     if (PaperNameKey(value) == typed) return true;
     const size_t bracket = value.rfind(" (");
     return bracket != std::string::npos && value.back() == ')' &&
@@ -376,8 +376,9 @@ const PaperSizeItem* FindPaper(const std::string& text)
 {
     PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;
     if (const PaperSizeItem* byKey = Mdl_FindItemByKey(table, text.c_str())) return byKey;
+    const std::string typed = PaperNameKey(text);
     for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i)
-        if (NamesPaper(table[i].altName, text) || NamesPaper(table[i].name, text)) return &table[i];
+        if (NamesPaper(table[i].altName, typed) || NamesPaper(table[i].name, typed)) return &table[i];
     return nullptr;
 }
 

@@ -1,17 +1,13 @@
 // Page-range texts ("2,4,6-10") of the per-page lists and of single page fields: parsed into
 // ranges, sorted, merged, searched for pages two entries claim at once, and written back. Every
-// operation answers one of the PageRangeResult codes below. Arrays of ranges
-// and texts handed back are allocated with GlobalAlloc; the caller frees them with GlobalFree.
+// operation answers one of the PageRangeResult codes below. Arrays of ranges and texts handed back
+// are allocated with GlobalAlloc; the caller frees them with GlobalFree.
 #pragma once
 
 #include "devmode/user_registry.h"
 #include "win/types.h"
 
-// One page-range field ("2,4,6-10", at most kPageRangeTextChars characters with the terminator),
-// checked against the limits last set and, when sound, written back sorted and merged. On
-// kPageRangeOverlap `overlap` receives the pages listed twice as a page-range text, allocated with
-// GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
-constexpr int kPageRangeTextChars = 512;
+constexpr int kPageRangeTextChars = 512;  // a page-range field's characters with the terminator
 enum PageRangeResult : int {
     kPageRangeOk = 0,
     kPageRangeBadArgument = 2,
@@ -30,6 +26,10 @@ enum PageRangeResult : int {
 // The largest page number and the most pages in all that the checks below take, until set again
 // (9999 and 9999 at first); each caller sets its own before it checks.
 void Dlg_SetPageRangeLimits(unsigned maxPage, unsigned maxTotal);
+// One page-range field ("2,4,6-10", at most kPageRangeTextChars characters with the terminator),
+// checked against the limits last set and, when sound, written back sorted and merged. On
+// kPageRangeOverlap `overlap` receives the pages listed twice as a page-range text, allocated with
+// GlobalAlloc (the caller frees it with GlobalFree); otherwise it is null.
 int Dlg_NormalizePageRange(WCHAR* text, WCHAR** overlap);
 
 // One parsed range, with the print type, paper source and tab flag of the entry it came from
