@@ -220,7 +220,7 @@ int ListLibraries()
         std::printf("%-60s references %d%s\n", wstr::ToUtf8(m.path).c_str(), m.references,
                     m.builtin ? " (platform)" : "");
     platform::UnloadAllModules();
-    return failures ? 1 : 0;
+    return failures ? kFailed : 0;
 }
 
 // Pages done, on one line of standard error rewritten at most ten times a second; only when it is
@@ -412,14 +412,14 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     run.pngDirectory = pngDirectory;
     if (!scriptPath.empty() && !qelprint::ReadSheetScript(scriptPath, run.script, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 2;
+        return kCommandLineWrong;
     }
     if (scriptPath.empty()) {
         run.present = qelprint::SheetWindowPresenter(error);
         if (!run.present) {
             std::fprintf(stderr, "qelprint: %s; give --script FILE --png-dir DIR to play the sheet headless\n",
                          error.c_str());
-            return 1;
+            return kFailed;
         }
     }
     qelprint::SheetOutcome outcome;
@@ -430,7 +430,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
     qelprint::FreeModelData();
     if (!ran) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return 1;
+        return kFailed;
     }
     for (const std::string& picture : outcome.pictures) std::printf("drew %s\n", picture.c_str());
     const char* sheet = printerProperties ? "printer properties" : "printing preferences";

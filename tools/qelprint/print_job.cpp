@@ -223,7 +223,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         summary.formNumber = static_cast<DWORD>(options.formNumber);
         summary.formPath = wstr::ToUtf8(RegisteredForms(printerName)[static_cast<size_t>(options.formNumber) - 1]);
     }
-    if (options.overlay == "create" && !CheckFormPath(options.formPath, error)) return false;
+    if (recording && !CheckFormPath(options.formPath, error)) return false;
     // A credential its field cannot take is refused before anything is stored or printed.
     if (const std::string fault = CredentialFault(options); !fault.empty()) {
         error = fault + "; nothing was printed";
@@ -247,7 +247,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
                      unlistedMethod, used.c_str(), NamedChoice("nOutputMethod", used).c_str());
     }
     // No job is held by the printer for a password that nobody gave.
-    if (options.overlay != "create")
+    if (!recording)
         if (const std::string missing = MissingCredentialsText(options); !missing.empty()) {
             error = missing + "; nothing was printed";
             return false;
@@ -272,7 +272,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             platform::SetMessageObserver({});
         }
     } scriptReset;
-    if (options.overlay == "create") {
+    if (recording) {
         const std::u16string formPath = FormDialogPath(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
         formBefore = ReadFormFileBefore(formPath);
@@ -317,7 +317,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // values stored), the command answers with the ones the options give, once; a dialog shown
     // again refused them. A credential it asks for that no option gives cancels the job.
     const auto credentialRefusal = std::make_shared<std::string>();
-    if (options.overlay != "create") {
+    if (!recording) {
         scriptReset.active = true;
         auto answered = std::make_shared<bool>(false);
         platform::SetModalScript([&options, credentialRefusal, answered](HWND dialog, int) {
@@ -394,7 +394,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             error = DriverLibraryFault(options);
             if (!error.empty()) error += "; no job was written";
         }
-        if (options.overlay == "create") {
+        if (recording) {
             // A job that started had its form file created and registered by the driver: what
             // ended it is why, as is what failed before the driver asked for the file (no room
             // for the job's record). The file it wrote is taken back; the registration was the
@@ -416,13 +416,14 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             PutBackFormFile(formBefore);
             return false;
         }
+        if (const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem; oem.bWmk)
+            summary.watermarkLeftOut = wstr::ToUtf8(wstr::View(oem.WmkInfo.szWmkStr));
+    } else {
+        if (!output.Keep(error)) return false;
+        if (!options.pageSettingsFile.empty())
+            TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
     }
-    if (!recording && !output.Keep(error)) return false;
-    if (const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem; recording && oem.bWmk)
-        summary.watermarkLeftOut = wstr::ToUtf8(wstr::View(oem.WmkInfo.szWmkStr));
     summary.pages = report.pagesSent;
-    if (!options.pageSettingsFile.empty() && !recording)
-        TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
     summary.bytes = output.RegularFile() ? std::filesystem::file_size(outputPath, ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;

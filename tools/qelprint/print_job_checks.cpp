@@ -1,6 +1,7 @@
-// The checks a print job's settings pass before the job starts: the printer's constraint rules with
-// each change told on standard error, the credentials a job held for a password needs, and settings
-// that record a form where no form file is given.
+// The checks a print job's settings pass before the job starts: the command's options against the
+// model, the printer's constraint rules with each change told on standard error, the credentials
+// and box a job held or saved by the printer needs, settings that record a form where no form file
+// is given, and the trays and staples of the per-page list.
 #include "print_job_checks.h"
 
 #include <algorithm>
@@ -381,42 +382,6 @@ void TellEntriesBeyondTheDocument(const PageSettingsList& list, const std::strin
                      EntryPlace(list, path, e).c_str(), wstr::ToUtf8(std::u16string(entry.szPageNumber)).c_str(), pages,
                      pages == 1 ? "" : "s");
     }
-}
-
-namespace {
-
-// A size as a person reads it: "512 bytes", "12.3 MB", "24.3 GB".
-std::string SizeText(uint64_t bytes)
-{
-    char text[32];
-    if (bytes < 1000 * 1000) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    else if (bytes < 1000ull * 1000 * 1000) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-    else std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
-    return text;
-}
-
-}  // namespace
-
-bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached)
-{
-    // The spooler refuses a write whole: the job stops short of its room by less than the
-    // largest write, some megabytes.
-    constexpr uint64_t kLargestWrite = 16 << 20;
-    return space.room != UINT64_MAX && reached + std::max(kLargestWrite, space.room / 10) >= space.room;
-}
-
-std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
-                       uint64_t reached)
-{
-    std::string text =
-        "the job does not fit on the file system of " + outputPath + ": it has " + SizeText(free) + " free, ";
-    if (reached == 0) text += "all of which stay free for the sandbox and the system";
-    else
-        text += "of which " + SizeText(free - room) + " stay free for the sandbox and the system, and the job was " +
-                "stopped when it had written " + SizeText(reached);
-    if (options.collate && options.copies > 1)
-        text += " (each of the " + std::to_string(options.copies) + " collated copies repeats the whole document)";
-    return text + "; free some room or give another --output";
 }
 
 }  // namespace qelprint

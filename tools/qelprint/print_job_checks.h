@@ -1,6 +1,7 @@
-// The checks a print job's settings pass before the job starts: the printer's constraint rules
-// (as the printing preferences' OK applies them, with each change told), the credentials a job held
-// for a password needs, and settings that record a form where no form file is given.
+// The checks a print job's settings pass before the job starts: the command's options against the
+// model, the printer's constraint rules (as the printing preferences' OK applies them, with each
+// change told), the credentials and box a job held or saved by the printer needs, settings that
+// record a form where no form file is given, and the trays and staples of the per-page list.
 #pragma once
 
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "print_page_list.h"
 #include "print_setup.h"
-#include "win/platform_control.h"
 
 namespace qelprint {
 
@@ -54,15 +54,5 @@ bool ReadJobPageList(const JobOptions& options, const std::u16string& printerNam
 // Tells on standard error of each entry of `list` (read from `path`) that names only pages beyond
 // the `pages` the document printed: it applied to nothing.
 void TellEntriesBeyondTheDocument(const PageSettingsList& list, const std::string& path, int pages);
-
-// Why a job does not fit on the file system of its output `outputPath`, which had `free` bytes
-// free when the job started and takes `room` of them for a job (the spooler keeps the rest free);
-// `reached` the bytes the job had written when it was stopped (0 before it started). Collated
-// copies that repeat the whole document are named as the cause of a long job.
-std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
-                       uint64_t reached);
-// Whether a job that had written `reached` bytes when its output's file system refused more used
-// up the room `space` gave it, rather than meeting a disk another writer filled.
-bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached);
 
 }  // namespace qelprint

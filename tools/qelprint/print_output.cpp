@@ -1,6 +1,6 @@
 // The print command's output file: refused where it would destroy what the print reads or the
-// sandbox's own state, written under a temporary name until the job is whole, and the stop a
-// signal asks for.
+// sandbox's own state, written under a temporary name until the job is whole, the room its file
+// system has for the job, and the stop a signal asks for.
 #include "print_output.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,16 @@ std::string StateFileNamed(const std::string& output, const std::filesystem::pat
             return entry->path().string();
     }
     return "";
+}
+
+// A size as a person reads it: "512 bytes", "12.3 MB", "24.3 GB".
+std::string SizeText(uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 1000 * 1000) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < 1000ull * 1000 * 1000) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    return text;
 }
 
 }  // namespace
@@ -132,6 +143,28 @@ bool JobOutput::Keep(std::string& error)
     }
     error = "cannot put the job in place of " + path_ + ": " + std::strerror(errno);
     return false;
+}
+
+bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached)
+{
+    // The spooler refuses a write whole: the job stops short of its room by less than the
+    // largest write, some megabytes.
+    constexpr uint64_t kLargestWrite = 16 << 20;
+    return space.room != UINT64_MAX && reached + std::max(kLargestWrite, space.room / 10) >= space.room;
+}
+
+std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
+                       uint64_t reached)
+{
+    std::string text =
+        "the job does not fit on the file system of " + outputPath + ": it has " + SizeText(free) + " free, ";
+    if (reached == 0) text += "all of which stay free for the sandbox and the system";
+    else
+        text += "of which " + SizeText(free - room) + " stay free for the sandbox and the system, and the job was " +
+                "stopped when it had written " + SizeText(reached);
+    if (options.collate && options.copies > 1)
+        text += " (each of the " + std::to_string(options.copies) + " collated copies repeats the whole document)";
+    return text + "; free some room or give another --output";
 }
 
 }  // namespace qelprint

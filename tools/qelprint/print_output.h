@@ -1,11 +1,16 @@
 // The print command's output file and the end of a print a person stops: the job is written under
 // a temporary name beside the output and takes the output's place only when it is whole, and a
 // signal that asks the command to stop cancels the job at its next page. What the output may not
-// be (the sandbox's own state, a file the print reads) is refused before anything is written.
+// be (the sandbox's own state, a file the print reads) is refused before anything is written, and
+// a job its file system has no room for is told as such.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "print_setup.h"
+#include "win/platform_control.h"
 
 namespace qelprint {
 
@@ -60,5 +65,15 @@ private:
     int fd_ = -1;
     bool regular_ = false;
 };
+
+// Why a job does not fit on the file system of its output `outputPath`, which had `free` bytes
+// free when the job started and takes `room` of them for a job (the spooler keeps the rest free);
+// `reached` the bytes the job had written when it was stopped (0 before it started). Collated
+// copies that repeat the whole document are named as the cause of a long job.
+std::string NoRoomText(const JobOptions& options, const std::string& outputPath, uint64_t free, uint64_t room,
+                       uint64_t reached);
+// Whether a job that had written `reached` bytes when its output's file system refused more used
+// up the room `space` gave it, rather than meeting a disk another writer filled.
+bool OutgrewRoom(const platform::OutputSpace& space, uint64_t reached);
 
 }  // namespace qelprint

@@ -404,31 +404,25 @@ bool ReadPrinterDefaults(const JobOptions& options, std::vector<BYTE>& devmode)
     return true;
 }
 
-}  // namespace
-
-bool ReadStartingSettings(const JobOptions& options, std::vector<BYTE>& devmode, SettingsSource& source,
-                          std::string& error)
+// The settings stored for the printer that a job starts from, before any option: with
+// `overPreferences`, those last accepted in the printing preferences (`fromPreferences` true), else
+// the printer's default settings; false when there are none, and the job starts from the
+// description data's.
+bool ReadStoredStartingSettings(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences)
 {
-    if (options.overPreferences && FindModel(options.model)) {
-        source = SettingsSource::Preferences;
-        if (LoadSheetSettings(options, devmode)) return true;
-        source = SettingsSource::PrinterDefaults;
-        if (ReadPrinterDefaults(options, devmode)) return true;
-    }
-    source = SettingsSource::DescriptionData;
-    JobOptions factory;
-    factory.model = options.model;
-    return BuildDevMode(factory, devmode, error);
+    if (!options.overPreferences || !FindModel(options.model)) return false;
+    fromPreferences = LoadSheetSettings(options, devmode);
+    return fromPreferences || ReadPrinterDefaults(options, devmode);
 }
+
+}  // namespace
 
 bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error)
 {
-    SettingsSource source = SettingsSource::DescriptionData;
+    fromPreferences = false;
     std::vector<BYTE> start;
-    if (!ReadStartingSettings(options, start, source, error)) return false;
-    fromPreferences = source == SettingsSource::Preferences;
     // Over the description data's settings every option applies, as it has its value.
-    if (source == SettingsSource::DescriptionData) return BuildDevMode(options, devmode, error);
+    if (!ReadStoredStartingSettings(options, start, fromPreferences)) return BuildDevMode(options, devmode, error);
     if (!ApplyGivenOptions(options, start, error)) return false;
     devmode = std::move(start);
     return true;

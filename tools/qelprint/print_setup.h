@@ -69,8 +69,8 @@ struct JobOptions {
              pagesPerSheet = false, poster = false, booklet = false;
     };
     Given given;
-    // The job starts where the printing preferences and --list-settings start (ReadStartingSettings:
-    // the settings last accepted, else the printer's defaults) and the options given change them for
+    // The job starts where the printing preferences and --list-settings start (BuildJobDevMode: the
+    // settings last accepted, else the printer's defaults) and the options given change them for
     // this job alone; otherwise it starts from the description data's defaults.
     bool overPreferences = false;
 };
@@ -103,23 +103,13 @@ bool BuildDevMode(const JobOptions& options, std::vector<BYTE>& devmode, std::st
 // named settings after them; what no option gives is kept. False with a message naming the option
 // that is not valid (`devmode` is then unchanged).
 bool ApplyGivenOptions(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error);
-// Where the settings of a print, of the printing preferences and of --list-settings start.
-enum class SettingsSource {
-    Preferences,      // the settings last accepted in the printing preferences
-    PrinterDefaults,  // the printer's default settings (its stored DEVMODE)
-    DescriptionData,  // the model's defaults from the description data
-};
-// The one starting point of a print, the printing preferences and --list-settings, before any
-// option: with `overPreferences`, the settings last accepted in the printing preferences, else the
-// printer's default settings (the DEVMODE it keeps for the user, else its own, as a settings-file
-// import or an application stores it; one that is no sound DEVMODE of this driver is passed by),
-// else the description data's; without it, the description data's. False with `error` when the
-// description data cannot be read.
-bool ReadStartingSettings(const JobOptions& options, std::vector<BYTE>& devmode, SettingsSource& source,
-                          std::string& error);
-// The settings a job of `options` starts with: the starting point (ReadStartingSettings) with the
-// options given over it (`fromPreferences` tells that it was the accepted preferences). False with
-// a message naming the option not valid.
+// The settings a job of `options` starts with, where the printing preferences and --list-settings
+// start as well: with `overPreferences`, the settings last accepted in the printing preferences
+// (`fromPreferences` true), else the printer's default settings (the DEVMODE it keeps for the user,
+// else its own, as a settings-file import or an application stores it; one that is no sound
+// DEVMODE of this driver is passed by), with the options given over them; else, and without
+// `overPreferences`, those BuildDevMode builds from the description data. False with a message
+// naming the option not valid, or saying that the description data cannot be read.
 bool BuildJobDevMode(const JobOptions& options, std::vector<BYTE>& devmode, bool& fromPreferences, std::string& error);
 // Installs the model's printer (driver directory, data files, its DEVMODE and printer-wide
 // settings, from the model's factory settings whatever else `options` ask for) unless the
