@@ -537,10 +537,8 @@ template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
-    // The process's own view locks nothing of the shared state, and its reads need no snapshot of it.
     const bool reading = kind == Transaction::Kind::Read;
-    if (state::OwnRegistryTables()) kind = reading ? Transaction::Kind::OwnRead : Transaction::Kind::Own;
-    Transaction transaction(kind);
+    Transaction transaction(state::RegistryKind(kind));
     if (!transaction.Ok()) {
         if (reading) return ERROR_CANTREAD;
         return static_cast<LONG>(platform::state::WriteError());

@@ -488,6 +488,13 @@ bool OwnRegistryTables()
     return g_ownRegistry;
 }
 
+Transaction::Kind RegistryKind(Transaction::Kind kind)
+{
+    if (!OwnRegistryTables()) return kind;
+    if (kind == Transaction::Kind::Read) return Transaction::Kind::OwnRead;
+    return kind == Transaction::Kind::Write ? Transaction::Kind::Own : kind;
+}
+
 int64_t SessionId()
 {
     std::lock_guard guard(Lock());
