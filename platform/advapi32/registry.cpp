@@ -119,9 +119,9 @@ struct Value {
 // Rows looked up in reading transactions, kept while the database's data version holds (no
 // change by this process or another since): one driver call opens the same keys and reads the
 // same values many times over. In the process's own view nobody else changes the tables, and each
-// change made here is made in the cache too (the Cache... functions below), so there the rows
-// stay, in writing transactions as well, until a change is undone. Used only under the state
-// lock, which every call here holds.
+// change made here is made in the cache too (AddChild, WriteValue, RemoveValue, RemoveKey), so
+// there the rows stay, in writing transactions as well, until a change is undone. Used only under
+// the state lock, which every call here holds.
 struct ReadCache {
     uint64_t version = 0;
     std::unordered_map<std::string, int64_t> children;             // parent id, folded name -> key id (0: none)
@@ -537,10 +537,8 @@ template <typename Work>
 LONG InTransaction(Transaction::Kind kind, Work&& work)
 {
     RegisterReset();
-    // The process's own view locks nothing of the shared state, and its reads need no snapshot of it.
     const bool reading = kind == Transaction::Kind::Read;
-    if (state::OwnRegistryTables()) kind = reading ? Transaction::Kind::OwnRead : Transaction::Kind::Own;
-    Transaction transaction(kind);
+    Transaction transaction(state::RegistryKind(kind));
     if (!transaction.Ok()) {
         if (reading) return ERROR_CANTREAD;
         return static_cast<LONG>(platform::state::WriteError());
@@ -683,6 +681,19 @@ LONG RemoveKey(const Location& parent, int64_t child)
     return Changed(parent);
 }
 
+// Removes the key at `parts` (at least one name) below `at` with its values; ERROR_FILE_NOT_FOUND
+// when there is none, ERROR_ACCESS_DENIED while it has keys below it.
+LONG RemoveKeyAt(const Location& at, const std::vector<std::u16string_view>& parts)
+{
+    const std::vector<std::u16string_view> parentPath(parts.begin(), parts.end() - 1);
+    Location parent;
+    bool created;
+    if (LONG error = Walk(at, parentPath, false, false, parent, created)) return error;
+    const int64_t child = parent.key ? FindChild(parent.key, parts.back()) : 0;
+    if (child == 0) return ERROR_FILE_NOT_FOUND;
+    return RemoveKey(parent, child);
+}
+
 // True when the value is there with that type and data, as a reading transaction sees it.
 bool HoldsValue(HKEY key, std::u16string_view name, DWORD type, const std::string& bytes)
 {
@@ -723,13 +734,7 @@ LONG DeleteKey(HKEY key, std::u16string_view subKey)
     if (parts.empty()) return ERROR_INVALID_PARAMETER;
     return WithKey(key, 0, Transaction::Kind::Write, [&](Location& at) -> LONG {
         if (at.IsUsersRoot() && parts.size() == 1) return ERROR_ACCESS_DENIED;
-        std::vector<std::u16string_view> parentPath(parts.begin(), parts.end() - 1);
-        Location parent;
-        bool created;
-        if (LONG error = Walk(at, parentPath, false, false, parent, created)) return error;
-        int64_t child = parent.key ? FindChild(parent.key, parts.back()) : 0;
-        if (child == 0) return ERROR_FILE_NOT_FOUND;
-        return RemoveKey(parent, child);
+        return RemoveKeyAt(at, parts);
     });
 }
 
@@ -801,30 +806,22 @@ LONG Replay(const NotedChange& change)
     if (root.key == 0) return ERROR_CANTWRITE;
     Location at;
     bool created = false;
+    LONG error = ERROR_SUCCESS;
     switch (change.kind) {
-    case ChangeKind::CreateKey:
-        return Walk(root, parts, true, change.isVolatile, at, created) == ERROR_CANTWRITE ? ERROR_CANTWRITE
-                                                                                          : ERROR_SUCCESS;
+    case ChangeKind::CreateKey: error = Walk(root, parts, true, change.isVolatile, at, created); break;
     case ChangeKind::SetValue:
-        if (LONG error = Walk(root, parts, true, false, at, created)) return RefusedChange(error) ? error : 0;
-        return WriteValue(at, change.name, change.type, change.data);
-    case ChangeKind::DeleteValue: {
-        if (Walk(root, parts, false, false, at, created) != ERROR_SUCCESS) return ERROR_SUCCESS;
-        const LONG error = RemoveValue(at, change.name);
-        return RefusedChange(error) ? error : ERROR_SUCCESS;
+        error = Walk(root, parts, true, false, at, created);
+        if (error == ERROR_SUCCESS) error = WriteValue(at, change.name, change.type, change.data);
+        break;
+    case ChangeKind::DeleteValue:
+        error = Walk(root, parts, false, false, at, created);
+        if (error == ERROR_SUCCESS) error = RemoveValue(at, change.name);
+        break;
+    case ChangeKind::DeleteKey:
+        if (!parts.empty()) error = RemoveKeyAt(root, parts);
+        break;
     }
-    case ChangeKind::DeleteKey: {
-        if (parts.empty()) return ERROR_SUCCESS;
-        const std::vector<std::u16string_view> parentPath(parts.begin(), parts.end() - 1);
-        Location parent;
-        if (Walk(root, parentPath, false, false, parent, created) != ERROR_SUCCESS || parent.key == 0)
-            return ERROR_SUCCESS;
-        const int64_t child = FindChild(parent.key, parts.back());
-        const LONG error = child ? RemoveKey(parent, child) : ERROR_SUCCESS;
-        return RefusedChange(error) ? error : ERROR_SUCCESS;
-    }
-    }
-    return ERROR_SUCCESS;
+    return RefusedChange(error) ? error : ERROR_SUCCESS;
 }
 
 }  // namespace platform::registry

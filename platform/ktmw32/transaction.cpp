@@ -71,10 +71,8 @@ HANDLE CreateTransaction(LPSECURITY_ATTRIBUTES, GUID*, DWORD, DWORD, DWORD, DWOR
         SetLastError(ERROR_TRANSACTION_REQUEST_NOT_VALID);
         return INVALID_HANDLE_VALUE;
     }
-    // Registry changes of a process that keeps them to itself lock nothing of the shared state.
-    using Kind = platform::state::Transaction::Kind;
-    auto transaction =
-        std::make_unique<platform::state::Transaction>(platform::state::OwnRegistryTables() ? Kind::Own : Kind::Write);
+    auto transaction = std::make_unique<platform::state::Transaction>(
+        platform::state::RegistryKind(platform::state::Transaction::Kind::Write));
     if (!transaction->Ok()) {
         SetLastError(platform::state::WriteError());
         return INVALID_HANDLE_VALUE;

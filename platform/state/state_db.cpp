@@ -306,16 +306,15 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
     Connection& c = Current();
     sqlite3* db = DbLocked();
     if (!db) return;
+    const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
     if (c.depth > 0) {
         // A change of the shared tables cannot join one that took no lock for them.
-        const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
         ok_ = reading || (c.writing && (kind == Kind::Own || !c.ownOnly));
         if (ok_) ++c.depth;
         return;
     }
     // A database in memory has no other connection, and the connection's own tables no other
     // process: reading them needs no snapshot.
-    const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
     const bool open = !reading || (kind == Kind::Read && !c.memory);
     if (open && !Begin(c, kind == Kind::Write)) return;
     c.depth = 1;
@@ -487,6 +486,13 @@ bool OwnRegistryTables()
 {
     std::lock_guard guard(Lock());
     return g_ownRegistry;
+}
+
+Transaction::Kind RegistryKind(Transaction::Kind kind)
+{
+    if (!OwnRegistryTables()) return kind;
+    if (kind == Transaction::Kind::Read) return Transaction::Kind::OwnRead;
+    return kind == Transaction::Kind::Write ? Transaction::Kind::Own : kind;
 }
 
 int64_t SessionId()

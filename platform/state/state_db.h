@@ -131,6 +131,10 @@ bool Available();
 // be made, or inside a transaction; nothing changes then. Ended with the sandbox (SetSandboxRoot).
 bool UseOwnRegistryTables(bool own);
 bool OwnRegistryTables();
+// The kind a transaction of `kind` on the registry's tables takes: while they are the connection's
+// own, Own for Write and OwnRead for Read, as the process's own registry locks nothing of the shared
+// state and its reads need no snapshot of it; `kind` itself otherwise.
+Transaction::Kind RegistryKind(Transaction::Kind kind);
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();
 

@@ -220,20 +220,14 @@ void SetInvalid(Window& w, const RECT* rect, bool erase)
     }
 }
 
-void SetInvalidTree(Window& w, bool erase)
+// The clients of a window and its descendants, all to be painted again; their frames too with
+// `frames`.
+void SetInvalidTree(Window& w, bool erase, bool frames = false)
 {
+    if (frames) w.frameInvalid = true;
     SetInvalid(w, nullptr, erase);
     for (HWND child : w.children)
-        if (Window* c = PeekWindowRecord(child); c && (c->style & WS_CHILD)) SetInvalidTree(*c, erase);
-}
-
-// Frames, backgrounds and clients of a window and its descendants, all to be painted again.
-void SetInvalidWhole(Window& w)
-{
-    w.frameInvalid = true;
-    SetInvalid(w, nullptr, true);
-    for (HWND child : w.children)
-        if (Window* c = PeekWindowRecord(child); c && (c->style & WS_CHILD)) SetInvalidWhole(*c);
+        if (Window* c = PeekWindowRecord(child); c && (c->style & WS_CHILD)) SetInvalidTree(*c, erase, frames);
 }
 
 void Validate(Window& w, const RECT* rect)
@@ -462,7 +456,7 @@ void SetPixelsWanted(bool wanted)
     // window paints itself whole again.
     if (wanted)
         for (HWND top : ui::TopLevelWindows())
-            if (ui::Window* w = ui::PeekWindowRecord(top)) ui::SetInvalidWhole(*w);
+            if (ui::Window* w = ui::PeekWindowRecord(top)) ui::SetInvalidTree(*w, true, true);
 }
 
 }  // namespace platform

@@ -405,20 +405,27 @@ DWORD WriteAll(int fd, const BYTE* data, DWORD size, DWORD& written)
     return ERROR_SUCCESS;
 }
 
-// Writes the gathered bytes to the job's file. A failure marks the job failed: the file misses
-// bytes the job took.
-DWORD FlushPending(Job& job)
+// Writes bytes to the job's file, within the room the spooler leaves it (TakeRoom); `written`
+// says how many went. A failure marks the job failed: the file misses bytes the job took.
+DWORD WriteJobBytes(Job& job, const BYTE* data, DWORD size, DWORD& written)
 {
-    if (job.pending.empty()) return ERROR_SUCCESS;
-    DWORD written = 0;
-    DWORD error = TakeRoom(job, job.pending.size());
-    if (error == ERROR_SUCCESS)
-        error = WriteAll(job.fd, job.pending.data(), static_cast<DWORD>(job.pending.size()), written);
-    job.pending.clear();
+    written = 0;
+    DWORD error = TakeRoom(job, size);
+    if (error == ERROR_SUCCESS) error = WriteAll(job.fd, data, size, written);
     if (error != ERROR_SUCCESS) {
         job.status |= JOB_STATUS_ERROR;
         if (job.writeError == 0) job.writeError = error;
     }
+    return error;
+}
+
+// Writes the gathered bytes to the job's file.
+DWORD FlushPending(Job& job)
+{
+    if (job.pending.empty()) return ERROR_SUCCESS;
+    DWORD written = 0;
+    const DWORD error = WriteJobBytes(job, job.pending.data(), static_cast<DWORD>(job.pending.size()), written);
+    job.pending.clear();
     return error;
 }
 
@@ -767,15 +774,10 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD writt
         return TRUE;
     }
     DWORD count = 0;
-    DWORD error = spool::TakeRoom(*job, size);
-    if (error == ERROR_SUCCESS) error = spool::WriteAll(job->fd, bytes, size, count);
+    const DWORD error = spool::WriteJobBytes(*job, bytes, size, count);
     job->size += count;
     *written = count;
-    if (error == ERROR_SUCCESS) return TRUE;
-    // The job's file misses bytes: whatever happens to the job now, it has failed.
-    job->status |= JOB_STATUS_ERROR;
-    if (job->writeError == 0) job->writeError = error;
-    return spool::Fail(error);
+    return error == ERROR_SUCCESS ? TRUE : spool::Fail(error);
 }
 
 BOOL EndDocPrinter(HANDLE printer)

@@ -160,9 +160,7 @@ public:
     template <typename Read>
     DWORD Get(std::u16string_view name, std::shared_ptr<const Record>& out, Read&& read)
     {
-        // In the process's own view the registry is read without a snapshot of the shared store.
-        state::Transaction transaction(state::OwnRegistryTables() ? state::Transaction::Kind::OwnRead
-                                                                  : state::Transaction::Kind::Read);
+        state::Transaction transaction(state::RegistryKind(state::Transaction::Kind::Read));
         const uint64_t version = transaction.Ok() ? state::RegistryVersion() : 0;
         if (version != version_ || records_.size() >= kRecordsMax) {
             records_.clear();
