@@ -14,6 +14,7 @@
 // first opens a printer.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -675,6 +676,9 @@ std::string JobOutputFile(DWORD jobId)
 
 OutputSpace JobOutputSpace(int fd)
 {
+    // A device, a pipe or a FIFO takes the bytes without a file system's room behind them.
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return {UINT64_MAX, UINT64_MAX};
     struct statvfs system {};
     if (fstatvfs(fd, &system) != 0) return {UINT64_MAX, UINT64_MAX};
     const uint64_t free = static_cast<uint64_t>(system.f_bavail) * system.f_frsize;

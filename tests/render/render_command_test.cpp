@@ -2,10 +2,12 @@
 // document gets its file and line named and no job file, and a long document prints in flat
 // memory.
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <utility>
 
 #include "command_output.h"
+#include "file_text.h"
 #include "pageset.h"
 #include "render_fixture.h"
 
@@ -88,7 +91,10 @@ TEST_F(PrintCommandTest, PrintsTheSampleDocumentToAJobFile)
 // by its own name or another, is refused and the document left whole; so is one that is the
 // per-page list, or lies in the sandbox's state folder (its database, the database's log and
 // index, the spooled jobs), by a name there or another, which would lose every printer, setting and
-// job. Nothing is written or removed, and the sandbox prints on.
+// job; one on the sandbox's drive C: (a registered form, the one the job prints over among them,
+// an exported Easy Set), by a name there, a link or another name, even one a link would create
+// there; and a file of the driver folder, which every later print needs. Nothing is written or
+// removed, and the sandbox prints on.
 TEST_F(PrintCommandTest, OutputThatIsWhatThePrintReadsOrTheSandboxsStateIsRefused)
 {
     const std::filesystem::path document = std::filesystem::path(sandbox_) / "own.qdoc";
@@ -99,12 +105,30 @@ TEST_F(PrintCommandTest, OutputThatIsWhatThePrintReadsOrTheSandboxsStateIsRefuse
     std::ofstream(pages) << "1 duplex=off\n";
     const std::filesystem::path first = std::filesystem::path(sandbox_) / "first.prn";
     ASSERT_EQ(RunCommand(Arguments(document.string(), first)).status, 0);
+    const CommandResult recorded =
+        RunCommand(Arguments(document.string(), first) + " --create-form 'C:\\Users\\Public\\logo.zlf'");
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
     const std::filesystem::path state = std::filesystem::path(sandbox_) / "command/state";
     const std::filesystem::path stateName = std::filesystem::path(sandbox_) / "state-link.prn";
     std::filesystem::create_symlink(state / "state.db", stateName);
+    const std::filesystem::path drive = std::filesystem::path(sandbox_) / "command/drive_c/Users/Public";
+    const std::filesystem::path form = drive / "logo.zlf";
+    ASSERT_TRUE(std::filesystem::is_regular_file(form));
+    const std::filesystem::path exported = drive / "a3land.txt";
+    std::ofstream(exported) << "[EasySet]\nname=a3land\n";
+    const std::filesystem::path formName = std::filesystem::path(sandbox_) / "form-name.prn";
+    std::filesystem::create_hard_link(form, formName);
+    const std::filesystem::path toNewFile = std::filesystem::path(sandbox_) / "new-on-drive.prn";
+    std::filesystem::create_symlink(drive / "new.prn", toNewFile);
+    // A driver folder of the command's own, so that a file of it is never the one every test uses.
+    const std::filesystem::path driver = std::filesystem::path(sandbox_) / "driver";
+    std::filesystem::create_directories(driver);
+    std::filesystem::copy_file(testing_support::DriverDirectory() + "/QELMAR_M.XPD", driver / "QELMAR_M.XPD");
+    const std::string ownDriver = " --driver-dir " + driver.string();
     const struct {
         std::filesystem::path output;
         const char* told;
+        std::string options = "";
     } cases[] = {
         {document, "is the document being printed"},
         {link, "is the document being printed"},
@@ -114,6 +138,13 @@ TEST_F(PrintCommandTest, OutputThatIsWhatThePrintReadsOrTheSandboxsStateIsRefuse
         {state / "state.db-shm", "is in the sandbox's state folder"},
         {state / "spool/job-1.prn", "is in the sandbox's state folder"},
         {stateName, "is in the sandbox's state folder"},
+        {form, "is in the sandbox's drive C:"},
+        {form, "is in the sandbox's drive C:", " --form 1"},
+        {formName, "is in the sandbox's drive C:", " --form 1"},
+        {exported, "is in the sandbox's drive C:"},
+        {toNewFile, "is in the sandbox's drive C:"},
+        {driver / "QELMAR_M.XPD", "is in the driver folder", ownDriver},
+        {driver / "QELMAR_X.DLL", "is in the driver folder", ownDriver},
     };
     // Every file of the test's folder with its bytes, the sandbox's state among them.
     const auto files = [&] {
@@ -129,7 +160,7 @@ TEST_F(PrintCommandTest, OutputThatIsWhatThePrintReadsOrTheSandboxsStateIsRefuse
         SCOPED_TRACE(c.output.string());
         const auto before = files();
         const CommandResult result =
-            RunCommand(Arguments(document.string(), c.output) + " --page-settings " + pages.string());
+            RunCommand(Arguments(document.string(), c.output) + " --page-settings " + pages.string() + c.options);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.output.find("qelprint: " + c.output.string() + " " + c.told), std::string::npos)
             << result.output;
@@ -149,6 +180,62 @@ TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.output.find("broken.qdoc:4: expected"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A pipe, a terminal or a FIFO takes the job as it comes, with no file system's room to ask of it.
+// The job printed to the command's own standard output reaches the program reading it whole, with
+// the summary on standard error rather than in the job. A FIFO nobody reads yet is waited for,
+// which the person is told: a reader that comes then gets the whole job, and a stop ends the wait.
+TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
+{
+    const std::filesystem::path folder = sandbox_;
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " ";
+    const std::string said = (folder / "said.txt").string();
+    const auto expectWholeJob = [](const std::filesystem::path& file) {
+        const std::string text = testing_support::FileText(file);
+        const pclxl::Stream stream = pclxl::Decode(pclxl::Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(stream.ok()) << file;
+        EXPECT_EQ(pclxl::CheckStream(stream), std::vector<std::string>{});
+        EXPECT_EQ(text.find("printed \""), std::string::npos) << "the summary joined the job";
+    };
+
+    const std::filesystem::path piped = folder / "piped.prn";
+    const std::string status = (folder / "status.txt").string();
+    const auto [pipeStatus, pipeText] = testing_support::CommandOutput(
+        "{ " + command + Arguments(QELMAR_SAMPLE_DOCUMENT, "/dev/stdout") + " 2>" + said + "; echo \"status $?\" >" +
+        status + "; } | cat > " + piped.string() + "; cat " + status + " " + said);
+    EXPECT_EQ(pipeText.rfind("status 0\n", 0), 0u) << pipeText;
+    EXPECT_NE(pipeText.find("printed \"Sample document\""), std::string::npos) << pipeText;
+    expectWholeJob(piped);
+
+    const CommandResult terminal = RunOnTerminal(Arguments(QELMAR_SAMPLE_DOCUMENT, "/dev/tty"));
+    EXPECT_EQ(terminal.status, 0) << terminal.output.substr(terminal.output.size() -
+                                                            std::min<size_t>(300, terminal.output.size()));
+    EXPECT_NE(terminal.output.find("@PJL EOJ"), std::string::npos);
+
+    const std::filesystem::path fifo = folder / "job.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The shell waits for the command to say it waits for a reader (for a bounded while).
+    const std::string waiting = "n=0; until grep -q 'waiting for a program to read the FIFO' " + said +
+                                " || [ $n -ge 3000 ]; do sleep 0.05; n=$((n+1)); done; ";
+    // A command still there after a stop (for a bounded while) is killed, so that the test ends.
+    const std::string ended =
+        "n=0; while kill -0 $! 2>/dev/null && [ $n -lt 3000 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $! "
+        "2>/dev/null; ";
+    const std::filesystem::path read = folder / "read.prn";
+    const auto [readStatus, readText] = testing_support::CommandOutput(
+        command + Arguments(QELMAR_SAMPLE_DOCUMENT, fifo) + " 2>" + said + " & " + waiting + "cat " + fifo.string() +
+        " > " + read.string() + "; wait $!; echo \"status $?\"; cat " + said);
+    EXPECT_NE(readText.find("status 0"), std::string::npos) << readText;
+    EXPECT_NE(readText.find("qelprint: waiting for a program to read the FIFO " + fifo.string()), std::string::npos)
+        << readText;
+    expectWholeJob(read);
+
+    const auto [stopStatus, stopText] = testing_support::CommandOutput(
+        command + Arguments(QELMAR_SAMPLE_DOCUMENT, fifo) + " 2>" + said + " & " + waiting + "kill -TERM $!; " + ended +
+        "wait $!; echo \"status $?\"; cat " + said);
+    EXPECT_NE(stopText.find("status 143"), std::string::npos) << stopText;
+    EXPECT_NE(stopText.find("stopped by SIGTERM"), std::string::npos) << stopText;
 }
 
 // Pages print as they are read: a fault on the last page still names its line, and the job the

@@ -559,6 +559,113 @@ TEST_F(SandboxFaultTest, ASandboxGivenThroughALinkIsTheFolderItLeadsTo)
     EXPECT_TRUE(fs::is_regular_file(folder / "state/state.db"));
 }
 
+// The job takes the output's place as the person's file: a link is written through (the link stays,
+// the file it leads to, or would create, takes the job), a file with another name keeps both names,
+// and the owner, group and mode of the file replaced stay, also where the command may not give them
+// itself. A file the person may not write is refused as a shell's redirection refuses it, and keeps
+// its bytes. Nothing is left beside the output.
+TEST_F(SandboxFaultTest, TheJobTakesTheOutputsPlaceAsThePersonsOwnFile)
+{
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(sandbox_, fs::perms::all);  // the unprivileged command makes its sandbox here
+    const fs::path asRoot = fs::path(sandbox_) / "as-root";
+    const fs::path asNobody = fs::path(sandbox_) / "as-nobody";
+    RunLimits unprivileged;
+    unprivileged.unprivileged = true;
+    Install(asRoot);
+    ASSERT_EQ(Run(asNobody, {"--output", (fs::path(sandbox_) / "nobody.prn").string()}, unprivileged).status, 0);
+    const auto earlier = [](const fs::path& file, uid_t owner, gid_t group, mode_t mode) {
+        std::ofstream(file) << "an earlier job";
+        EXPECT_EQ(chown(file.c_str(), owner, group), 0);
+        EXPECT_EQ(chmod(file.c_str(), mode), 0);
+    };
+    struct Case {
+        const char* what;
+        bool byNobody;
+        // Makes the output in `folder`; returns it and sets the file that is to take the job.
+        std::function<fs::path(const fs::path& folder, fs::path& taker)> make;
+        int status;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"another owner's file", false,
+         [&](const fs::path& folder, fs::path& taker) {
+             earlier(taker = folder / "owned.prn", kNobody, kNobody, 0640);
+             return taker;
+         },
+         0, "printed"},
+        {"a file with a second name", false,
+         [&](const fs::path& folder, fs::path& taker) {
+             earlier(taker = folder / "named.prn", 0, 0, 0600);
+             fs::create_hard_link(taker, folder / "second-name.prn");
+             return taker;
+         },
+         0, "printed"},
+        {"a link to a file", false,
+         [&](const fs::path& folder, fs::path& taker) {
+             earlier(taker = folder / "target.prn", kNobody, 0, 0664);
+             fs::create_symlink(taker, folder / "link.prn");
+             return folder / "link.prn";
+         },
+         0, "printed"},
+        {"a link to no file yet", false,
+         [&](const fs::path& folder, fs::path& taker) {
+             taker = folder / "new.prn";
+             fs::create_symlink("new.prn", folder / "dangling.prn");
+             return folder / "dangling.prn";
+         },
+         0, "printed"},
+        {"a file whose owner the person is not, which everyone may write", true,
+         [&](const fs::path& folder, fs::path& taker) {
+             earlier(taker = folder / "shared.prn", 0, 0, 0666);
+             return taker;
+         },
+         0, "printed"},
+        {"the person's read-only file", true,
+         [&](const fs::path& folder, fs::path& taker) {
+             earlier(taker = folder / "read-only.prn", kNobody, kNobody, 0444);
+             return taker;
+         },
+         1, "read-only.prn: Permission denied"},
+    };
+    const std::string jobStart = "\x1b%-12345X@PJL", jobEnd = "@PJL EOJ\r\n\x1b%-12345X";
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::path(sandbox_) / ("outputs-" + std::to_string(++number));
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+        fs::path taker;
+        const fs::path output = c.make(folder, taker);
+        struct stat before {};
+        const bool existed = stat(taker.c_str(), &before) == 0;
+        const bool link = fs::is_symlink(output);
+        const Outcome printed =
+            Run(c.byNobody ? asNobody : asRoot, {"--output", output.string()}, c.byNobody ? unprivileged : RunLimits{});
+        EXPECT_EQ(printed.status, c.status) << printed.text;
+        EXPECT_NE(printed.text.find(c.told), std::string::npos) << printed.text;
+        EXPECT_EQ(fs::is_symlink(output), link);
+        const std::string job = ReadAll(taker);
+        if (c.status == 0) {
+            EXPECT_EQ(job.rfind(jobStart, 0), 0u) << job.substr(0, 40);
+            EXPECT_TRUE(job.size() > jobEnd.size() &&
+                        job.compare(job.size() - jobEnd.size(), jobEnd.size(), jobEnd) == 0);
+        } else {
+            EXPECT_EQ(job, "an earlier job");
+        }
+        struct stat after {};
+        ASSERT_EQ(stat(taker.c_str(), &after), 0);
+        if (existed) {
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_nlink, before.st_nlink);
+        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
 // Under a shell's file-size limit the command is not ended by the limit's signal mid-job: the write
 // fails as on a full disk, naming the limit, no half-written job file stays and the job is marked
 // failed.
@@ -1448,11 +1555,10 @@ TEST_F(SandboxFaultTest, APrintBesideOpenPreferencesNeitherWaitsNorTakesTheirOpt
 // and a department print on a printer with Account Track on. The next plain print in the sandbox
 // comes out plain, under the department the person stored, and is not refused. A print stopped by
 // SIGTERM or SIGINT ends by that signal and leaves no file beside its output, no job spooling and
-// no job's lock, and either no output file (not the one there before either), its job (if it had
-// begun one) cancelled in the job list, or, when the signal came after its job was whole, that
-// whole job (or, stopped before the command had begun at all, the earlier file untouched). One
-// killed outright leaves at most the file beside its output, and its job is ended by the next
-// command.
+// no job's lock, and either the earlier output file untouched, its job (if it had begun one)
+// cancelled in the job list, or, when the signal came after its job was whole, that whole job.
+// One killed outright leaves at most the file beside its output, the earlier file or the whole
+// job in its place, and its job is ended by the next command.
 // QELMAR_STOP_ROUNDS sets the rounds (each kind of print stopped once a round; default 1).
 TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
 {
@@ -1526,14 +1632,16 @@ TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
             const std::string job = ReadAll(output);
             const std::map<int64_t, int64_t> listed = JobStatuses(root);
             const bool begun = listed.size() > jobs;
-            const std::string outcome = !ended                              ? "printed before the signal"
-                                        : whole(job)                        ? "whole when stopped"
-                                        : job == "an earlier job" && !begun ? "stopped before it began"
-                                        : fs::exists(output)                ? "left the earlier file or a cut one"
-                                                                            : "cancelled";
+            // A stopped print leaves the earlier file as it was, whether its job had begun or not.
+            const std::string outcome = !ended                    ? "printed before the signal"
+                                        : whole(job)              ? "whole when stopped"
+                                        : job == "an earlier job" ? (begun ? "cancelled" : "stopped before it began")
+                                        : fs::exists(output)      ? "left a job cut short"
+                                                                  : "removed the earlier file";
             ++seen[std::string(prints[kind].what) + ", " + strsignal(signal) + ": " + outcome];
+            EXPECT_NE(outcome, "left a job cut short") << job.substr(0, 100);
+            EXPECT_NE(outcome, "removed the earlier file");
             if (signal != SIGKILL) {
-                EXPECT_NE(outcome, "left the earlier file or a cut one") << job.substr(0, 100);
                 EXPECT_EQ(leftBeside(), std::vector<fs::path>{});
                 EXPECT_EQ(locks(), 0);
                 for (const auto& [id, status] : JobStatuses(root))

@@ -543,12 +543,12 @@ TEST_F(SpoolCommandTest, ARecordingLeavesTheOutputFileAlone)
     }
 }
 
-// A print that fails leaves no output file, also when it is refused before its job starts (a form,
-// the credentials, the per-page list, a setting, an option's value, the document), whichever check
-// refused it: a script that goes on regardless finds no earlier job to send. A mistake in the
-// command line ends with 2, a print that could not be made with 1. The document given as its own
-// output is never removed.
-TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
+// A print that fails leaves the output file as it was, also when it is refused before its job
+// starts (a form, the credentials, the per-page list, a setting, an option's value, the document),
+// whichever check refused it: the file the person named keeps its bytes, its mode and its other
+// names, and nothing is left beside it. A mistake in the command line ends with 2, a print that
+// could not be made with 1. The document given as its own output is never removed.
+TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesTheOutputFileAsItWas)
 {
     const std::filesystem::path pageList = std::filesystem::path(sandbox_) / "no-pages.txt";
     std::ofstream(pageList) << "0 duplex=on\n";
@@ -582,15 +582,28 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesNoOutputFile)
         {"", sandbox_ + "/no-such.qdoc", 1, "no-such.qdoc: cannot read"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
+    const std::filesystem::path otherName = std::filesystem::path(sandbox_) / "refused-other-name.prn";
     ASSERT_EQ(Run("", output, document).first, 0);
     const std::string earlier = FileText(output);
+    std::filesystem::permissions(output, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_hard_link(output, otherName);
+    const auto folder = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(sandbox_))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> files = folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        std::ofstream(output, std::ios::binary) << earlier;
         const auto [status, text] = Run(c.options, output, c.document);
         EXPECT_EQ(status, c.status) << text;
         EXPECT_NE(text.find(c.told), std::string::npos) << text;
-        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_TRUE(FileText(output) == earlier) << "the earlier job was changed";
+        EXPECT_EQ(std::filesystem::status(output).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_TRUE(std::filesystem::equivalent(output, otherName));
+        EXPECT_EQ(folder(), files);
         // Given as the output, the document stays.
         const std::string before = FileText(c.document);
         EXPECT_NE(Run(c.options, c.document, c.document).first, 0);
@@ -634,6 +647,45 @@ TEST_F(SpoolCommandTest, ARefusedFormLeavesTheUsersFormsAsTheyWere)
         EXPECT_TRUE(FormValues(sandbox_ + "/command") == values);
         EXPECT_EQ(DriveFiles(drive), files);
         EXPECT_EQ(FileText(drive / "Users/Public/logo.zlf"), logo);
+    }
+}
+
+// A recording asked to write over a file of that name (its file dialog asks whether to replace it)
+// replaces a form file, and refuses a file of another kind, such as exported settings, which keeps
+// its bytes while nothing is stored.
+TEST_F(SpoolCommandTest, ARecordingReplacesAFormFileAndNoFileOfAnotherKind)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "form.prn";
+    const std::filesystem::path folder = sandbox_ + "/command/drive_c/Users/Public";
+    ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\logo.zlf'", output).first, 0);
+    std::ofstream(folder / "a3land.txt") << "[Easy Set]\r\nName=a3land\r\nPaper=A3\r\nOrientation=Landscape\r\n";
+    std::filesystem::copy_file(folder / "logo.zlf", folder / "older.zlf");
+    struct Case {
+        const char* file;
+        int status;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a3land.txt", 1,
+         "the form was not recorded into C:\\Users\\Public\\a3land.txt: C:\\Users\\Public\\a3land.txt is a file of "
+         "another kind, which a form never replaces"},
+        {"older.zlf", 0, "recorded form 2 of norvik 8840"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string before = FileText(folder / c.file);
+        const auto values = FormValues(sandbox_ + "/command");
+        const auto [status, text] =
+            Run(std::string("--create-form 'C:\\Users\\Public\\") + c.file + "'", output, TwoPageDocument(sandbox_));
+        EXPECT_EQ(status, c.status) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        if (c.status == 0) {
+            EXPECT_NE(FileText(folder / c.file), before);
+            EXPECT_EQ(FormNameIn(folder / c.file), "older");
+        } else {
+            EXPECT_EQ(FileText(folder / c.file), before);
+            EXPECT_TRUE(FormValues(sandbox_ + "/command") == values);
+        }
     }
 }
 

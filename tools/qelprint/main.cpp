@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -136,7 +137,7 @@ void Usage(std::FILE* out)
                  "option, a value an option, a setting or a line of the per-page list does not take), nothing was\n"
                  "done; 1 the command could not do what was asked (a document, form or file it cannot read or\n"
                  "write, the sandbox, a unit the printer lacks, a job that failed). A print that ends with 1 or 2\n"
-                 "leaves no output file.\n",
+                 "leaves the output file as it was (an earlier file untouched, no new one).\n",
                  QELMAR_SAMPLE_DOCUMENT);
 }
 
@@ -588,16 +589,11 @@ int main(int argc, char** argv)
         mistake.Note("--secure-print prints a secure job (output method 3, Secure Print), which -o nOutputMethod=" +
                      *method + " contradicts: give one of them");
     if (options.securePrint.given) options.settings.insert(options.settings.begin(), {"nOutputMethod", "3"});
-    // A print that fails leaves no output file, also when it is refused before its job starts, so
-    // that a script going on regardless finds no earlier job in its place. A recording prints
-    // nothing and leaves the output alone, as the sheets and the lists do; so is the document
-    // itself, given as the output.
+    // A print refused or failed leaves the output path as it was: the job is written beside it and
+    // takes its place only when whole. A recording prints nothing and leaves the output alone, as
+    // the sheets and the lists do.
     const bool printsToOutput =
         !list && !listSettings && !listPapers && !preferences && !printerProperties && options.overlay != "create";
-    const auto refused = [&](int status) {
-        if (printsToOutput && OutputNameProblem(output).empty()) qelprint::RemoveFailedOutput(output);
-        return status;
-    };
     if (!printsToOutput && options.overlay != "create") {
         EndAtStops();
         if (qelprint::StopRequested()) EndAsStopped();
@@ -606,7 +602,7 @@ int main(int argc, char** argv)
     if (printsToOutput) {
         const std::string root = sandbox.empty() ? platform::SandboxRoot() : sandbox;
         const std::string conflict = qelprint::OutputConflict(
-            output, root + "/state",
+            output, root, driverDir,
             {{"the document being printed", documentPath}, {"the --page-settings file", options.pageSettingsFile}});
         if (!conflict.empty()) {
             std::fprintf(stderr, "qelprint: %s\n", conflict.c_str());
@@ -616,11 +612,11 @@ int main(int argc, char** argv)
     if (mistake) {
         std::fprintf(stderr, "qelprint: %s\n", mistake.why.c_str());
         if (mistake.usage) Usage(stderr);
-        return refused(kCommandLineWrong);
+        return kCommandLineWrong;
     }
     if (std::string why; !sandbox.empty() && !platform::SetSandboxRoot(sandbox, &why)) {
         std::fprintf(stderr, "qelprint: cannot use sandbox %s: %s\n", sandbox.c_str(), why.c_str());
-        return refused(kFailed);
+        return kFailed;
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
     // In Hardened Security Mode the printer takes a secure-print ID and a registered user alone: no
@@ -632,13 +628,12 @@ int main(int argc, char** argv)
         if (!credential.withPassword) continue;
         if (!ReadPassword(option + " " + credential.name, credential.password) && !qelprint::StopRequested()) {
             std::fprintf(stderr, "qelprint: %s needs its password on a line of standard input\n", option.c_str());
-            return refused(kCommandLineWrong);
+            return kCommandLineWrong;
         }
     }
     // A stop before the print begins (while a password is typed) ends it as a refusal does.
     if (qelprint::StopRequested()) {
         std::fprintf(stderr, "qelprint: %s\n", qelprint::StoppedText().c_str());
-        refused(kFailed);
         EndAsStopped();
     }
     if (printsToOutput || options.overlay == "create") StopPrintsOnSignals(true);
@@ -653,7 +648,7 @@ int main(int argc, char** argv)
         if (check != qelprint::OptionsCheck::Taken) {
             qelprint::FreeModelData();
             std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-            return refused(check == qelprint::OptionsCheck::Refused ? kCommandLineWrong : kFailed);
+            return check == qelprint::OptionsCheck::Refused ? kCommandLineWrong : kFailed;
         }
     }
     if (listSettings || listPapers) {
@@ -674,8 +669,15 @@ int main(int argc, char** argv)
     std::string error;
     if (!document.Open(documentPath, error)) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        return refused(kFailed);
+        return kFailed;
     }
+    // The job going to the command's standard output (as /dev/stdout, say) has the summary told on
+    // standard error, which it would otherwise join.
+    struct stat outputFile {};
+    struct stat standardOutput {};
+    const bool jobOnStandardOutput =
+        stat(output.c_str(), &outputFile) == 0 && fstat(STDOUT_FILENO, &standardOutput) == 0 &&
+        outputFile.st_dev == standardOutput.st_dev && outputFile.st_ino == standardOutput.st_ino;
     qelprint::PrintSummary summary;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
@@ -689,9 +691,12 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        const int status = refused(kFailed);
         if (qelprint::StopRequested()) EndAsStopped();
-        return status;
+        return kFailed;
+    }
+    if (jobOnStandardOutput && options.overlay != "create") {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
     }
     if (options.overlay == "create") {
         std::printf("recorded form %u of norvik %s from the first page of \"%s\": %s, %llu bytes; nothing printed\n",

@@ -157,6 +157,24 @@ bool CheckFormPath(const std::string& path, std::string& error)
     return false;
 }
 
+std::string FileNotReplacedByAForm(const std::u16string& boxText)
+{
+    constexpr std::u16string_view kExists = u" already exists.";
+    const std::u16string_view firstLine = std::u16string_view(boxText).substr(0, boxText.find(u'\n'));
+    if (firstLine.size() <= kExists.size() || firstLine.substr(firstLine.size() - kExists.size()) != kExists) return "";
+    const std::u16string path(firstLine.substr(0, firstLine.size() - kExists.size()));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::vector<BYTE> head;
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadStart(file, kFormHeaderV1Bytes, head);
+        CloseHandle(file);
+    }
+    if (Frm_FormHeaderBytes(head.data(), head.size()) != 0) return "";
+    return wstr::ToUtf8(path) + " is a file of another kind, which a form never replaces; give the name of a new " +
+           "file or of a form file";
+}
+
 bool CheckRegisteredForm(const std::u16string& printerName, int number, std::string& error)
 {
     const std::string form = "form " + std::to_string(number);
@@ -245,7 +263,9 @@ void PutBackFormFile(const FormFileBefore& before)
 std::string FormNotRecordedText(const std::string& path, const FormDialogRecord& dialog, const std::string& jobFailure)
 {
     std::string why;
-    if (dialog.refused) {
+    if (!dialog.notReplaced.empty()) {
+        why = dialog.notReplaced;
+    } else if (dialog.refused) {
         // The dialog's box repeats the path on its first line; the reason follows.
         std::string text = wstr::ToUtf8(dialog.refusal);
         if (const size_t line = text.find('\n'); line != std::string::npos) text = text.substr(line + 1);

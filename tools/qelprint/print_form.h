@@ -30,11 +30,17 @@ bool CheckFormPath(const std::string& path, std::string& error);
 
 // What the form file dialog made of the file the command gave it.
 struct FormDialogRecord {
-    bool answered = false;   // the file was typed in and OK pressed
-    bool refused = false;    // the dialog was still open afterwards, and was cancelled
-    std::u16string refusal;  // the text of the last message box it showed
-    std::u16string path;     // the file it gave the driver (with the extension it adds); empty: none
+    bool answered = false;    // the file was typed in and OK pressed
+    bool refused = false;     // the dialog was still open afterwards, and was cancelled
+    std::u16string refusal;   // the text of the last message box it showed
+    std::string notReplaced;  // why the file it asked to replace was kept (FileNotReplacedByAForm)
+    std::u16string path;      // the file it gave the driver (with the extension it adds); empty: none
 };
+
+// Why the file a form file dialog's box `boxText` asks to replace ("PATH already exists.\nDo you
+// want to replace it?") is kept: it is no form file, and a form replaces only a form; "" when it
+// is a form (sound or damaged) or the box asks nothing of the kind.
+std::string FileNotReplacedByAForm(const std::u16string& boxText);
 
 // Whether the user's registered form `number` of the printer is there to print under the pages:
 // registered, its file present, a form file and sound as a whole. False with what is missing or

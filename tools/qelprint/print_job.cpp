@@ -180,22 +180,14 @@ private:
 };
 
 // Prints the pages `feed` gives on the model's printer into `outputPath`. A print that fails
-// leaves no output file (a file that was there before is gone as well), also when it is refused
-// before its job starts or stopped (RequestStop). A job that records a form prints nothing:
-// `outputPath` is left alone.
+// leaves `outputPath` as it was (the job is written beside it until whole), also when it is
+// refused before its job starts or stopped (RequestStop). A job that records a form prints
+// nothing: `outputPath` is left alone.
 bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, const std::string& outputPath,
                     const PageFeed& feed, const platform::engine::PageProgress& progress, PrintSummary& summary,
                     std::string& error)
 {
     const bool recording = options.overlay == "create";
-    struct FailedOutput {
-        const std::string& path;
-        bool remove;
-        ~FailedOutput()
-        {
-            if (remove) RemoveFailedOutput(path);
-        }
-    } failedOutput{outputPath, !recording};
     const ModelVariant* model = FindModel(options.model);
     JobSettingsView view;
     if (!view.Open()) {
@@ -257,7 +249,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's
-    // name, as a person would type them, and says yes to writing over a file of that name. The
+    // name, as a person would type them, and says yes to writing over a form file of that name
+    // (and no to writing over a file of another kind). The
     // driver creates, registers and fills the file the dialog gives it, which has the dialog's
     // extension added when the name given has none.
     const auto formDialog = std::make_shared<FormDialogRecord>();
@@ -278,7 +271,14 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         formBefore = ReadFormFileBefore(formPath);
         scriptReset.active = true;
         platform::SetMessageBoxScript([formDialog](const platform::MessageBoxRecord& box) {
-            if ((box.type & 0x0F) == MB_YESNO) return IDYES;
+            if ((box.type & 0x0F) == MB_YESNO) {
+                // The dialog asks before it replaces a file of that name: only a form is replaced.
+                if (const std::string kept = FileNotReplacedByAForm(box.text); !kept.empty()) {
+                    formDialog->notReplaced = kept;
+                    return IDNO;
+                }
+                return IDYES;
+            }
             formDialog->refusal = box.text;
             return IDOK;
         });
@@ -424,11 +424,10 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
     }
     summary.pages = report.pagesSent;
-    summary.bytes = output.RegularFile() ? std::filesystem::file_size(outputPath, ec) : 0;
+    summary.bytes = output.RegularFile() ? std::filesystem::file_size(output.WrittenPath(), ec) : 0;
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
     summary.fromPreferences = fromPreferences;
-    failedOutput.remove = false;
     return true;
 }
 

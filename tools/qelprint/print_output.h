@@ -14,15 +14,17 @@
 
 namespace qelprint {
 
-// Why `output` cannot take a print's job: it lies in the sandbox's state folder `stateFolder`
-// (the state database, its log and index, the spooled jobs) or it is one of `inputs` (the files the
-// print reads, each with what to call it: {"the document being printed", path}), by any name; ""
-// when it can. Nothing is written or removed.
+// Why `output` cannot take a print's job: where it leads (through its links, or as another name of
+// the same file) lies in a folder the sandbox `sandboxRoot` keeps (its state folder: the state
+// database, its log and index, the spooled jobs; its drive C:, the driver's forms and the settings
+// exported) or in the driver folder `driverFolder`, or it is one of `inputs` (the files the print
+// reads, each with what to call it: {"the document being printed", path}); "" when it can.
+// Nothing is written or removed.
 struct InputFile {
     std::string what;
     std::string path;
 };
-std::string OutputConflict(const std::string& output, const std::string& stateFolder,
+std::string OutputConflict(const std::string& output, const std::string& sandboxRoot, const std::string& driverFolder,
                            const std::vector<InputFile>& inputs);
 
 // Asks the command to stop, from a signal handler (only async-signal-safe work): the print in
@@ -34,9 +36,13 @@ int StopRequested();
 std::string StoppedText();
 
 // The file a job is written into. A plain file (or one still to be made) is written under a
-// temporary name beside it ("NAME.partial-XXXXXX", with the mode the file has or a new file gets)
-// and takes its place at Keep, so that the output is never a job cut short: until then an earlier
-// file of that name is as it was. A device or a pipe is written as it is, and takes no rename. The
+// temporary name beside it ("NAME.partial-XXXXXX") and takes its place at Keep, so that the output
+// is never a job cut short: until then an earlier file of that name is as it was, and a job that
+// fails leaves it so. A link is written through: the file it leads to takes the job and the link
+// stays. The job keeps the owner, group and mode of the file it replaces; a file with other names
+// (hard links), or whose owner or group the command cannot give, keeps its own and has the whole
+// job copied into it at Keep. A file the person may not write is refused. A device, a pipe or a
+// FIFO is written as it is, with no rename; a FIFO is waited for until a reader opens it. The
 // temporary file is removed when the object goes without Keep; only a process killed outright
 // leaves it.
 class JobOutput {
@@ -45,7 +51,8 @@ public:
     JobOutput(const JobOutput&) = delete;
     JobOutput& operator=(const JobOutput&) = delete;
     ~JobOutput();
-    // Opens the file for `path`; false with `error` ("cannot write PATH: why").
+    // Opens the file for `path`; false with `error` ("cannot write PATH: why", or the stop that
+    // ended the wait for a FIFO's reader).
     bool Open(const std::string& path, std::string& error);
     // The descriptor to write into, once; the caller owns it then.
     int TakeDescriptor();
@@ -55,15 +62,21 @@ public:
     const std::string& WrittenPath() const { return temporary_.empty() ? path_ : temporary_; }
     // Whether the job goes into a plain file (whose size can be told).
     bool RegularFile() const { return regular_; }
-    // Puts the whole job in the output's place; false with `error` when the rename fails (then the
+    // Puts the whole job in the output's place; false with `error` when that fails (then the
     // temporary file is removed).
     bool Keep(std::string& error);
 
 private:
-    std::string path_;       // the output as given
+    // Opens `path_`, a device, a pipe or a FIFO (`fifo`), for writing as it is.
+    bool OpenDevice(bool fifo, std::string& error);
+    // Copies the temporary file's bytes into the output file itself.
+    bool CopyInto(std::string& error);
+
+    std::string path_;       // the file the job goes to: the output, or where its links lead
     std::string temporary_;  // the file written, beside the output; empty: the output itself
     int fd_ = -1;
     bool regular_ = false;
+    bool copyInto_ = false;  // Keep copies the job into the output rather than renaming over it
 };
 
 // Why a job does not fit on the file system of its output `outputPath`, which had `free` bytes

@@ -3,9 +3,6 @@
 #include "print_settings.h"
 #include "print_sheets.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -110,13 +107,6 @@ std::string ErrorText(DWORD error)
 }
 
 std::u16string PrinterName(const ModelVariant& model) { return u"norvik " + wstr::FromAscii(model.name); }
-
-void RemoveFailedOutput(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), W_OK) == 0)
-        unlink(path.c_str());
-}
 
 std::u16string DescriptionDataPath() { return std::u16string(platform::kPrinterDriverDirectory) + u"\\QELMAR_D.XPD"; }
 

@@ -167,19 +167,15 @@ struct PrintSummary {
     // The job started from the settings last accepted in the printing preferences.
     bool fromPreferences = false;
 };
-// Removes the output file of a print that failed, so that no file an earlier print left there is
-// taken for this one's job: a plain file the command may write; a device, a pipe or a file it may
-// not write is left as it is.
-void RemoveFailedOutput(const std::string& path);
 
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the
-// host file `outputPath`. On failure, also a refusal before the job starts, no output file is
-// left and `error` says why; a job that records a form (overlay "create") leaves `outputPath`
+// host file `outputPath`. On failure, also a refusal before the job starts, `outputPath` is left as
+// it was and `error` says why; a job that records a form (overlay "create") leaves `outputPath`
 // alone.
 bool PrintToFile(const platform::engine::Document& document, const JobOptions& options, const std::string& outputPath,
                  PrintSummary& summary, std::string& error);
-// As above, printing each page as `reader` reads it; a fault in the document cancels the job (no
-// output file) with the reader's "<file>:<line>: expected ..." as `error`. `progress` hears of
+// As above, printing each page as `reader` reads it; a fault in the document cancels the job (the
+// output left as it was) with the reader's "<file>:<line>: expected ..." as `error`. `progress` hears of
 // each page sent.
 bool PrintToFile(platform::engine::DocumentReader& reader, const JobOptions& options, const std::string& outputPath,
                  PrintSummary& summary, std::string& error, const platform::engine::PageProgress& progress = {});

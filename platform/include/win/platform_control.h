@@ -233,7 +233,8 @@ struct OutputSpace {
     uint64_t free;  // bytes the file system has free
     uint64_t room;  // of them, what a job may take; UINT64_MAX for both when it cannot be asked
 };
-// The space of the file system of an open file `fd`.
+// The space of the file system of an open file `fd`; a device, a pipe or a FIFO has no room to
+// ask (UINT64_MAX for both), and the spooler writes into it without a check.
 OutputSpace JobOutputSpace(int fd);
 
 // Makes WritePrinter misbehave, for tests of how callers handle it. After `afterWrites` calls
