@@ -18,10 +18,14 @@ struct RulesNote {
     // The keys of the settings the change follows, separated by commas (e.g. "nBinding"); empty
     // for a rule's change.
     std::u16string causes;
+    // The keys of the printer's device options the rule asks about, separated by commas (e.g.
+    // "OpStaplerUnit"), when it asks about nothing else: the setting was changed because of what
+    // the printer has installed, whatever the other settings are. Empty otherwise.
+    std::u16string units;
 };
 
 // A note is one line: this start, then the fields separated by tabs (the causes only when there
-// are any).
+// are any or units follow, the units only when there are any).
 inline constexpr std::u16string_view kRulesNoteStart = u"rules changed a setting\t";
 
 inline std::u16string Rules_FormatNote(const RulesNote& note)
@@ -33,7 +37,8 @@ inline std::u16string Rules_FormatNote(const RulesNote& note)
     };
     std::u16string line =
         std::u16string(kRulesNoteStart) + clean(note.key) + u'\t' + clean(note.label) + u'\t' + clean(note.reason);
-    if (!note.causes.empty()) line += u'\t' + clean(note.causes);
+    if (!note.causes.empty() || !note.units.empty()) line += u'\t' + clean(note.causes);
+    if (!note.units.empty()) line += u'\t' + clean(note.units);
     return line + u'\n';
 }
 
@@ -51,6 +56,11 @@ inline bool Rules_ParseNote(std::u16string_view line, RulesNote& note)
     note.label = std::u16string(line.substr(first + 1, second - first - 1));
     note.reason =
         std::u16string(line.substr(second + 1, third == std::u16string_view::npos ? third : third - second - 1));
-    note.causes = third == std::u16string_view::npos ? std::u16string() : std::u16string(line.substr(third + 1));
+    const size_t fourth = third == std::u16string_view::npos ? third : line.find(u'\t', third + 1);
+    note.causes =
+        third == std::u16string_view::npos
+            ? std::u16string()
+            : std::u16string(line.substr(third + 1, fourth == std::u16string_view::npos ? fourth : fourth - third - 1));
+    note.units = fourth == std::u16string_view::npos ? std::u16string() : std::u16string(line.substr(fourth + 1));
     return !note.key.empty();
 }

@@ -211,7 +211,10 @@ TEST_F(BdcTest, ModelsAndOptionUnitsDecideTheKeywords)
         const char* feature;
         const char* value;
     } cases[] = {
-        {"8840 engine", "VARDEN TESSORA norvik 8840", {}, {}, "OpMachine", "OpMachine1"},
+        {"8840P engine", "VARDEN TESSORA norvik 8840P", {}, {}, "OpMachine", "OpMachine1"},
+        {"8840 engine", "VARDEN TESSORA norvik 8840", {}, {}, "OpMachine", "OpMachine1NoBinder"},
+        {"8471P engine", "VARDEN TESSORA norvik 8471P", {}, {}, "OpMachine", "OpMachine2"},
+        {"8471 engine", "VARDEN TESSORA norvik 8471", {}, {}, "OpMachine", "OpMachine2NoBinder"},
         {"two input units of the second kind",
          "VARDEN TESSORA norvik 8840",
          {{2, 3, "ZE-942"}, {3, 3, "ZE-942"}},

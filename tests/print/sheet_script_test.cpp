@@ -441,6 +441,46 @@ TEST_F(SheetScriptTest, APerPageListAppliedWithTheSheetIsStoredAndPrinted)
     EXPECT_EQ(job.find("@PJL SET PERPAGESET2="), std::string::npos) << "one entry only";
 }
 
+// Delete in the Per Page Setting dialog asks first, naming the entry's pages: No keeps the entry,
+// Yes deletes it; the sheet's OK then stores the list as the dialog left it.
+TEST_F(SheetScriptTest, DeletingAPerPageEntryAsksFirst)
+{
+    const std::u16string printer = qelprint::PrinterName(*qelprint::FindModel("8840"));
+    // Each case adds an entry for its page and deletes it, answering the question; the list keeps
+    // the entries of the cases before it.
+    const struct {
+        const char* answer;
+        const char* page;
+        std::vector<std::u16string> stored;
+    } cases[] = {{"no", "3", {u"3"}}, {"yes", "4", {u"3"}}};
+    bool perPageOn = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        platform::TakeMessageBoxes();
+        // Cover page; Per Page Setting turned on once (1159); Edit (1215); Add (1102) and the page
+        // typed; Delete (1098) with the answer given before it; OK in the dialog and on the sheet.
+        SheetOutcome outcome;
+        std::vector<BYTE> accepted;
+        ASSERT_TRUE(Play(std::string("page 5\n") + (perPageOn ? "" : "click 1159\n") + "click 1215\nclick 1102\ntype " +
+                             c.page + "\nanswer " + c.answer + "\nclick 1098\nok\nok\n",
+                         outcome, accepted));
+        perPageOn = true;
+        ASSERT_TRUE(outcome.accepted);
+        const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "the question";
+        EXPECT_EQ(wstr::ToUtf8(boxes[0].caption), "Confirm Deletion");
+        EXPECT_NE(wstr::ToUtf8(boxes[0].text).find(std::string("page ") + c.page), std::string::npos)
+            << wstr::ToUtf8(boxes[0].text);
+        std::vector<std::u16string> pages;
+        InterSheetList* list =
+            Mdl_LoadInterSheetList(nullptr, nullptr, Mdl_VendorWord(), printer.c_str(), qelprint::kDriverName, 1);
+        for (LONG i = 0; list && list->pages && i < list->pageCount; ++i)
+            pages.emplace_back(list->pages[i].szPageNumber);
+        if (list) Mdl_FreeInterSheetList(list);
+        EXPECT_EQ(pages, c.stored);
+    }
+}
+
 // Settings chosen in the detail dialogs of the Basics and Layout pages, each opened from its
 // button by the script and closed with OK, then the sheet's OK: the next job carries them.
 TEST_F(SheetScriptTest, SettingsOfTheLayoutAndPaperDialogsArePrinted)

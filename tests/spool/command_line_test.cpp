@@ -120,22 +120,35 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
 }
 
 // The trays and staples of a per-page list pass the printer's rules as the document's own would:
-// on every model a tray of the paper feed unit is refused without the unit, with the rule's reason,
-// and taken once the unit is installed; a staple is refused without the finisher.
+// on every model a tray of the paper feed unit or the post inserter is refused without the unit,
+// with the rule's reason, and taken once the unit is installed; a staple is refused without the
+// finisher.
 TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
 {
     const fs::path output = fs::path(sandbox_) / "units.prn";
+    const struct {
+        const char* line;
+        const char* said;
+    } trays[] = {
+        {"2 tray=InTray3\n",
+         "pages.txt:1: tray=InTray3: This tray needs the paper feed unit, which is not installed; nothing was printed"},
+        {"2 tray=PITray1\n",
+         "pages.txt:1: tray=PITray1: Inserter covers need the post inserter, which is not installed; nothing was "
+         "printed"},
+        {"2 tray=PITray2\n",
+         "pages.txt:1: tray=PITray2: Inserter covers need the post inserter, which is not installed; nothing was "
+         "printed"},
+    };
+    for (const char* model : {"8840", "8840P", "8471", "8471P"})
+        for (const auto& tray : trays) {
+            SCOPED_TRACE(std::string(model) + " " + tray.line);
+            const auto [status, text] =
+                Run(std::string("--model ") + model + " --page-settings " + PageList(tray.line), output);
+            EXPECT_EQ(status, 1) << text;
+            EXPECT_NE(text.find(tray.said), std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(output));
+        }
     const std::string tray3 = PageList("2 tray=InTray3\n");
-    for (const char* model : {"8840", "8840P", "8471", "8471P"}) {
-        SCOPED_TRACE(model);
-        const auto [status, text] = Run(std::string("--model ") + model + " --page-settings " + tray3, output);
-        EXPECT_EQ(status, 1) << text;
-        EXPECT_NE(text.find("pages.txt:1: tray=InTray3: This tray needs the paper feed unit, which is not installed; "
-                            "nothing was printed"),
-                  std::string::npos)
-            << text;
-        EXPECT_FALSE(fs::exists(output));
-    }
     // Configure: device option 2 (Paper Feed Unit), its third value (ZE-942, trays 3 and 4).
     AcceptSheet("--printer-properties", "page 1\nselect 1078 1\nselect 1081 2\n");
     auto [status, text] = Run("--page-settings " + tray3, output);

@@ -31,7 +31,8 @@ const std::vector<Setting> kEverything = {{kFeedUnit, 4},       {kPostInserter, 
 struct Ask {
     const char* options;
     std::vector<const char*> lines;
-    bool binder = false;  // the job also needs the perfect binder
+    bool binder = false;           // the job also needs the perfect binder
+    const char* reason = nullptr;  // what the note says is missing once the unit is taken away
 };
 
 // A unit: the settings that install it and take it away (over everything installed), and the jobs
@@ -54,8 +55,13 @@ const Unit kUnits[] = {
      {{kFeedUnit, 4}},
      {{kFeedUnit, 2}},
      {{"-o nDefaultSource=261 -o bFrontCover=1 -o nFrontCoverTray=262 -o bOHP=1 -o nOHPTray=261",
-       {"MEDIASOURCE=TRAY5", "FRONTCOVERTRAY=TRAY6", "OHPINTERLEAVETRAY=TRAY5"}},
-      {"-o bPerfectBinding=1 -o nCoverMode=3 -o nCoverTray=6", {"PBCOVERTRAY=TRAY6,"}, true}}},
+       {"MEDIASOURCE=TRAY5", "FRONTCOVERTRAY=TRAY6", "OHPINTERLEAVETRAY=TRAY5"},
+       false,
+       "This tray needs the second paper feed unit, which is not installed"},
+      {"-o bPerfectBinding=1 -o nCoverMode=3 -o nCoverTray=6",
+       {"PBCOVERTRAY=TRAY6,"},
+       true,
+       "This tray needs the second paper feed unit, which is not installed"}}},
     {"large capacity tray",
      {{kFeedUnit, 3}},
      {{kFeedUnit, 2}},
@@ -123,6 +129,10 @@ const Pair kPairs[] = {
     {"-o bCenterStapleFold=1 -o nOutBin=3", "FINISH=CENTER", "OUTBIN=STACKER1"},
     {"-o bPerfectBinding=1 -o nOutBin=2", "PERFECTBIND=ON", "OUTBIN=SUBTRAY"},
     {"-o bStaple=1 -o bFolding=1 -o nFoldingMode=16", "FOLD=HALFIN", "STAPLE=LEFTTOP1"},
+    // "Center Fold and Staple" chosen as the fold mode is centre staple and fold as the box is.
+    {"-o bFolding=1 -o nFoldingMode=3 -o bStaple=1", "FOLD=CENTERIN", "FINISH=LEFT1POINT"},
+    {"-o bFolding=1 -o nFoldingMode=3 -o bPunch=1", "FOLD=CENTERIN", "PUNCH=2"},
+    {"-o bFolding=1 -o nFoldingMode=3 -o nOutBin=3", "FOLD=CENTERIN", "OUTBIN=STACKER1"},
 };
 
 class FinishingUnitsTest : public testing_support::SandboxTest, public testing::WithParamInterface<const char*> {
@@ -131,7 +141,7 @@ protected:
     std::pair<int, std::string> Run(const std::string& options)
     {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 300 " + std::string(QELMAR_QELPRINT) +
-                                    " --sandbox " + sandbox_ + "/units --driver-dir " +
+                                    " --sandbox " + sandbox_ + "/" + printer_ + " --driver-dir " +
                                     testing_support::DriverDirectory() + " --model " + GetParam() + " --output " +
                                     Output() + " " + options + " " + Document() + " 2>&1";
         return testing_support::CommandOutput(command);
@@ -154,6 +164,16 @@ protected:
     static bool HasLine(const std::string& header, const std::string& start)
     {
         return header.find("@PJL SET " + start) != std::string::npos;
+    }
+    // Opens the printing preferences with `options` and presses OK, as a person choosing them would.
+    void Store(const std::string& options)
+    {
+        const std::filesystem::path script = std::filesystem::path(sandbox_) / "ok.txt";
+        std::ofstream(script) << "ok\n";
+        const auto [status, text] = Run("--preferences " + options + " --script " + script.string() + " --png-dir " +
+                                        sandbox_ + "/preferences");
+        ASSERT_EQ(status, 0) << text;
+        ASSERT_NE(text.find(": accepted"), std::string::npos) << text;
     }
     // Sets the device options in the printer properties and presses OK, as a person would.
     void Install(const std::vector<Setting>& settings)
@@ -178,6 +198,7 @@ protected:
         settings.insert(settings.end(), changes.begin(), changes.end());
         return settings;
     }
+    std::string printer_ = "units";  // the sandbox of the printer the commands use
 };
 
 // With a unit installed every job that asks for what it does carries its lines (on the 8840 and
@@ -197,7 +218,33 @@ TEST_P(FinishingUnitsTest, NoJobAsksForWhatAMissingUnitDoes)
                 const std::string header = JobHeader();
                 for (const char* line : ask.lines) EXPECT_EQ(HasLine(header, line), asked) << line << "\n" << text;
                 EXPECT_EQ(text.find("the printer's rules changed") == std::string::npos, asked) << text;
+                if (ask.reason && !asked && (PModel() || !ask.binder))
+                    EXPECT_NE(text.find(ask.reason), std::string::npos) << text;
             }
+        }
+    }
+}
+
+// Settings accepted in the printing preferences while a unit was installed, printed with no option
+// after the unit was taken away in the printer properties: the job asks for nothing the unit does,
+// and the command tells which stored setting the rules changed.
+TEST_P(FinishingUnitsTest, NoStoredSettingAsksForAUnitTakenAwaySince)
+{
+    int printer = 0;
+    for (const Unit& unit : kUnits) {
+        for (const Ask& ask : unit.asks) {
+            if (ask.binder && !PModel()) continue;  // no perfect binder on this model: nothing to store
+            SCOPED_TRACE(std::string(unit.name) + ": " + ask.options);
+            printer_ = "stored" + std::to_string(++printer);
+            Install(Over(unit.installed));
+            Store(ask.options);
+            Install(Over(unit.removed));
+            const auto [status, text] = Run("");
+            ASSERT_EQ(status, 0) << text;
+            const std::string header = JobHeader();
+            for (const char* line : ask.lines) EXPECT_FALSE(HasLine(header, line)) << line << "\n" << header;
+            EXPECT_NE(text.find("the printer's rules changed"), std::string::npos) << text;
+            EXPECT_NE(text.find("in the settings the job starts from"), std::string::npos) << text;
         }
     }
 }

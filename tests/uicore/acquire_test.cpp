@@ -225,7 +225,7 @@ TEST_F(AcquireTest, UsbPrinterAnswerThroughTheDeviceLibraryBecomesTheDevOption)
             const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             port->answered = testing_support::AnswerUsbStatusRequest(
                 port->sandbox, job,
-                "[PrinterStatus]\r\nMODEL=8471\r\nPUNCHKIT=TW-817(4H)\r\nTRAY1PAPERSIZE=A4\r\n"
+                "[PrinterStatus]\r\nMODEL=8471P\r\nPUNCHKIT=TW-817(4H)\r\nTRAY1PAPERSIZE=A4\r\n"
                 "TRAY1PAPERDIRECTION=SEF\r\nTRAY1PAPERTYPE=THICK\r\n");
         },
         &port);

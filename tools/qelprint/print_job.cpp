@@ -223,14 +223,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     }
     // Read before the rules pass, whose OK stores the method its sheet shows in the job's view.
     const int unlistedMethod = UnlistedStoredOutputMethod(options);
-    // Settings no option changed are the printer's own or those the preferences' OK passed through
-    // the rules: they print as they are. An output method or box the options give is stored where
-    // the sheet of the rules pass and the job's start take the user's output settings from; like
-    // the credentials the rules pass enters, it stays in the job's view.
-    if (!HasDefaultDocumentSettings(options)) {
-        StoreGivenOutputSettings(options, devmode);
-        if (!ApplyPrinterRules(options, devmode, error)) return false;
-    }
+    // Every job passes the printer's rules, a plain print too: the units installed may have changed
+    // since the printing preferences' OK passed the settings. An output method or box the options
+    // give is stored where the sheet of the rules pass and the job's start take the user's output
+    // settings from; like the credentials the rules pass enters, it stays in the job's view.
+    StoreGivenOutputSettings(options, devmode);
+    if (!ApplyPrinterRules(options, devmode, error)) return false;
     if (unlistedMethod >= 0) {
         const std::string used = std::to_string(reinterpret_cast<const DModeBlock*>(devmode.data())->oem.nOutputMethod);
         std::fprintf(stderr,

@@ -159,7 +159,7 @@ std::string BoxMissing(const OEMDEV& stored)
 // sheet and its "-o" key, with the reason of the rule that changed it; a change no rule noted names
 // the other options given that it cannot go with. Settings no option gave (the printing
 // preferences' own, those that follow the given ones, the credentials the dialogs enter) are
-// not told: no choice of this command's is overruled there.
+// not told, but for one a rule changed because the printer lacks the unit it needs.
 bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, std::string& error)
 {
     // Without the library that holds the rules the pass below changes nothing and tells nothing:
@@ -171,7 +171,10 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     const std::vector<GivenSetting> given = GivenSettings(options);
     for (const SettingChange& change : changes) {
-        if (!FindGiven(given, change.key)) continue;
+        // A setting no option gave is told when the printer lacks the unit it needs: the settings
+        // the job starts from ask for what the printer no longer has.
+        const bool stored = !FindGiven(given, change.key);
+        if (stored && !change.forUnits) continue;
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
@@ -188,9 +191,9 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
             why = others.empty() ? "the model does not allow it"
                                  : "it cannot go with the other options given (" + others + ")";
         }
-        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s: %s\n", setting.c_str(),
+        std::fprintf(stderr, "qelprint: the printer's rules changed %s from %s to %s%s: %s\n", setting.c_str(),
                      ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
-                     why.c_str());
+                     stored ? " in the settings the job starts from" : "", why.c_str());
     }
     return true;
 }
@@ -302,6 +305,8 @@ std::string FormRecordingProblem(const JobOptions& options, const std::vector<BY
 
 namespace {
 
+constexpr LONG kPostInserterTray1 = 1001, kPostInserterTray2 = 1002;  // per-page paper sources
+
 // The document's staple position a per-page staple stands for (the staple ids 257 to 266 give the
 // positions 1, 2, 3, 4, 3, 4, 5, 6, 7, 8); 0 for none.
 BYTE StapleModeOf(SHORT staple)
@@ -349,6 +354,15 @@ bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devm
                     RulesRefusal(options, devmode, {{"nDefaultSource", std::to_string(tray)}}, error);
                 !refusal.empty())
                 why = "tray=" + std::string(documentTray->key) + ": " + refusal;
+        // The post inserter's trays feed no document; the rules take them as they take the
+        // inserter's front cover.
+        if (const char* inserterTray = tray == kPostInserterTray1   ? "PITray1"
+                                       : tray == kPostInserterTray2 ? "PITray2"
+                                                                    : nullptr;
+            why.empty() && error.empty() && inserterTray && traysTried.insert(tray).second)
+            if (const std::string refusal = RulesRefusal(options, devmode, {{"CoverMFP.bPIFCover", "1"}}, error);
+                !refusal.empty())
+                why = "tray=" + std::string(inserterTray) + ": " + refusal;
         const BYTE mode = StapleModeOf(entry.nStaple);
         if (why.empty() && error.empty() && mode != 0 && staplesTried.insert(entry.nStaple).second)
             if (const std::string refusal =

@@ -908,20 +908,6 @@ bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode)
     return true;
 }
 
-bool HasDefaultDocumentSettings(const JobOptions& options)
-{
-    const JobOptions d;
-    const JobOptions::Given& g = options.given;
-    if (g.paper || g.copies || g.collate || g.duplex || g.orientation || g.color || g.pagesPerSheet || g.poster ||
-        g.booklet || !options.pageSettingsFile.empty())
-        return false;
-    return options.paper == d.paper && options.copies == d.copies && options.collate == d.collate &&
-           options.duplex == d.duplex && options.orientation == d.orientation && options.color == d.color &&
-           options.pagesPerSheet == d.pagesPerSheet && options.poster == d.poster && options.booklet == d.booklet &&
-           options.overlay == d.overlay && options.settings.empty() && !options.securePrint.given &&
-           !options.department.given && !options.user.given;
-}
-
 void StoreGivenOutputSettings(const JobOptions& options, const std::vector<BYTE>& devmode)
 {
     const bool given = std::any_of(std::begin(kOutputSettings), std::end(kOutputSettings),
@@ -1042,6 +1028,7 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
             std::istringstream causes(wstr::ToUtf8(noted->second.causes));
             for (std::string cause; std::getline(causes, cause, ',');)
                 if (!cause.empty()) change.causes.push_back(cause);
+            change.forUnits = !noted->second.units.empty();
         }
         changes.push_back(change);
     }

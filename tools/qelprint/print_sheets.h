@@ -79,6 +79,7 @@ struct SettingChange {
     bool noted = false;  // a rule noted the change; `label` and `reason` are its (either may be empty)
     std::string label, reason;
     std::vector<std::string> causes;  // keys of the settings the change follows
+    bool forUnits = false;            // the rule asks only what the printer has installed
 };
 bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std::vector<SettingChange>& changes,
                      std::string& error);
@@ -98,10 +99,6 @@ bool EnterCredentials(HWND dialog, const JobOptions& options, bool asked, std::s
 // The DEVMODE last accepted in the printing preferences of the model's printer; false when the
 // sandbox holds none that this driver still takes.
 bool LoadSheetSettings(const JobOptions& options, std::vector<BYTE>& devmode);
-
-// True when `options` give none of the document settings (no option given, every value at its
-// default): the print then uses the settings kept from the printing preferences as they are.
-bool HasDefaultDocumentSettings(const JobOptions& options);
 
 // The driver keeps the output method, box file name and box number for the user of a printer,
 // beside the document settings: a sheet opens showing the stored ones and stores its own at OK,

@@ -143,7 +143,12 @@ struct DecisionFeature {
     std::initializer_list<DecisionRow> rows;
 };
 const DecisionFeature kDecisions[] = {
-    {"OpMachine", {{1, 0, 0, "OpMachine1"}, {2, 0, 0, "OpMachine1"}, {3, 0, 0, "OpMachine2"}, {4, 0, 0, "OpMachine2"}}},
+    // Each model its own engine: the 8840 and 8471 (models 2 and 4) take no perfect binder.
+    {"OpMachine",
+     {{1, 0, 0, "OpMachine1"},
+      {2, 0, 0, "OpMachine1NoBinder"},
+      {3, 0, 0, "OpMachine2"},
+      {4, 0, 0, "OpMachine2NoBinder"}}},
     {"OpInTrayUnit",
      {{0, 6, 0, "OpInTrayUnit4"},
       {0, 5, 0, "OpInTrayUnit3"},

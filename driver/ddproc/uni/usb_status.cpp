@@ -30,7 +30,11 @@ struct UsbOptionFeature {
     int count;
 };
 
-constexpr UsbOptionRow kMachine[] = {{{{"MODEL", "8840"}}, 1, "OpMachine1"}, {{{"MODEL", "8471"}}, 1, "OpMachine2"}};
+// Each model its own engine: the 8840 and 8471 take no perfect binder, the 8840P and 8471P do.
+constexpr UsbOptionRow kMachine[] = {{{{"MODEL", "8840P"}}, 1, "OpMachine1"},
+                                     {{{"MODEL", "8840"}}, 1, "OpMachine1NoBinder"},
+                                     {{{"MODEL", "8471P"}}, 1, "OpMachine2"},
+                                     {{{"MODEL", "8471"}}, 1, "OpMachine2NoBinder"}};
 constexpr UsbOptionRow kInTrayUnit[] = {{{{"PFUNIT", "ZE-941"}}, 1, "OpInTrayUnit1"},
                                         {{{"PFUNIT", "ZE-942"}}, 1, "OpInTrayUnit2"},
                                         {{{"PFUNIT", "ZE-942x2"}}, 1, "OpInTrayUnit4"},
@@ -145,7 +149,7 @@ constexpr MediaTypeRow kMediaTypes[] = {
     {"TRANSPARENCY", nullptr, nullptr, "OHP"},
 };
 
-constexpr const char* kSupportedModels[] = {"8840", "8471"};
+constexpr const char* kSupportedModels[] = {"8840P", "8840", "8471P", "8471"};
 
 // The value of the first entry keyed exactly `key`; nullptr when there is none.
 const char* Value(const UsbPrinterStatus* status, string_view key)

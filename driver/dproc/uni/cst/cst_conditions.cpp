@@ -57,6 +57,10 @@ bool UserPaperSelectionHolds(const FeatureControlRow& row)
 
 }  // namespace
 
+namespace {
+constexpr WORD kPerPageValueControl = 1610;  // the value combo of the per-page dialog
+}  // namespace
+
 CstEvalState& Cst_State() { return Cst_Engine().eval; }
 
 bool Cst_IsMediaFeature(const WCHAR* feature)
@@ -536,6 +540,12 @@ int Cst_EvalRuleConditions(HWND dialog, WORD changed, int ruleIndex, int conditi
                         if (entryChange && IsPerPageMediaFeature(feature) && Cst_FindRowByFeature(feature) != 0xFFFF)
                             concerned = true;
                     }
+                }
+                // A value chosen for the per-page entry being edited changes that entry: a rule on
+                // any of the entry's columns is concerned.
+                for (int c = 0; c < conditionCount && changed == kPerPageValueControl && !concerned; ++c) {
+                    const int conditionRow = binding && c < binding->conditionCount ? binding->conditionRows[c] : -1;
+                    concerned = conditionRow >= 0 && table[conditionRow].kind == kKindPerPageColumn;
                 }
                 if (!concerned) return kEvalNotConcerned;
             }

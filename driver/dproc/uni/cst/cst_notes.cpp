@@ -3,8 +3,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cst/cst_conditions.h"
+#include "cst/cst_control_table.h"
+#include "cst/cst_rule_binding.h"
 #include "oemdev_table.h"
 #include "proc/proc_state.h"
 #include "proc/proc_texts.h"
@@ -51,7 +55,46 @@ std::u16string ReasonOf(const ConstraintRule& rule)
     return {};
 }
 
+// The device options rule `rule` asks about, separated by commas, when its conditions ask about
+// nothing but device options and the value of its own target (the changed row `target`); empty
+// otherwise.
+std::u16string UnitsOf(int rule, const FeatureControlRow& target)
+{
+    const FeatureControlRow* table = Cst_ControlTable();
+    const RuleBinding* binding = Cst_RuleBinding(rule);
+    if (!table || !binding) return {};
+    std::u16string units;
+    for (int c = 0; c < binding->conditionCount; ++c) {
+        const int row = Cst_ConditionRow(rule, c);
+        if (row < 0) return {};
+        if (&table[row] == &target) continue;
+        if (!table[row].deviceOptionRow) return {};
+        const std::u16string key(table[row].feature, std::char_traits<char16_t>::length(table[row].feature));
+        if ((u"," + units + u",").find(u"," + key + u",") == std::u16string::npos)
+            units += (units.empty() ? u"" : u",") + key;
+    }
+    return units;
+}
+
+// The notes written since the last Cst_TakeNotes.
+std::vector<RulesNote>& KeptNotes()
+{
+    static std::vector<RulesNote> notes;
+    return notes;
+}
+
+void Write(const RulesNote& note)
+{
+    constexpr size_t kKept = 64;
+    std::vector<RulesNote>& kept = KeptNotes();
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.push_back(note);
+    OutputDebugStringW(Rules_FormatNote(note).c_str());
+}
+
 }  // namespace
+
+std::vector<RulesNote> Cst_TakeNotes() { return std::exchange(KeptNotes(), {}); }
 
 void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
 {
@@ -69,7 +112,8 @@ void Cst_NoteForcedChange(const FeatureControlRow& row, int rule)
         note.label = Ui_SettingLabel(feature);
     }
     note.reason = ReasonOf(Cst_Rules()[rule]);
-    OutputDebugStringW(Rules_FormatNote(note).c_str());
+    note.units = UnitsOf(rule, row);
+    Write(note);
 }
 
 void Cst_NoteAdjustment(const OEMDEV* record, const void* field, LPCSTR labelKey, const std::u16string& reason,
@@ -81,5 +125,5 @@ void Cst_NoteAdjustment(const OEMDEV* record, const void* field, LPCSTR labelKey
     note.label = Ui_SettingLabel(labelKey);
     note.reason = reason;
     note.causes = causes;
-    OutputDebugStringW(Rules_FormatNote(note).c_str());
+    Write(note);
 }

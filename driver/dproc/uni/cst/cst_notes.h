@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cst/cst_records.h"
 #include "oemdev.h"
+#include "rules_note.h"
 
 // Notes that rule `rule` changed the setting of `row`. Nothing is written for a row whose field
 // is not a field of the sheet's document settings. The reason is the rule's message (the
@@ -19,3 +21,7 @@ void Cst_NoteForcedChange(const FeatureControlRow& row, int rule);
 // commas. Nothing is written for a field outside the record.
 void Cst_NoteAdjustment(const OEMDEV* record, const void* field, LPCSTR labelKey, const std::u16string& reason,
                         const std::u16string& causes);
+
+// The notes written since the last call, oldest first (at most the last 64); the record of them is
+// emptied. A dialog that applies settings of its own (an Easy Set) reads what the rules changed.
+std::vector<RulesNote> Cst_TakeNotes();

@@ -3,7 +3,9 @@
 // unavailable marks, stop icons and hints for the dialog.
 #include "cst/cst_pass.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cst/cst_conditions.h"
@@ -268,6 +270,40 @@ int RefuseUnavailableChange(HWND dialog, WORD controlId, BOOL printerSheet, Scra
     return 0;
 }
 
+// A value chosen for the per-page entry being edited that the per-page rules would change back (a
+// tray, staple or punch whose unit the printer lacks) is refused with the rules' reasons, as a
+// document setting the printer cannot take is refused: kConstraintWarned, or 0 when no rule fired.
+int RefusePerPageValue(BOOL printerSheet, Scratch& scratch)
+{
+    FeatureControlRow* table = Cst_ControlTable();
+    std::u16string text;
+    std::vector<LONG> shown;
+    ForEachRule(kRulePerPage, [&](int r, const ConstraintRule& rule) {
+        const int target = Cst_RuleTargetRow(printerSheet, r);
+        if (!scratch.fired[r] || target < 0 || table[target].kind != kKindPerPageColumn) return;
+        scratch.fired[r] = 0;
+        table[target].pendingValue = -1;
+        for (int a = 0; a < rule.actionCount; ++a) {
+            const LONG message = rule.actions[a].value;
+            if (rule.actions[a].code != kActionPerPageMessage ||
+                std::find(shown.begin(), shown.end(), message) != shown.end())
+                continue;
+            shown.push_back(message);
+            WCHAR line[kMessageChars] = {};
+            Ui_GetMessageText(MessageTable::Change, message, line, kMessageChars);
+            text += (text.empty() ? u"" : u"\n") + std::u16string(line);
+        }
+    });
+    if (shown.empty()) return 0;
+    std::vector<WCHAR> warning(text.begin(), text.end());
+    warning.push_back(0);
+    Cst_ConvertNewlineEscapes(warning.data());
+    WCHAR caption[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);
+    MessageBoxW(GetActiveWindow(), warning.data(), caption, MB_OK | MB_ICONWARNING);
+    return kConstraintWarned;
+}
+
 // Leaving an edited per-page entry that the checks corrected: the user keeps the correction
 // (kConstraintEntryYes, the pending values stored) or not (kConstraintEntryNo); `result` else.
 int SettleLeftPerPageEntry(HWND dialog, WORD controlId, BOOL printerSheet, int result)
@@ -411,6 +447,8 @@ int RunPass(HWND dialog, WORD controlId, BOOL printerSheet, BOOL changed, BOOL d
     const BOOL needsQuestion =
         Cst_EvalRestrictionRules(dialog, controlId, printerSheet, scratch.fired.data(), scratch.question.data(),
                                  kConstraintTextChars, displayConstMsg, changed);
+    if (changed && controlId == kPerPageValueControl && Cst_DialogHas(dialog, kPerPageEntryList))
+        if (const int refused = RefusePerPageValue(printerSheet, scratch)) return refused;
     std::vector<Correction> corrections;
     BOOL hasCorrections = FALSE;
     BOOL needsQuestion2 = FALSE;

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "auth/auth_options.h"
 #include "auth/auth_settings.h"
 #include "auth/dvcx_connection.h"
+#include "cst/cst_notes.h"
+#include "cst/cst_pass.h"
 #include "devmode/user_registry.h"
 #include "port_address.h"
 #include "easyset/easyset_lists.h"
@@ -252,20 +255,51 @@ void RefetchDeviceLists(HWND page, const PageContext* context)
     if (wanted.resultBits & 2) Ui_SetWorkAreaField<LONG>(context, sc::kWorkAreaOverlayListReceived, 1);
 }
 
+// Tells what the printer's rules changed of the Easy Set `name` just applied (`notes`), each
+// setting by its name on the sheet with the rule's reason, and marks the settings as no Easy Set.
+void TellSetChanges(HWND page, const PageContext* context, const std::u16string& name,
+                    const std::vector<RulesNote>& notes)
+{
+    if (notes.empty()) return;
+    constexpr int kSetChanged = 332;  // "The printer cannot take every setting of the Easy Set "%s": ..."
+    WCHAR format[kMessageChars] = {}, caption[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::Message, kSetChanged, format, kMessageChars);
+    Ui_GetMessageText(MessageTable::Constraint, 0, caption, kMessageChars);
+    std::u16string text(format);
+    if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, name);
+    std::vector<std::u16string> told;
+    for (const RulesNote& note : notes) {
+        std::u16string line = (note.label.empty() ? note.key : note.label) + (note.reason.empty() ? u"" : u": ");
+        line += note.reason;
+        if (std::find(told.begin(), told.end(), line) != told.end()) continue;
+        told.push_back(line);
+        text += u"\n" + line;
+    }
+    MessageBoxW(page, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+    Es_MarkSettingsUntitled(page, Mdl_GetOEMDev(context));
+}
+
 void OnSetSelected(HWND page, const PageContext* context, EasySetList* list)
 {
     const int index = static_cast<int>(SendDlgItemMessageW(page, kEasySetCombo, CB_GETCURSEL, 0, 0));
     list->current = RecordAt(list, index);
+    const std::u16string name = list->current ? std::u16string(wstr::View(list->current->header.name)) : u"";
     if (list->current) {
         Es_ApplySet(list->current, context);
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     }
     RefetchDeviceLists(page, context);
+    // The set passes the printer's rules: a setting the printer can no longer take (a unit taken
+    // away since the set was saved) is changed, and the person is told.
+    Cst_TakeNotes();
+    if (!name.empty()) DoConstraints(0, page, Page_Tooltip(page), 0, -1);
+    const std::vector<RulesNote> notes = Cst_TakeNotes();
     // The page shows the settings as they are now.
     PSHNOTIFY notify{};
     notify.hdr.code = PSN_SETACTIVE;
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
     InvalidateRect(page, nullptr, TRUE);
+    TellSetChanges(page, context, name, notes);
 }
 
 void DestroyList(const PageContext* context)

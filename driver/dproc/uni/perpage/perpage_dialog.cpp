@@ -54,6 +54,8 @@ constexpr LONG kInsertPageMin = 1, kInsertPageMax = 20;
 constexpr LONG kNoEntryPaperKind = 10;
 constexpr LONG kDocumentTray = 0x7FFF;                   // an entry fed from the document's own tray
 constexpr int kSettingKinds[] = {1, 6, 2, 10, 3, 4, 5};  // the order of the setting lines
+constexpr LONG kPrintTypeKind = 1;
+constexpr int kDeleteEntryQuestion = 331;  // "Per-page setting for page %s", under "Confirm Deletion"
 
 // clang-format off
 const DWORD kHelpIds[] = {
@@ -230,7 +232,7 @@ std::u16string DocumentCellText(LONG kind)
     if (!d || !model) return u"";
     std::u16string name;
     switch (kind) {
-    case 1: return ModelItemName(model->DoubleSidesTable, d->nDuplex);
+    case kPrintTypeKind: return ModelItemName(model->DoubleSidesTable, d->nDuplex);
     case 2: return ModelItemName(model->InTrayTable, d->nDefaultSource);
     case 3:
         if (d->bStaple) return ModelItemName(model->StapleTable, d->nStapleMode);
@@ -984,7 +986,12 @@ void AddEntry()
 
 void DeleteEntry()
 {
-    if (!EntryAt(g.row)) return;
+    const ISPerPage* entry = EntryAt(g.row);
+    if (!entry) return;
+    // Asked first, as the dialogs' other Delete buttons ask, naming the entry by its pages.
+    const std::u16string pages = Text(entry->szPageNumber, std::size(entry->szPageNumber));
+    if (Ui_MsgBoxStr(g.dialog, 5, 6, kDeleteEntryQuestion, MB_YESNO | MB_ICONQUESTION, pages.c_str(), nullptr) != IDYES)
+        return;
     Renumber();
     Mdl_DeleteInterSheetPage(List(), g.row - 1);
     Renumber();
@@ -1418,8 +1425,9 @@ void DrawPreview(const DRAWITEMSTRUCT* item)
         const OEMDEV view = e ? EntryView(*document, w) : *document;
         const int full = e && (w.nPrintType == 0 || w.nPrintType == 4) ? 0 : 1;
         Ui_DrawPaperPreview(&view, dc, &r, g.context, full);
+        // The start and end rows show the document's print type, as their line in the list does.
         lines.push_back(e ? Text(texts.perPagePageNumber, 48) + Text(w.szPageNumber, 33)
-                          : Text(texts.perPagePrintType, 48));
+                          : Text(texts.perPagePrintType, 48) + DocumentCellText(kPrintTypeKind));
     }
     LOGFONTW font{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
