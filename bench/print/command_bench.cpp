@@ -1,7 +1,8 @@
 // The print command as a person runs it, one process a run: pages per second of the benchmark
 // page set (20 and 200 pages, fixed costs included; 20 also with a setting given), the fixed cost
-// of a blank one-page job (with the settings' defaults, and with one setting given) and of
-// --list-libraries, and a run that only prints the usage (the process's own start and end).
+// of a blank one-page job (with the settings' defaults, with one setting given, and in a sandbox
+// whose registry holds 300 MB of values of another program) and of --list-libraries, and a run
+// that only prints the usage (the process's own start and end).
 // QELMAR_BENCH_QELPRINT and QELMAR_BENCH_DRIVER_DIR (environment variables) name another build's
 // command and driver directory to measure side by side with this one (with LD_LIBRARY_PATH
 // naming its platform library).
@@ -9,9 +10,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +46,10 @@ std::vector<std::string> Setup()
             kScratch + "/sandbox-" + std::to_string(std::hash<std::string>{}(Command() + driverDir))};
 }
 
-// The processor time (user and system) of the runs since the last take, in milliseconds.
+// The processor time (user and system) of the runs since the last take, in milliseconds, and the
+// most memory one of them held at once, in kilobytes.
 double g_processorMilliseconds = 0;
+long g_peakKilobytes = 0;
 
 // Runs the command with `args` (output to /dev/null); its exit status, -1 if it did not run.
 int Run(const std::vector<std::string>& args)
@@ -67,6 +72,7 @@ int Run(const std::vector<std::string>& args)
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
     const auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     g_processorMilliseconds += milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    g_peakKilobytes = std::max(g_peakKilobytes, usage.ru_maxrss);
     return WEXITSTATUS(status);
 }
 
@@ -94,14 +100,21 @@ std::string BlankPage()
 
 // Times `args` once a benchmark iteration, after one run that installs the printer. Beside the
 // elapsed time, the processor time a run spent (cpu_ms, user and system), the steadier figure on
-// a machine that other work shares.
-void Runs(benchmark::State& state, const std::vector<std::string>& args, int expectedStatus, int pages)
+// a machine that other work shares, and the most memory a run held (peak_mb). `prepare` runs
+// between the install and the timed runs.
+void Runs(benchmark::State& state, const std::vector<std::string>& args, int expectedStatus, int pages,
+          const std::function<bool()>& prepare = {})
 {
     if (Run(args) != expectedStatus) {
         state.SkipWithError(("the command failed: " + Command()).c_str());
         return;
     }
+    if (prepare && !prepare()) {
+        state.SkipWithError("the sandbox could not be prepared");
+        return;
+    }
     g_processorMilliseconds = 0;
+    g_peakKilobytes = 0;
     for (auto _ : state) {
         if (Run(args) != expectedStatus) {
             state.SkipWithError("the command failed");
@@ -109,6 +122,7 @@ void Runs(benchmark::State& state, const std::vector<std::string>& args, int exp
         }
     }
     state.counters["cpu_ms"] = benchmark::Counter(g_processorMilliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["peak_mb"] = static_cast<double>(g_peakKilobytes) / 1024.0;
     if (pages > 0)
         state.counters["pages_per_second"] = benchmark::Counter(
             static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -158,6 +172,40 @@ void BM_CommandBlankPageWithSetting(benchmark::State& state)
     Runs(state, args, 0, 0);
 }
 BENCHMARK(BM_CommandBlankPageWithSetting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fills the sandbox's registry with `megabytes` of values under a key of another program (once: a
+// sandbox that has them keeps them), as a machine's registry holds far more than the printer's.
+bool AddLargeRegistry(const std::string& sandbox, int megabytes)
+{
+    sqlite3* db = nullptr;
+    bool done =
+        sqlite3_open_v2((sandbox + "/state/state.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const auto exec = [&](const std::string& sql) {
+        done = done && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    sqlite3_busy_timeout(db, 10000);
+    // "Bulk" (UTF-16LE) below the machine hive's root, and its values "V<n>" of 64 KB each.
+    exec("BEGIN IMMEDIATE");
+    exec("INSERT OR IGNORE INTO reg_keys(parent, name, folded, written, session) SELECT id, x'420075006c006b00', "
+         "x'00620075006c006b', 0, 0 FROM reg_keys WHERE parent = 0 AND session = 0 LIMIT 1");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(megabytes * 16) +
+         ") INSERT OR IGNORE INTO reg_values(key, folded, seq, name, type, data) SELECT (SELECT id FROM reg_keys "
+         "WHERE folded = x'00620075006c006b'), CAST(i AS BLOB), i, CAST(i AS BLOB), 3, zeroblob(65536) FROM n");
+    exec("COMMIT");
+    sqlite3_close(db);
+    return done;
+}
+
+// The blank page in a sandbox whose registry holds 300 MB of another program's values: what a
+// print costs beside a large registry it does not read.
+void BM_CommandBlankPageLargeRegistry(benchmark::State& state)
+{
+    std::filesystem::create_directories(kScratch);
+    std::vector<std::string> args = PrintArgs(BlankPage());
+    args[3] += "-large";
+    Runs(state, args, 0, 0, [&] { return AddLargeRegistry(args[3], 300); });
+}
+BENCHMARK(BM_CommandBlankPageLargeRegistry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CommandListLibraries(benchmark::State& state)
 {

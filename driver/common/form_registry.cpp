@@ -21,16 +21,26 @@ bool WriteNumber(HKEY key, const char16_t* name, DWORD number)
 
 std::u16string Frm_ValueName(DWORD number) { return u"Form" + wstr::FromAscii(std::to_string(number)); }
 
-std::u16string Frm_ReadPath(HKEY key, DWORD number)
+namespace {
+
+// The text registered as form `number` when it is a text of at most `bytes` bytes; empty otherwise.
+std::u16string ReadEntry(HKEY key, DWORD number, DWORD bytes)
 {
-    WCHAR value[kPathBytes / 2 + 1] = {};
-    DWORD type = 0, size = kPathBytes;
-    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-            ERROR_SUCCESS ||
+    std::u16string value(bytes / 2 + 1, u'\0');
+    DWORD type = 0, size = bytes;
+    if (RegQueryValueExW(key, Frm_ValueName(number).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                         &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return {};
-    return std::u16string(wstr::View(value));
+    return std::u16string(wstr::View(value.c_str()));
 }
+
+// The longest entry a list keeps when it is written again (a longer one is cut there).
+constexpr DWORD kEntryBytes = 1040;
+
+}  // namespace
+
+std::u16string Frm_ReadPath(HKEY key, DWORD number) { return ReadEntry(key, number, kPathBytes); }
 
 LONG Frm_ReadCount(HKEY key, DWORD* count)
 {
@@ -104,6 +114,48 @@ DWORD Frm_RegisterPath(HKEY key, const std::u16string& path)
         return number != 0;
     });
     return registered ? number : 0;
+}
+
+bool Frm_SaveList(HKEY joined, const std::vector<std::u16string>& list,
+                  const std::vector<std::u16string>& registeredAtOpen)
+{
+    DWORD old = 0;
+    Frm_ReadCount(joined, &old);
+    // The form such a job records into is found by its number, which follows the entry.
+    struct Added {
+        DWORD number;
+        std::u16string path;
+    };
+    std::vector<Added> added;
+    auto among = [](const std::vector<std::u16string>& paths, std::u16string_view path) {
+        return std::any_of(paths.begin(), paths.end(), [&](const std::u16string& p) { return wstr::EqualI(p, path); });
+    };
+    // One the list holds already (it was read after the form was registered) is not written twice.
+    for (DWORD n = 1; n <= old && n <= kNumberMax; ++n) {
+        std::u16string path = ReadEntry(joined, n, kEntryBytes);
+        if (!path.empty() && !among(registeredAtOpen, path) && !among(list, path))
+            added.push_back({n, std::move(path)});
+    }
+    DWORD count = 0;
+    for (const std::u16string& path : list)
+        if (!Frm_WriteEntry(joined, ++count, path)) return false;
+    DWORD lastAccessed = 0, type = 0, size = sizeof lastAccessed;
+    const bool hasLast = RegQueryValueExW(joined, u"FormLastAccessed", nullptr, &type,
+                                          reinterpret_cast<BYTE*>(&lastAccessed), &size) == ERROR_SUCCESS &&
+                         type == REG_DWORD;
+    for (const Added& form : added) {
+        if (!Frm_WriteEntry(joined, ++count, form.path)) return false;
+        if (hasLast && lastAccessed == form.number && count != form.number)
+            WriteNumber(joined, u"FormLastAccessed", count);
+    }
+    return Frm_FinishList(joined, count, old);
+}
+
+bool Frm_IsListValue(std::u16string_view name)
+{
+    if (wstr::EqualI(name, u"FormCount") || wstr::EqualI(name, u"FormLastAccessed")) return true;
+    if (name.size() <= 4 || !wstr::EqualI(name.substr(0, 4), u"Form")) return false;
+    return std::all_of(name.begin() + 4, name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 bool Frm_UnregisterPath(HKEY key, DWORD number, const std::u16string& path, bool hadCount)

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "win/advapi32.h"
 #include "win/types.h"
@@ -36,6 +38,15 @@ bool Frm_ChangeInTransaction(HKEY key, const std::function<bool(HKEY key)>& chan
 DWORD Frm_RegisterPath(HKEY key, const std::u16string& path);
 // The same, inside a transaction the caller runs (Frm_ChangeInTransaction); 0 when a write fails.
 DWORD Frm_RegisterPathIn(HKEY joined, const std::u16string& path);
+// Writes `list` as the registered forms, followed by the forms registered since
+// `registeredAtOpen` was read (by a job recording one meanwhile), so that writing a list never
+// unregisters a form no one removed; "FormLastAccessed" follows such a form to its new number.
+// Call it inside Frm_ChangeInTransaction. False when a write fails.
+bool Frm_SaveList(HKEY joined, const std::vector<std::u16string>& list,
+                  const std::vector<std::u16string>& registeredAtOpen);
+// Whether `name` is one of the values the list of forms is kept in: "FormCount",
+// "FormLastAccessed" and the numbered "Form%d" (letter case ignored).
+bool Frm_IsListValue(std::u16string_view name);
 // Takes back the registration of `path` as form `number` that a job made (true when there is none
 // to take back): the value goes, and "FormCount" goes one down when it was the last form (it is
 // removed again when it goes to 0 and the user had no count before, `hadCount` false). A later

@@ -8,9 +8,10 @@
 // using the sandbox see it at their next call; calls made while the thread holds a kernel
 // transaction (ktmw32.h) run inside it instead, and a key opened in one works only while it is
 // active. Volatile keys belong to this process's connection and go with it. In a view of the
-// process's own (BeginPrivateRegistry) the calls work on the connection's own copy of the tables,
-// and, in a view that may be published, each change is noted there too, so that the changes can be
-// made again in the shared tables when it is.
+// process's own (BeginPrivateRegistry) the calls keep what they change in the connection's own
+// tables and read those over the shared tables as they are now; in a view that may be published,
+// each change is noted there too, so that the changes can be made again in the shared tables when
+// it is.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,20 @@ std::string Folded(std::u16string_view name)
 
 // ---- Rows of the database ----
 
+// Keys made in the process's own view are numbered from here; the shared ones stay below.
+constexpr int64_t kViewKeyBase = int64_t{1} << 52;
+
+bool InView() { return state::OwnRegistryTables(); }
+bool IsViewKey(int64_t id) { return id >= kViewKeyBase; }
+
+// A shared key the process's own view removed.
+bool RemovedInView(int64_t id)
+{
+    Statement find("SELECT 1 FROM reg_view_removed WHERE id = ?");
+    find.Bind(1, id);
+    return find.Step();
+}
+
 struct Value {
     std::u16string name;
     DWORD type = 0;
@@ -117,11 +132,9 @@ struct Value {
 };
 
 // Rows looked up in reading transactions, kept while the database's data version holds (no
-// change by this process or another since): one driver call opens the same keys and reads the
-// same values many times over. In the process's own view nobody else changes the tables, and each
-// change made here is made in the cache too (AddChild, WriteValue, RemoveValue, RemoveKey), so
-// there the rows stay, in writing transactions as well, until a change is undone. Used only under
-// the state lock, which every call here holds.
+// change by this process or another since, in the process's own view included): one driver call
+// opens the same keys and reads the same values many times over. Used only under the state lock,
+// which every call here holds.
 struct ReadCache {
     uint64_t version = 0;
     std::unordered_map<std::string, int64_t> children;             // parent id, folded name -> key id (0: none)
@@ -147,8 +160,7 @@ constexpr size_t kCacheEntriesMax = 4096;
 ReadCache* UsableCache()
 {
     static ReadCache* cache = new ReadCache;
-    const uint64_t epoch = state::OwnRegistryEpoch();
-    const uint64_t version = epoch != 0 ? epoch : state::RegistryVersion();
+    const uint64_t version = state::RegistryVersion();
     if (version == 0) return nullptr;
     if (version != cache->version || cache->children.size() > kCacheEntriesMax ||
         cache->values.size() > kCacheEntriesMax || cache->keys.size() > kCacheEntriesMax ||
@@ -180,19 +192,37 @@ int64_t FindChild(int64_t parent, std::u16string_view name)
     const std::string& cacheKey = CacheKey(parent, name);
     if (cache)
         if (auto found = cache->children.find(cacheKey); found != cache->children.end()) return found->second;
-    // The session is filtered on the index's rows ("+"), not looked up through it: a lookup with
-    // IN would build a temporary table (and its page cache) at every call.
-    Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND +session IN (0, ?)");
-    find.Bind(1, parent).Bind(2, FoldedOf(cacheKey)).Bind(3, state::SessionId());
-    const int64_t id = find.Step() ? find.Int(0) : 0;
-    if (cache && !find.Failed()) cache->children.emplace(cacheKey, id);
+    int64_t id = 0;
+    bool failed = false;
+    const bool inView = InView();
+    if (inView) {
+        // A key the view made is found first: its changes are there.
+        Statement own("SELECT id FROM reg_view_keys WHERE parent = ? AND folded = ?");
+        own.Bind(1, parent).Bind(2, FoldedOf(cacheKey));
+        if (own.Step()) id = own.Int(0);
+        failed = own.Failed();
+    }
+    if (id == 0 && !failed && !IsViewKey(parent)) {
+        // The session is filtered on the index's rows ("+"), not looked up through it: a lookup with
+        // IN would build a temporary table (and its page cache) at every call.
+        Statement find("SELECT id FROM reg_keys WHERE parent = ? AND folded = ? AND +session IN (0, ?)");
+        find.Bind(1, parent).Bind(2, FoldedOf(cacheKey)).Bind(3, state::SessionId());
+        id = find.Step() ? find.Int(0) : 0;
+        failed = find.Failed();
+        if (id != 0 && inView && RemovedInView(id)) id = 0;
+    }
+    if (cache && !failed) cache->children.emplace(cacheKey, id);
     return id;
 }
 
 // Makes a key; 0 when the database refused.
 int64_t AddChild(int64_t parent, std::u16string_view name, bool isVolatile)
 {
-    Statement add("INSERT INTO reg_keys(parent, name, folded, written, session) VALUES (?, ?, ?, ?, ?) RETURNING id");
+    Statement add(InView() ? "INSERT INTO reg_view_keys(id, parent, name, folded, written, session) VALUES ("
+                             "(SELECT MAX(COALESCE(MAX(id), 0), 4503599627370495) + 1 FROM reg_view_keys), "
+                             "?, ?, ?, ?, ?) RETURNING id"
+                           : "INSERT INTO reg_keys(parent, name, folded, written, session) VALUES (?, ?, ?, ?, ?) "
+                             "RETURNING id");
     add.Bind(1, parent).Bind(2, TextBytes(name)).Bind(3, Folded(name)).Bind(4, NowFileTime());
     add.Bind(5, isVolatile ? state::SessionId() : 0);
     int64_t id = add.Step() ? add.Int(0) : 0;
@@ -211,23 +241,26 @@ bool KeyExists(int64_t id)
     ReadCache* cache = UsableCache();
     if (cache)
         if (auto found = cache->keys.find(id); found != cache->keys.end()) return found->second;
-    Statement find("SELECT 1 FROM reg_keys WHERE id = ?");
+    Statement find(IsViewKey(id) ? "SELECT 1 FROM reg_view_keys WHERE id = ?" : "SELECT 1 FROM reg_keys WHERE id = ?");
     find.Bind(1, id);
-    const bool exists = find.Step();
+    bool exists = find.Step();
+    if (exists && !IsViewKey(id) && InView()) exists = !RemovedInView(id);
     if (cache && !find.Failed()) cache->keys.emplace(id, exists);
     return exists;
 }
 
 bool KeyIsVolatile(int64_t id)
 {
-    Statement find("SELECT session FROM reg_keys WHERE id = ?");
+    Statement find(IsViewKey(id) ? "SELECT session FROM reg_view_keys WHERE id = ?"
+                                 : "SELECT session FROM reg_keys WHERE id = ?");
     find.Bind(1, id);
     return find.Step() && find.Int(0) != 0;
 }
 
 int64_t KeyWritten(int64_t id)
 {
-    Statement find("SELECT written FROM reg_keys WHERE id = ?");
+    Statement find(IsViewKey(id) ? "SELECT written FROM reg_view_keys WHERE id = ?"
+                                 : "SELECT written FROM reg_keys WHERE id = ?");
     find.Bind(1, id);
     return find.Step() ? find.Int(0) : 0;
 }
@@ -241,9 +274,23 @@ std::vector<ChildKey> Children(int64_t parent)
 {
     std::vector<ChildKey> children;
     if (parent == 0) return children;
-    Statement list("SELECT name, written FROM reg_keys WHERE parent = ? AND session IN (0, ?) ORDER BY folded");
-    list.Bind(1, parent).Bind(2, state::SessionId());
-    while (list.Step()) children.push_back({BytesText(list.Bytes(0)), list.Int(1)});
+    const bool inView = InView();
+    if (!IsViewKey(parent)) {
+        Statement list("SELECT name, written, id FROM reg_keys WHERE parent = ? AND session IN (0, ?) ORDER BY folded");
+        list.Bind(1, parent).Bind(2, state::SessionId());
+        while (list.Step())
+            if (!inView || !RemovedInView(list.Int(2))) children.push_back({BytesText(list.Bytes(0)), list.Int(1)});
+    }
+    if (!inView) return children;
+    // The view's own keys among the shared ones, each name once.
+    Statement own("SELECT name, written FROM reg_view_keys WHERE parent = ?");
+    own.Bind(1, parent);
+    while (own.Step()) children.push_back({BytesText(own.Bytes(0)), own.Int(1)});
+    std::stable_sort(children.begin(), children.end(),
+                     [](const ChildKey& a, const ChildKey& b) { return Folded(a.name) < Folded(b.name); });
+    children.erase(std::unique(children.begin(), children.end(),
+                               [](const ChildKey& a, const ChildKey& b) { return wstr::EqualI(a.name, b.name); }),
+                   children.end());
     return children;
 }
 
@@ -257,11 +304,24 @@ const Value* FindValue(int64_t key, std::u16string_view name, Value& storage)
     if (cache)
         if (auto found = cache->values.find(cacheKey); found != cache->values.end())
             return found->second ? &*found->second : nullptr;
-    Statement find("SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
-    find.Bind(1, key).Bind(2, FoldedOf(cacheKey));
     std::optional<Value> row;
-    if (find.Step()) row = Value{BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
-    if (find.Failed()) return nullptr;
+    bool decided = false;  // by a change of the process's own view
+    if (InView()) {
+        Statement own("SELECT name, type, data, removed FROM reg_view_values WHERE key = ? AND folded = ?");
+        own.Bind(1, key).Bind(2, FoldedOf(cacheKey));
+        if (own.Step()) {
+            decided = true;
+            if (own.Int(3) == 0) row = Value{BytesText(own.Bytes(0)), static_cast<DWORD>(own.Int(1)), own.Bytes(2)};
+        }
+        if (own.Failed()) return nullptr;
+        decided = decided || IsViewKey(key);
+    }
+    if (!decided) {
+        Statement find("SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
+        find.Bind(1, key).Bind(2, FoldedOf(cacheKey));
+        if (find.Step()) row = Value{BytesText(find.Bytes(0)), static_cast<DWORD>(find.Int(1)), find.Bytes(2)};
+        if (find.Failed()) return nullptr;
+    }
     if (cache) {
         const std::optional<Value>& kept = cache->values.emplace(cacheKey, std::move(row)).first->second;
         return kept ? &*kept : nullptr;
@@ -275,9 +335,30 @@ std::vector<Value> Values(int64_t key)
 {
     std::vector<Value> values;
     if (key == 0) return values;
-    Statement list("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq");
-    list.Bind(1, key);
-    while (list.Step()) values.push_back({BytesText(list.Bytes(0)), static_cast<DWORD>(list.Int(1)), list.Bytes(2)});
+    if (!IsViewKey(key)) {
+        Statement list("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq");
+        list.Bind(1, key);
+        while (list.Step())
+            values.push_back({BytesText(list.Bytes(0)), static_cast<DWORD>(list.Int(1)), list.Bytes(2)});
+    }
+    if (!InView()) return values;
+    // The view's changes over the shared values: a value set again keeps its place, a new one
+    // follows them.
+    Statement own("SELECT name, type, data, removed FROM reg_view_values WHERE key = ? ORDER BY seq");
+    own.Bind(1, key);
+    while (own.Step()) {
+        const std::u16string name = BytesText(own.Bytes(0));
+        auto found = std::find_if(values.begin(), values.end(),
+                                  [&](const Value& value) { return wstr::EqualI(value.name, name); });
+        if (own.Int(3) != 0) {
+            if (found != values.end()) values.erase(found);
+        } else if (found != values.end()) {
+            found->type = static_cast<DWORD>(own.Int(1));
+            found->data = own.Bytes(2);
+        } else {
+            values.push_back({name, static_cast<DWORD>(own.Int(1)), own.Bytes(2)});
+        }
+    }
     return values;
 }
 
@@ -341,7 +422,8 @@ bool PlaceOf(int64_t key, std::pair<int64_t, std::u16string>& place)
             place = kept->second;
             return true;
         }
-    Statement find("SELECT parent, name FROM reg_keys WHERE id = ?");
+    Statement find(IsViewKey(key) ? "SELECT parent, name FROM reg_view_keys WHERE id = ?"
+                                  : "SELECT parent, name FROM reg_keys WHERE id = ?");
     find.Bind(1, key);
     if (!find.Step()) return false;
     place = {find.Int(0), BytesText(find.Bytes(1))};
@@ -500,7 +582,11 @@ LONG Walk(Location start, const std::vector<std::u16string_view>& parts, bool cr
 
 LONG Changed(const Location& location)
 {
-    Statement touch("UPDATE reg_keys SET written = ? WHERE id = ?");
+    // In the process's own view only its own keys take the time; the shared ones take it when the
+    // change is published.
+    if (InView() && !IsViewKey(location.key)) return ERROR_SUCCESS;
+    Statement touch(IsViewKey(location.key) ? "UPDATE reg_view_keys SET written = ? WHERE id = ?"
+                                            : "UPDATE reg_keys SET written = ? WHERE id = ?");
     touch.Bind(1, NowFileTime()).Bind(2, location.key);
     return touch.Run() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
@@ -636,9 +722,14 @@ LONG WriteValue(Location& at, std::u16string_view name, DWORD type, std::string_
 {
     if (LONG error = Materialize(at)) return error;
     // A value keeps the name and place it was first set with.
-    Statement set("INSERT INTO reg_values(key, folded, seq, name, type, data) "
-                  "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, ?4, ?5) "
-                  "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement set(InView()
+                      ? "INSERT INTO reg_view_values(key, folded, seq, name, type, data, removed) "
+                        "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_view_values), ?3, ?4, ?5, 0) "
+                        "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, "
+                        "removed = 0"
+                      : "INSERT INTO reg_values(key, folded, seq, name, type, data) "
+                        "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1), ?3, "
+                        "?4, ?5) ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
     set.Bind(1, at.key)
         .Bind(2, Folded(name))
         .Bind(3, TextBytes(name))
@@ -655,11 +746,21 @@ LONG WriteValue(Location& at, std::u16string_view name, DWORD type, std::string_
 LONG RemoveValue(const Location& at, std::u16string_view name)
 {
     if (at.key == 0) return ERROR_FILE_NOT_FOUND;
-    Statement remove("DELETE FROM reg_values WHERE key = ? AND folded = ? RETURNING 1");
-    remove.Bind(1, at.key).Bind(2, Folded(name));
-    bool removed = remove.Step();
-    if (!remove.Run()) return ERROR_CANTWRITE;
-    if (!removed) return ERROR_FILE_NOT_FOUND;
+    if (InView()) {
+        Value storage;
+        if (!FindValue(at.key, name, storage)) return ERROR_FILE_NOT_FOUND;
+        Statement remove("INSERT INTO reg_view_values(key, folded, seq, name, type, data, removed) "
+                         "VALUES (?1, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_view_values), ?3, 0, x'', 1) "
+                         "ON CONFLICT(key, folded) DO UPDATE SET removed = 1, data = x''");
+        remove.Bind(1, at.key).Bind(2, Folded(name)).Bind(3, TextBytes(name));
+        if (!remove.Run()) return ERROR_CANTWRITE;
+    } else {
+        Statement remove("DELETE FROM reg_values WHERE key = ? AND folded = ? RETURNING 1");
+        remove.Bind(1, at.key).Bind(2, Folded(name));
+        bool removed = remove.Step();
+        if (!remove.Run()) return ERROR_CANTWRITE;
+        if (!removed) return ERROR_FILE_NOT_FOUND;
+    }
     if (ReadCache* cache = UsableCache()) cache->values[CacheKey(at.key, name)] = std::nullopt;
     if (LONG error = NoteChange(ChangeKind::DeleteValue, at.hive, at.key, name)) return error;
     return Changed(at);
@@ -671,11 +772,21 @@ LONG RemoveKey(const Location& parent, int64_t child)
 {
     if (!Children(child).empty()) return ERROR_ACCESS_DENIED;
     if (LONG error = NoteChange(ChangeKind::DeleteKey, parent.hive, child)) return error;
-    Statement values("DELETE FROM reg_values WHERE key = ?");
-    Statement keyRow("DELETE FROM reg_keys WHERE id = ?");
-    values.Bind(1, child);
-    keyRow.Bind(1, child);
-    if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
+    if (InView()) {
+        // The view forgets its changes of the key, and a shared key is hidden from it.
+        Statement values("DELETE FROM reg_view_values WHERE key = ?");
+        Statement keyRow(IsViewKey(child) ? "DELETE FROM reg_view_keys WHERE id = ?"
+                                          : "INSERT OR IGNORE INTO reg_view_removed(id) VALUES (?)");
+        values.Bind(1, child);
+        keyRow.Bind(1, child);
+        if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
+    } else {
+        Statement values("DELETE FROM reg_values WHERE key = ?");
+        Statement keyRow("DELETE FROM reg_keys WHERE id = ?");
+        values.Bind(1, child);
+        keyRow.Bind(1, child);
+        if (!values.Run() || !keyRow.Run()) return ERROR_CANTWRITE;
+    }
     // Rare: everything kept of the key goes, rather than each row looked for.
     if (ReadCache* cache = UsableCache()) cache->Clear();
     return Changed(parent);
@@ -749,6 +860,11 @@ std::vector<ChildKey> SubkeysOf(const Location& at)
     while (hives.Step()) {
         std::u16string name = BytesText(hives.Bytes(0));
         if (name != kMachineHive) names.push_back({name, 0});
+    }
+    if (InView()) {
+        Statement own("SELECT name FROM reg_view_keys WHERE parent = 0");
+        while (own.Step())
+            if (std::u16string name = BytesText(own.Bytes(0)); name != kMachineHive) names.push_back({name, 0});
     }
     std::sort(names.begin(), names.end(),
               [](const ChildKey& a, const ChildKey& b) { return wstr::CompareI(a.name, b.name) < 0; });
@@ -856,18 +972,39 @@ size_t PrivateRegistryChanges()
     return transaction.Ok() && count.Step() ? static_cast<size_t>(count.Int(0)) : 0;
 }
 
-DWORD EndPrivateRegistry(size_t publishFrom)
+DWORD EndPrivateRegistry(size_t publishFrom, const std::vector<PrivateRegistryMerge>& merges)
 {
     std::lock_guard guard(state::Lock());
     if (reg::g_view == 0) return ERROR_SUCCESS;
     std::vector<reg::NotedChange> changes;
-    if (publishFrom != SIZE_MAX) changes = reg::NotedChanges(static_cast<int64_t>(publishFrom));
+    if (publishFrom != SIZE_MAX) {
+        changes = reg::NotedChanges(static_cast<int64_t>(publishFrom));
+        // The values the merges take are theirs: where they are is read while the view's keys are.
+        for (const PrivateRegistryMerge& merge : merges) {
+            reg::Location at;
+            if (reg::WithKey(merge.key, 0, reg::Transaction::Kind::Read,
+                             [&](reg::Location& found) -> LONG {
+                                 at = found;
+                                 return ERROR_SUCCESS;
+                             }) != ERROR_SUCCESS ||
+                at.IsUsersRoot())
+                continue;
+            const std::string path = reg::Folded(reg::PathOf(at.key));
+            std::erase_if(changes, [&](const reg::NotedChange& change) {
+                return (change.kind == reg::ChangeKind::SetValue || change.kind == reg::ChangeKind::DeleteValue) &&
+                       change.hive == at.hive && reg::Folded(change.path) == path && merge.holds &&
+                       merge.holds(change.name);
+            });
+        }
+    }
     state::UseOwnRegistryTables(false);
     reg::g_view = 0;
-    if (changes.empty()) return ERROR_SUCCESS;
+    if (publishFrom == SIZE_MAX || (changes.empty() && merges.empty())) return ERROR_SUCCESS;
     return static_cast<DWORD>(reg::InTransaction(reg::Transaction::Kind::Write, [&]() -> LONG {
         for (const reg::NotedChange& change : changes)
             if (LONG error = reg::Replay(change)) return error;
+        for (const PrivateRegistryMerge& merge : merges)
+            if (merge.merge && !merge.merge()) return ERROR_CANTWRITE;
         return ERROR_SUCCESS;
     }));
 }

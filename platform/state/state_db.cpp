@@ -55,8 +55,6 @@ struct Connection {
     int64_t sharedVersion = 0;
     int64_t ownChanges = 0;
     bool versionChecked = false;  // in the current outermost reading transaction
-    // The number OwnRegistryEpoch hands out (0: the registry's tables are the shared ones).
-    uint64_t ownEpoch = 0;
     // The cause every change is refused with (0: what the change meets): a database read as it
     // stands for want of room to write it.
     DWORD refusal = 0;
@@ -175,7 +173,6 @@ sqlite3* DbLocked()
         sqlite3_close_v2(c.db);
         c.db = nullptr;
     }
-    if (c.db && g_ownRegistry) c.ownEpoch = ++g_lastVersion;
     if (c.db) {
         c.id = ++g_lastConnectionId;
         std::random_device random;
@@ -306,16 +303,15 @@ Transaction::Transaction(Kind kind) : guard_(Lock())
     Connection& c = Current();
     sqlite3* db = DbLocked();
     if (!db) return;
-    const bool reading = kind == Kind::Read || kind == Kind::OwnRead;
+    const bool reading = kind == Kind::Read;
     if (c.depth > 0) {
         // A change of the shared tables cannot join one that took no lock for them.
         ok_ = reading || (c.writing && (kind == Kind::Own || !c.ownOnly));
         if (ok_) ++c.depth;
         return;
     }
-    // A database in memory has no other connection, and the connection's own tables no other
-    // process: reading them needs no snapshot.
-    const bool open = !reading || (kind == Kind::Read && !c.memory);
+    // A database in memory has no other connection: reading it needs no snapshot.
+    const bool open = !reading || !c.memory;
     if (open && !Begin(c, kind == Kind::Write)) return;
     c.depth = 1;
     c.writing = !reading;
@@ -335,7 +331,6 @@ bool EndOutermost(Connection& c, bool commit)
     // A writing transaction keeps the number handed out before it: what it changed (kept or rolled
     // back) shows in the connection's change count, which RegistryVersion compares, so one that changed
     // nothing (a key opened for writing that was already there) leaves what readers kept usable.
-    const bool writing = c.writing;
     c.depth = 0;
     c.writing = false;
     c.ownOnly = false;
@@ -353,8 +348,6 @@ bool EndOutermost(Connection& c, bool commit)
         if (!done) NoteFailure(c, code);
     }
     if (open && !done) ExecKept(c, "ROLLBACK");
-    // Rows kept from the connection's own tables may hold what was just undone.
-    if (writing && !done && c.ownEpoch != 0) c.ownEpoch = ++g_lastVersion;
     if (c.suspect && !c.memory) {
         // After a constraint error the whole database is checked, and set aside when damaged.
         c.suspect = false;
@@ -403,10 +396,10 @@ uint64_t RegistryVersion()
     if (!c.db || c.depth == 0 || c.writing) return 0;
     if (c.versionChecked) return c.version;
     // Other connections' commits show in the snapshot this transaction reads (the pragma begins
-    // it when nothing else has); this connection's own changes show in its change count. The
-    // connection's own registry tables change only by its own changes.
+    // it when nothing else has); this connection's own changes, to the shared tables or to its own,
+    // show in its change count.
     int64_t shared = c.sharedVersion;
-    if (!c.memory && !g_ownRegistry) {
+    if (!c.memory) {
         sqlite3_stmt* statement = TakeStatement(c, "PRAGMA data_version");
         if (statement == nullptr) return 0;
         const bool read = sqlite3_step(statement) == SQLITE_ROW;
@@ -422,12 +415,6 @@ uint64_t RegistryVersion()
     }
     c.versionChecked = true;
     return c.version;
-}
-
-uint64_t OwnRegistryEpoch()
-{
-    std::lock_guard guard(Lock());
-    return g_ownRegistry ? Current().ownEpoch : 0;
 }
 
 DWORD WriteError()
@@ -476,8 +463,7 @@ bool UseOwnRegistryTables(bool own)
         }
         if (!own) DropOwnRegistryTables(c.db);
     }
-    c.ownEpoch = own && c.db ? ++g_lastVersion : 0;
-    // The rows read before are of the other tables: nothing kept is used again.
+    // The rows read before may be shadowed now, or were: nothing kept is used again.
     c.version = 0;
     return true;
 }
@@ -490,9 +476,7 @@ bool OwnRegistryTables()
 
 Transaction::Kind RegistryKind(Transaction::Kind kind)
 {
-    if (!OwnRegistryTables()) return kind;
-    if (kind == Transaction::Kind::Read) return Transaction::Kind::OwnRead;
-    return kind == Transaction::Kind::Write ? Transaction::Kind::Own : kind;
+    return kind == Transaction::Kind::Write && OwnRegistryTables() ? Transaction::Kind::Own : kind;
 }
 
 int64_t SessionId()

@@ -61,12 +61,12 @@ private:
 // begins and commits; inner ones join it. A writing transaction takes the database's write lock
 // at its start (so it never has to upgrade a read snapshot); a reading one sees one snapshot.
 // Writing inside a reading outer transaction is refused (Ok() false). A transaction of kind Own
-// changes only the connection's own tables (see UseOwnRegistryTables): it takes no lock of the
-// shared database, and a Write cannot join it. One of kind OwnRead reads only those tables: no
-// other process changes them, so it takes no snapshot (nor lock) of the shared database.
+// changes only the connection's own tables (see UseOwnRegistryTables) while it reads the shared
+// ones in one snapshot: it takes no lock of the shared database for writing, and a Write cannot
+// join it.
 class Transaction {
 public:
-    enum class Kind { Read, Write, Own, OwnRead };
+    enum class Kind { Read, Write, Own };
     explicit Transaction(Kind kind);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -86,20 +86,11 @@ private:
 };
 
 // A number for the registry's rows the current reading transaction sees. The same number comes
-// again only while neither this connection nor another process has changed the database in
-// between, so rows read under one number may be kept and used again while RegistryVersion still
-// gives it. While the registry's tables are the connection's own (UseOwnRegistryTables) only this
-// connection's changes count: the shared database is not asked, as nothing another process does
-// reaches those tables. 0 inside a writing transaction and outside any transaction: nothing read
-// there may be kept.
+// again only while neither this connection (in the shared tables or its own) nor another process
+// has changed the database in between, so rows read under one number may be kept and used again
+// while RegistryVersion still gives it. 0 inside a writing transaction and outside any
+// transaction: nothing read there may be kept.
 uint64_t RegistryVersion();
-
-// While the registry's tables are the connection's own (UseOwnRegistryTables): a number that
-// stays while every change made to them since was kept, so that rows read from them may be kept
-// and used again as long as the caller makes each change of its own in what it keeps too. A
-// writing transaction that ends without its changes (rolled back, or its commit failed) and the
-// tables taken anew give a new number. 0 while the registry's tables are the shared ones.
-uint64_t OwnRegistryEpoch();
 
 // The Windows error for a change the database refused: ERROR_WRITE_PROTECT when the sandbox
 // cannot be written (its database opened to read only, or its state folder read-only),
@@ -124,16 +115,17 @@ std::string DatabaseFile();
 // log) is opened to read only. The connection is closed at process end, so the file alone holds the
 // state after a clean end.
 bool Available();
-// Makes the registry's tables this process's own (`own`) or the shared ones again: own ones are a
-// copy of the shared ones taken now, which every registry statement then reads and changes instead,
-// and which go with the connection (on a new connection, such as a database begun anew, they are
-// taken again). Giving them up drops them with every change made to them. False when they cannot
-// be made, or inside a transaction; nothing changes then. Ended with the sandbox (SetSandboxRoot).
+// Gives the connection registry tables of its own (`own`: see MakeOwnRegistryTables), where the
+// registry keeps what the process changes while every read finds the shared tables as they are
+// now beneath it, or drops them again with every change made to them. They go with the
+// connection (on a new connection, such as a database begun anew, they are made again, empty).
+// False when they cannot be made, or inside a transaction; nothing changes then. Ended with the
+// sandbox (SetSandboxRoot).
 bool UseOwnRegistryTables(bool own);
 bool OwnRegistryTables();
-// The kind a transaction of `kind` on the registry's tables takes: while they are the connection's
-// own, Own for Write and OwnRead for Read, as the process's own registry locks nothing of the shared
-// state and its reads need no snapshot of it; `kind` itself otherwise.
+// The kind a transaction of `kind` on the registry's tables takes: while the connection has tables
+// of its own, Own for Write, as the process's own changes lock nothing of the shared state; `kind`
+// itself otherwise.
 Transaction::Kind RegistryKind(Transaction::Kind kind);
 // The id of this process's connection, for keys that live only as long as it.
 int64_t SessionId();

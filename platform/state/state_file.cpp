@@ -599,22 +599,24 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault)
 
 int MakeOwnRegistryTables(sqlite3* db)
 {
-    // The copies take their definitions from the schema, so that every statement of the registry
-    // finds in them what it finds in the shared tables. They are held in memory, with their
-    // journal: nobody else reads them, and a file would only take each change to the disk.
-    std::string sql = "PRAGMA temp_store=MEMORY; BEGIN DEFERRED;";
-    for (const SchemaObject& object : kSchema) {
-        const std::string name = object.name;
-        if (name.rfind("reg_", 0) != 0) continue;
-        sql += std::string(object.create) + " temp." + name + object.definition + ";";
-        if (std::string(object.type) == "table")
-            sql += "INSERT INTO temp." + name + " SELECT * FROM main." + name + ";";
-    }
-    sql += "CREATE TABLE temp.reg_changes(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hive BLOB NOT NULL,"
-           " path BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-           " volatile INTEGER NOT NULL);"
-           "COMMIT;";
-    const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    // Only what the process changes is kept, in memory with its journal: nobody else reads it, and
+    // a file would only take each change to the disk. Keys made here are numbered far above the
+    // shared ones, so that one number names one key in both.
+    const int code = sqlite3_exec(
+        db,
+        "PRAGMA temp_store=MEMORY; BEGIN DEFERRED;"
+        "CREATE TABLE temp.reg_view_keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name BLOB NOT NULL,"
+        " folded BLOB NOT NULL, written INTEGER NOT NULL, session INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX temp.reg_view_keys_by_name ON reg_view_keys(parent, folded);"
+        "CREATE TABLE temp.reg_view_values(key INTEGER NOT NULL, folded BLOB NOT NULL, seq INTEGER NOT NULL,"
+        " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, removed INTEGER NOT NULL,"
+        " PRIMARY KEY(key, folded));"
+        "CREATE TABLE temp.reg_view_removed(id INTEGER PRIMARY KEY);"
+        "CREATE TABLE temp.reg_changes(seq INTEGER PRIMARY KEY, kind INTEGER NOT NULL, hive BLOB NOT NULL,"
+        " path BLOB NOT NULL, name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " volatile INTEGER NOT NULL);"
+        "COMMIT;",
+        nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         DropOwnRegistryTables(db);
@@ -625,8 +627,9 @@ int MakeOwnRegistryTables(sqlite3* db)
 void DropOwnRegistryTables(sqlite3* db)
 {
     Exec(db, "DROP TABLE IF EXISTS temp.reg_changes");
-    Exec(db, "DROP TABLE IF EXISTS temp.reg_values");
-    Exec(db, "DROP TABLE IF EXISTS temp.reg_keys");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_view_removed");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_view_values");
+    Exec(db, "DROP TABLE IF EXISTS temp.reg_view_keys");
 }
 
 void SetAsideDamaged(const std::string& file, const std::string& fault)

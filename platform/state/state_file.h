@@ -57,12 +57,13 @@ int CheckDatabase(sqlite3* db, bool full, std::string& fault);
 // that name through TakeStateReports, and a new one is begun at the next open.
 void SetAsideDamaged(const std::string& file, const std::string& fault);
 
-// Gives the connection registry tables of its own: copies of the shared ones ("reg_keys" with its
-// index, "reg_values"), taken in one snapshot and kept in the connection's temporary database, where
-// every statement that names them without a database finds them first; and "reg_changes", the
-// changes made to them, one row each in the order made (seq), for the registry to publish. Nothing
-// of the shared database is changed or locked for writing. SQLITE_OK when they were made; nothing
-// is left of them otherwise.
+// Gives the connection registry tables of its own, kept in its temporary database and empty at
+// first: "reg_view_keys", keys made in the process's own view; "reg_view_values", values set
+// (removed 0) or removed (removed 1) there, on its own keys or the shared ones; "reg_view_removed",
+// shared keys removed there; and "reg_changes", the changes, one row each in the order made (seq),
+// for the registry to publish. Everything else is read from the shared tables as they are. Nothing
+// of the shared database is copied, changed or locked for writing. SQLITE_OK when they were made;
+// nothing is left of them otherwise.
 int MakeOwnRegistryTables(sqlite3* db);
 // Drops them: statements name the shared tables again.
 void DropOwnRegistryTables(sqlite3* db);

@@ -234,6 +234,23 @@ std::vector<std::u16string> RegisteredForms(const std::u16string& printerName)
     return forms;
 }
 
+platform::PrivateRegistryMerge FormListMerge(const std::u16string& printerName, HKEY& key,
+                                             const std::vector<std::u16string>& registeredAtOpen)
+{
+    key = OpenUserFormsKey(printerName);
+    std::vector<std::u16string> list = RegisteredForms(printerName);
+    const bool changed = list != registeredAtOpen;
+    return {key, Frm_IsListValue, [printerName, changed, list = std::move(list), registeredAtOpen] {
+                if (!changed) return true;
+                HKEY shared = OpenUserFormsKey(printerName);
+                const bool saved = shared && Frm_ChangeInTransaction(shared, [&](HKEY joined) {
+                                       return Frm_SaveList(joined, list, registeredAtOpen);
+                                   });
+                if (shared) RegCloseKey(shared);
+                return saved;
+            }};
+}
+
 std::string FormText(size_t number, const std::u16string& path)
 {
     return std::to_string(number) + " \"" + wstr::ToUtf8(FormNameOf(path)) + "\" (" + wstr::ToUtf8(path) + ")";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "print_setup.h"
+#include "win/platform_control.h"
 #include "win/types.h"
 
 namespace qelprint {
@@ -53,6 +54,13 @@ bool CheckRegisteredForm(const std::u16string& printerName, int number, std::str
 // preferences stores its deletions and imports at once, and the forms after a deleted one move up
 // a number.
 std::vector<std::u16string> RegisteredForms(const std::u16string& printerName);
+// What the end of a registry view of the process's own (BeginPrivateRegistry, begun before
+// `registeredAtOpen` was read) leaves to the list of forms: the list's values are not published as
+// the view holds them; when the view's list differs from `registeredAtOpen`, it is written over
+// the store as it is then, the forms registered meanwhile by other commands kept after it. `key`
+// is the forms key opened in the view, which the caller closes after the view's end.
+platform::PrivateRegistryMerge FormListMerge(const std::u16string& printerName, HKEY& key,
+                                             const std::vector<std::u16string>& registeredAtOpen);
 // A form as a person names it: its number, its name and its file ("2 "logo" (C:\Users\Public\logo.zlf)").
 std::string FormText(size_t number, const std::u16string& path);
 

@@ -664,10 +664,11 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     start.overPreferences = true;
     bool fromPreferences = false;
     if (!BuildJobDevMode(start, in, fromPreferences, error)) return false;
-    // What the sheet stores reaches the sandbox's store when it closes: the output settings the
-    // options give, which the sheet shows, only when it is accepted; what its dialogs stored at
-    // once (My Tab's groups, the Easy Sets) and its OK stored, in any case. Meanwhile a print
-    // reads the settings as the person left them.
+    // What the sheet stores reaches the sandbox's store when it closes, in one transaction: the
+    // output settings the options give, which the sheet shows, and the settings its OK accepts only
+    // when it is accepted; what its dialogs stored at once (My Tab's groups, the Easy Sets, the
+    // forms Overlay Information imports or deletes) in any case. Meanwhile a print reads the
+    // settings as the person left them, and the sheet reads what others store as they store it.
     if (!platform::BeginPrivateRegistry()) {
         error = "the sandbox's settings cannot be read for the printing preferences";
         return false;
@@ -690,7 +691,15 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     outcome.forms = RegisteredForms(name);
     outcome.formsStored = outcome.forms != forms;
     outcome.accepted = answer == IDOK;
-    if (const DWORD stored = platform::EndPrivateRegistry(outcome.accepted ? 0 : given); stored != ERROR_SUCCESS) {
+    // The accepted settings go with the rest: a command stopped on the way keeps none of them.
+    const LSTATUS settingsStored = outcome.accepted ? StoreSheetSettings(options, out) : ERROR_SUCCESS;
+    // The forms are merged with those other commands registered meanwhile.
+    HKEY formsKey = nullptr;
+    const platform::PrivateRegistryMerge formList = FormListMerge(name, formsKey, forms);
+    const bool publishAll = outcome.accepted && settingsStored == ERROR_SUCCESS;
+    const DWORD stored = platform::EndPrivateRegistry(publishAll ? 0 : given, {formList});
+    if (formsKey) RegCloseKey(formsKey);
+    if (stored != ERROR_SUCCESS) {
         error = outcome.accepted
                     ? "the accepted settings were not stored" + ErrorText(stored) + "; the next print does not use them"
                     : "what the printing preferences' dialogs stored was not kept" + ErrorText(stored);
@@ -701,10 +710,9 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
         error = "the printing preferences cannot be shown (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (!outcome.accepted) return true;
     // Accepted settings that were not kept are an error: the next print would not use them.
-    if (const LSTATUS status = StoreSheetSettings(options, out); status != ERROR_SUCCESS) {
-        error = "the accepted settings were not stored" + ErrorText(static_cast<DWORD>(status)) +
+    if (settingsStored != ERROR_SUCCESS) {
+        error = "the accepted settings were not stored" + ErrorText(static_cast<DWORD>(settingsStored)) +
                 "; the next print does not use them";
         return false;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,24 +143,36 @@ bool ImpersonateUser(std::u16string_view sid);
 void RevertImpersonation();
 
 // ---- A registry of the process's own ----
-// From BeginPrivateRegistry the registry this process reads is the sandbox's as it stood then, with
-// the process's own changes over it; what it changes (printer data, forms and every other key the
-// registry holds) is kept in the process and reaches neither the sandbox's store nor any other
-// process. The view ends with EndPrivateRegistry, with SetSandboxRoot, or with the process, however
-// it ends: what was not published is gone. The job list and the job ids stay shared. Keys opened
-// in a view work only while it lasts. A view begun as not `publishable` keeps no record of its
-// changes (none is counted, none published), which spares each change that work. False when the
-// view cannot be had (nothing changes then); a view already open stays as it was begun.
+// From BeginPrivateRegistry what this process changes in the registry (printer data, forms and
+// every other key the registry holds) is kept in the process and reaches neither the sandbox's
+// store nor any other process; what it reads is its own change where it made one, else the
+// sandbox's registry as it is at that read, changes of other processes included. The view ends
+// with EndPrivateRegistry, with SetSandboxRoot, or with the process, however it ends: what was not
+// published is gone. The job list and the job ids stay shared. Keys opened in a view work only
+// while it lasts. A view begun as not `publishable` keeps no record of its changes (none is
+// counted, none published), which spares each change that work. False when the view cannot be had
+// (nothing changes then); a view already open stays as it was begun.
 bool BeginPrivateRegistry(bool publishable = true);
 bool PrivateRegistryActive();
 // The number of changes made in the view so far: keys made and removed, values set and removed
 // (0 without a view).
 size_t PrivateRegistryChanges();
+// Values a view's publishing leaves to its caller: the changes of the values of `key` (a key
+// opened in the view) that `holds` names are not made again; `merge` runs instead, in the same
+// transaction once the other changes are made, and reads and changes the sandbox's store as it is
+// then (false: none of the view's changes is kept).
+struct PrivateRegistryMerge {
+    HKEY key = nullptr;
+    std::function<bool(std::u16string_view name)> holds;
+    std::function<bool()> merge;
+};
 // Ends the view. The changes after the first `publishFrom` are then made in the sandbox's store,
 // in the order they were made and all in one transaction (a value or key removed meanwhile by
-// another process is left as it is); with the default, none. ERROR_SUCCESS, or the error that kept
-// them out, and then none of them was kept.
-DWORD EndPrivateRegistry(size_t publishFrom = static_cast<size_t>(-1));
+// another process is left as it is), but for the values `merges` take; with the default, none
+// (and no merge runs). ERROR_SUCCESS, or the error that kept them out, and then none of them was
+// kept.
+DWORD EndPrivateRegistry(size_t publishFrom = static_cast<size_t>(-1),
+                         const std::vector<PrivateRegistryMerge>& merges = {});
 
 // ---- Spooler ----
 // Printers, their drivers, data and forms are kept in the sandbox's machine registry, so a

@@ -76,7 +76,21 @@ protected:
         sqlite3_close(other);
         return value;
     }
+    // Runs `sql` as another process would on the state database; false when it failed.
+    bool ChangeElsewhere(const char* sql) const
+    {
+        sqlite3* other = nullptr;
+        const bool opened = sqlite3_open_v2((sandbox_ + "/state/state.db").c_str(), &other, SQLITE_OPEN_READWRITE,
+                                            nullptr) == SQLITE_OK;
+        const bool ran = opened && sqlite3_exec(other, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(other);
+        return ran;
+    }
 };
+
+// What a value named "Method" holds (x'07000000' is 7), "Other" names, and the row of "Other".
+constexpr char kMethodNamed[] = "name = x'4d006500740068006f006400'";
+constexpr char kOtherNamed[] = "name = x'4f007400680065007200'";
 
 // Changes in a view are read back by the process, reach no other process and hold no lock of the
 // sandbox's store; the view's end takes them back, and a key opened in it no longer works.
@@ -251,6 +265,79 @@ TEST_F(PrivateRegistryTest, PrinterDataSetInAViewIsTheViewsAlone)
     platform::EndPrivateRegistry();
     EXPECT_EQ(level(), 1);
     ClosePrinter(printer);
+}
+
+// A view holds only what the process changed: everything else it reads as the sandbox's store is
+// at that read, values another process changed or removed after the view began included, and the
+// process's own changes over them, also when it lists a key's values.
+TEST_F(PrivateRegistryTest, AViewReadsTheSandboxAsItIsNowBeneathItsOwnChanges)
+{
+    Write(u"Software\\Shared", u"Method", 0);
+    Write(u"Software\\Shared", u"Other", 1);
+    Write(u"Software\\Shared", u"Gone", 2);
+    ASSERT_TRUE(platform::BeginPrivateRegistry());
+    ASSERT_EQ(Read(u"Software\\Shared", u"Method"), 0);  // read, so that a kept read would be stale
+    Write(u"Software\\Shared", u"Own", 4);
+    Write(u"Software\\Shared", u"Other", 5);
+    ASSERT_TRUE(ChangeElsewhere((std::string("UPDATE reg_values SET data = x'07000000' WHERE ") + kMethodNamed + ";" +
+                                 "UPDATE reg_values SET data = x'09000000' WHERE " + kOtherNamed + ";" +
+                                 "DELETE FROM reg_values WHERE name = x'47006f006e006500'")
+                                    .c_str()));
+
+    struct Expected {
+        const char16_t* name;
+        long long value;
+    } const expected[] = {{u"Method", 7}, {u"Other", 5}, {u"Gone", -1}, {u"Own", 4}};
+    for (const Expected& value : expected) EXPECT_EQ(Read(u"Software\\Shared", value.name), value.value) << value.value;
+    HKEY shared = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_READ, &shared), ERROR_SUCCESS);
+    std::u16string listed;
+    WCHAR name[32];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 32;
+        if (RegEnumValueW(shared, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        listed += std::u16string(name) + u";";
+    }
+    RegCloseKey(shared);
+    EXPECT_TRUE(listed == u"Method;Other;Own;") << std::string(listed.begin(), listed.end());
+
+    // The view's end without publishing leaves the store as the other process left it.
+    EXPECT_EQ(platform::EndPrivateRegistry(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Read(u"Software\\Shared", u"Other"), 9);
+    EXPECT_EQ(Read(u"Software\\Shared", u"Own"), -1);
+}
+
+// The values a merge holds are not published as the view left them: the merge reads the store as
+// another process left it and writes them, in the publishing transaction, after the view's other
+// changes; a merge that fails keeps every change out.
+TEST_F(PrivateRegistryTest, APublishLeavesTheValuesAMergeHoldsToTheMerge)
+{
+    for (const bool mergeSucceeds : {true, false}) {
+        SCOPED_TRACE(mergeSucceeds);
+        Write(u"Software\\Lists", u"Method", 0);
+        Write(u"Software\\Lists", u"Other", 1);
+        ASSERT_TRUE(platform::BeginPrivateRegistry());
+        Write(u"Software\\Lists", u"Method", 3);  // the view's list
+        Write(u"Software\\Lists", u"Plain", 5);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Lists", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        ASSERT_TRUE(
+            ChangeElsewhere((std::string("UPDATE reg_values SET data = x'07000000' WHERE ") + kMethodNamed).c_str()));
+        long long seen = -3;
+        platform::PrivateRegistryMerge merge{key, [](std::u16string_view name) { return name == u"Method"; },
+                                             [&] {
+                                                 seen = Read(u"Software\\Lists", u"Method");
+                                                 Write(u"Software\\Lists", u"Method", static_cast<DWORD>(seen + 10));
+                                                 return mergeSucceeds;
+                                             }};
+        const DWORD published = platform::EndPrivateRegistry(0, {merge});
+        RegCloseKey(key);
+        EXPECT_EQ(seen, 7);
+        EXPECT_EQ(published == ERROR_SUCCESS, mergeSucceeds);
+        EXPECT_EQ(Read(u"Software\\Lists", u"Method"), mergeSucceeds ? 17 : 7);
+        EXPECT_EQ(Read(u"Software\\Lists", u"Plain"), mergeSucceeds ? 5 : -1);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Lists"), ERROR_SUCCESS);
+    }
 }
 
 }  // namespace

@@ -237,38 +237,13 @@ namespace {
 // registered since the list was read.
 bool SaveRegisteredForms(const FormList& list, HKEY key)
 {
-    const DWORD old = ReadCount(key);
-    // Forms registered since the list was read, by a job recording one while the sheet is open,
-    // follow the list's own: writing the list alone would unregister a form no one removed. The
-    // form such a job records into is found by its number, which follows the entry.
-    struct Added {
-        DWORD number;
-        std::u16string path;
-    };
-    std::vector<Added> added;
-    auto known = [](const std::vector<std::u16string>& paths, std::u16string_view path) {
-        return std::any_of(paths.begin(), paths.end(), [&](const std::u16string& p) { return wstr::EqualI(p, path); });
-    };
-    for (DWORD n = 1; n <= old && n <= 0xFFFF; ++n) {
-        std::u16string path = ReadFormPath(key, n);
-        if (!path.empty() && !known(list.registeredAtOpen, path)) added.push_back({n, std::move(path)});
-    }
-    DWORD count = 0;
+    std::vector<std::u16string> paths;
     for (const FormListNode* node = list.first; node; node = node->next) {
         size_t length = 0;
         while (length < 259 && node->path[length]) ++length;
-        if (!Frm_WriteEntry(key, ++count, std::u16string(node->path, length))) return false;
+        paths.emplace_back(node->path, length);
     }
-    DWORD lastAccessed = 0, type = 0, size = sizeof lastAccessed;
-    const bool hasLast = RegQueryValueExW(key, u"FormLastAccessed", nullptr, &type,
-                                          reinterpret_cast<BYTE*>(&lastAccessed), &size) == ERROR_SUCCESS &&
-                         type == REG_DWORD;
-    for (const Added& form : added) {
-        if (!Frm_WriteEntry(key, ++count, form.path)) return false;
-        if (hasLast && lastAccessed == form.number && count != form.number)
-            RegSetValueExW(key, u"FormLastAccessed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
-    }
-    return Frm_FinishList(key, count, old);
+    return Frm_SaveList(key, paths, list.registeredAtOpen);
 }
 
 }  // namespace
