@@ -745,7 +745,10 @@ bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& er
         if (library) FreeLibrary(library);
         return false;
     }
+    // The Custom Paper dialog stores the user's papers as its OK closes it, whatever ends the sheet.
+    const StoredValue papers = ReadPrinterData(printer, u"CustomPaperData");
     outcome.accepted = properties(nullptr, printer) != FALSE;
+    outcome.customPapersStored = !(ReadPrinterData(printer, u"CustomPaperData") == papers);
     FreeLibrary(library);
     return true;
 }
