@@ -176,7 +176,7 @@ void EnsureSystemClasses()
     RegisterSystemClass(kDialogClass, &DialogWindowProc, DLGWINDOWEXTRA);
     RegisterSystemClass(u"Button", &ButtonWindowProc, 0);
     RegisterSystemClass(u"Static", &StaticWindowProc, 0);
-    RegisterSystemClass(u"Edit", &EditWindowProc, 0);
+    RegisterSystemClass(u"Edit", &EditWindowProc, 0, CS_DBLCLKS);
     RegisterSystemClass(u"ListBox", &ListBoxWindowProc, 0);
     RegisterSystemClass(u"ComboLBox", &ListBoxWindowProc, 0);
     RegisterSystemClass(u"ComboBox", &ComboBoxWindowProc, 0);

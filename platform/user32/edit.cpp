@@ -2,7 +2,8 @@
 // replacing the selection and the control's own SetWindowText each report EN_UPDATE and then
 // EN_CHANGE to the parent. Read-only edits refuse typing; ES_NUMBER edits refuse anything but
 // digits; the limit refuses what goes past it with EN_MAXTEXT. The buddy of an up-down control with
-// UDS_ARROWKEYS hands its Up and Down keys to that control, which steps.
+// UDS_ARROWKEYS hands its Up and Down keys to that control, which steps. A click on a single-line
+// edit puts the caret there, a double-click selects a word, Ctrl+A selects the whole text.
 #include <algorithm>
 #include <vector>
 
@@ -145,7 +146,15 @@ bool Edit_ReplaceSelection(HWND window, EditState& state, std::u16string_view te
 void Edit_Char(HWND window, EditState& state, char16_t c)
 {
     Window* w = PeekWindowRecord(window);
-    if (!w || (w->style & ES_READONLY)) return;
+    if (!w) return;
+    // Ctrl+A, whose character is 1, selects the whole text, read-only or not.
+    if (c == 1) {
+        state.selStart = 0;
+        state.selEnd = static_cast<DWORD>(w->text.size());
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    if (w->style & ES_READONLY) return;
     if (c == VK_BACK) {
         if (state.selStart == state.selEnd) {
             if (state.selStart == 0) return;
@@ -216,19 +225,26 @@ void Edit_KeyDown(HWND window, EditState& state, int key)
     if (!shift) state.selStart = caret;
 }
 
-// One line centred in the height, from the first character in view (aligned by the style when
-// the whole text fits), with the selection on the highlight while the edit has the focus.
+// Where a single-line edit's text starts, in the client area: from the first character in view,
+// or aligned by the style when the whole text fits.
+LONG LineLeft(const Window& w, const EditState& state, const LineLayout& line, const RECT& area)
+{
+    const size_t length = line.starts.size() - 1;
+    const LONG width = line.starts[length], room = area.right - area.left;
+    if (width > room) return area.left - line.starts[std::min<size_t>(state.firstShown, length)];
+    if (w.style & ES_CENTER) return area.left + (room - width) / 2;
+    if (w.style & ES_RIGHT) return area.right - width;
+    return area.left;
+}
+
+// One line centred in the height, from where LineLeft puts it, with the selection on the
+// highlight while the edit has the focus.
 void Edit_PaintLine(HWND window, const Window& w, const EditState& state, HDC dc, const RECT& area)
 {
     const LineLayout line = LayOutLine(dc, w.text, state);
     const size_t length = line.starts.size() - 1;
-    const LONG width = line.starts[length], room = area.right - area.left;
-    LONG left = area.left - line.starts[std::min<size_t>(state.firstShown, length)];
-    if (width <= room) {
-        if (w.style & ES_CENTER) left = area.left + (room - width) / 2;
-        else if (w.style & ES_RIGHT) left = area.right - width;
-        else left = area.left;
-    }
+    const LONG width = line.starts[length];
+    const LONG left = LineLeft(w, state, line, area);
     // Drawn whole from `left`, clipped to the area (and to `within`).
     auto draw = [&](const RECT& within) {
         const int saved = SaveDC(dc);
@@ -247,6 +263,80 @@ void Edit_PaintLine(HWND window, const Window& w, const EditState& state, HDC dc
     FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     draw(mark);
+}
+
+// A single-line edit's text laid out in its font, and where that text starts in the client area.
+LineLayout LayOutShownLine(const Window& w, const EditState& state, LONG& left)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc && w.font) SelectObject(dc, w.font);
+    LineLayout line = LayOutLine(dc, w.text, state);
+    if (dc) DeleteDC(dc);
+    left = LineLeft(w, state, line, TextArea(ClientRect(w)));
+    return line;
+}
+
+// The place between two characters of a single-line edit nearest to `x` (client coordinates):
+// before the first character left of the text, after the last one right of it.
+DWORD Edit_PlaceAt(const Window& w, const EditState& state, LONG x)
+{
+    LONG left = 0;
+    const LineLayout line = LayOutShownLine(w, state, left);
+    const size_t length = line.starts.size() - 1;
+    for (size_t i = 0; i < length; ++i)
+        if (x - left < (line.starts[i] + line.starts[i + 1]) / 2) return static_cast<DWORD>(i);
+    return static_cast<DWORD>(length);
+}
+
+// The character of a single-line edit under `x` (client coordinates): the first one left of the
+// text, the last one right of it.
+size_t Edit_CharacterAt(const Window& w, const EditState& state, LONG x)
+{
+    LONG left = 0;
+    const LineLayout line = LayOutShownLine(w, state, left);
+    const size_t length = line.starts.size() - 1;
+    size_t at = 0;
+    while (at + 1 < length && x - left >= line.starts[at + 1]) ++at;
+    return at;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// A press of the left button: the focus, and the caret where the person pressed (the selection
+// stretched there from where it started with Shift held). A multi-line edit only takes the focus.
+LRESULT Edit_ButtonDown(HWND window, EditState& state, LPARAM lParam)
+{
+    if (!IsWindowEnabled(window)) return 0;
+    SetFocus(window);
+    Window* w = PeekWindowRecord(window);
+    if (!w || (w->style & ES_MULTILINE)) return 0;
+    state.selEnd = Edit_PlaceAt(*w, state, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))));
+    if (GetKeyState(VK_SHIFT) >= 0) state.selStart = state.selEnd;
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
+}
+
+// A double-click selects the word under the mouse (a run of blanks when it is on blanks); in a
+// password field, whose words are not to be told apart, the whole text.
+LRESULT Edit_DoubleClick(HWND window, EditState& state, LPARAM lParam)
+{
+    if (!IsWindowEnabled(window)) return 0;
+    SetFocus(window);
+    Window* w = PeekWindowRecord(window);
+    if (!w || (w->style & ES_MULTILINE)) return 0;
+    const std::u16string& text = w->text;
+    size_t from = 0, to = text.size();
+    if (!state.passwordChar && !text.empty()) {
+        const size_t at = Edit_CharacterAt(*w, state, static_cast<SHORT>(LOWORD(static_cast<DWORD>(lParam))));
+        const bool blank = IsBlank(text[at]);
+        from = to = at;
+        while (from > 0 && IsBlank(text[from - 1]) == blank) --from;
+        while (to < text.size() && IsBlank(text[to]) == blank) ++to;
+    }
+    state.selStart = static_cast<DWORD>(from);
+    state.selEnd = static_cast<DWORD>(to);
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
 }
 
 // Keeps a single-line edit's caret in view as it types, moves and deletes: the first character
@@ -407,6 +497,8 @@ bool MovesTheView(UINT message)
     case WM_SETFONT:
     case WM_SIZE:
     case EM_SETSEL:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case EM_REPLACESEL:
     case EM_SETPASSWORDCHAR:
     case EM_SETTABSTOPS: return true;
@@ -467,9 +559,8 @@ LRESULT Edit_Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         Edit_KeyDown(window, *state, static_cast<int>(wParam));
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE: return Edit_DialogCode(*w, lParam);
-    case WM_LBUTTONDOWN:
-        if (IsWindowEnabled(window)) SetFocus(window);
-        return 0;
+    case WM_LBUTTONDOWN: return Edit_ButtonDown(window, *state, lParam);
+    case WM_LBUTTONDBLCLK: return Edit_DoubleClick(window, *state, lParam);
     case WM_SETFOCUS: return Edit_Focus(window, EN_SETFOCUS);
     case WM_KILLFOCUS: return Edit_Focus(window, EN_KILLFOCUS);
     default: return DefWindowProcW(window, message, wParam, lParam);

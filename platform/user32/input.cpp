@@ -282,7 +282,18 @@ LRESULT NonClientPart(HWND window, int clientX, int clientY, POINT screen)
 
 }  // namespace
 
-void PressMouse(HWND window, int clientX, int clientY)
+namespace {
+
+// Whether the window's class asks to be told of double-clicks (CS_DBLCLKS).
+bool TakesDoubleClicks(HWND window)
+{
+    const ui::Window* w = ui::PeekWindowRecord(window);
+    return w && w->windowClass && (w->windowClass->style & CS_DBLCLKS);
+}
+
+}  // namespace
+
+void PressMouse(HWND window, int clientX, int clientY, bool secondOfDouble)
 {
     POINT screen{clientX, clientY};
     ClientToScreen(window, &screen);
@@ -294,7 +305,9 @@ void PressMouse(HWND window, int clientX, int clientY)
     ui::Input().pressedPart = part;
     if (part != HTCLIENT && IsWindow(window))
         SendMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(part), PointParam(screen));
-    else if (IsWindow(window)) SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(POINT{clientX, clientY}));
+    else if (IsWindow(window))
+        SendMessageW(window, secondOfDouble && TakesDoubleClicks(window) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN,
+                     MK_LBUTTON, PointParam(POINT{clientX, clientY}));
 }
 
 void MoveMouse(HWND window, int clientX, int clientY)
@@ -341,6 +354,14 @@ void ReleaseMouse(HWND window, int clientX, int clientY)
 void ClickWindow(HWND window, int clientX, int clientY)
 {
     PressMouse(window, clientX, clientY);
+    ReleaseMouse(window, clientX, clientY);
+}
+
+void DoubleClickWindow(HWND window, int clientX, int clientY)
+{
+    ClickWindow(window, clientX, clientY);
+    if (!IsWindow(window)) return;
+    PressMouse(window, clientX, clientY, true);
     ReleaseMouse(window, clientX, clientY);
 }
 

@@ -1241,6 +1241,36 @@ TEST_F(SpoolCommandTest, APrintTheSheetsAndTheListStartFromTheSameSettings)
     }
 }
 
+// The Copies field of Basics takes a click, a double-click and Ctrl+A as every edit box does: the
+// caret goes where the click lands (right of the number: after it), a double-click or Ctrl+A
+// selects the number to be typed over; what OK accepts is what --list-settings then gives.
+TEST_F(SpoolCommandTest, CopiesTypedAfterAClickADoubleClickOrControlAAreTheCopiesStored)
+{
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "copies.prn";
+    const struct {
+        const char* script;
+        const char* copies;  // listed after the step, which starts from the step before
+    } steps[] = {
+        {"page 2\nclick 1011\nkey ctrl+a\ntype 3\nok\n", "3"},
+        {"page 2\nclick 1011\ntype 0\nok\n", "30"},
+        {"page 2\ndclick 1011\ntype 7\nok\n", "7"},
+        {"page 2\nclick 1011\nkey end\ntype 5\nkey home\ntype 1\nok\n", "175"},
+    };
+    const std::filesystem::path script = std::filesystem::path(sandbox_) / "copies.txt";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.script);
+        std::ofstream(script) << step.script;
+        const auto [status, told] =
+            Run("--preferences --script " + script.string() + " --png-dir " + sandbox_ + "/copies", output);
+        ASSERT_EQ(status, 0) << told;
+        ASSERT_NE(told.find(": accepted"), std::string::npos) << told;
+        const auto [listStatus, list] = Run("--list-settings", output, "");
+        ASSERT_EQ(listStatus, 0) << list;
+        EXPECT_TRUE(std::regex_search(list, std::regex(std::string("(^|\n)nCopies [^\n]* ") + step.copies + "(\n|$)")))
+            << list.substr(list.find("nCopies"), 80);
+    }
+}
+
 // A named setting takes what its field holds on the sheet: a switch 0 or 1, a number within the
 // range of its edit field or of the description data, one of the ids of its option table, a text
 // its dialog field's rule takes. Any other value, the record's own header and checksum, which are

@@ -175,6 +175,31 @@ TEST_F(SheetCommandTest, ACancelAfterAnEasySetWasSavedSaysItWasStored)
     }
 }
 
+// The printer's Custom Paper dialog stores its papers as its OK closes it: printer properties
+// cancelled after a paper was added there say that it was stored; cancelled with nothing saved,
+// that nothing changed.
+TEST_F(SheetCommandTest, ACancelAfterACustomPaperWasSavedSaysItWasStored)
+{
+    const struct {
+        std::string script;
+        const char* said;
+    } steps[] = {
+        {Script("page 2\nclick 1232\nclick 1549\nclick 1553\ntype Poster\nok\ncancel\n"),
+         "printer properties of norvik 8840: cancelled, the settings are as they were; the custom papers saved in the "
+         "Custom Paper dialog were stored"},
+        {Script("page 2\nclick 1232\ncancel\ncancel\n", "cancel.txt"),
+         "printer properties of norvik 8840: cancelled, nothing changed"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.script);
+        const auto [status, output, errors] =
+            RunApart("--printer-properties --script " + step.script + " --png-dir " + sandbox_ + "/p");
+        ASSERT_EQ(status, 0) << output << errors;
+        EXPECT_EQ(errors.find("hits nothing"), std::string::npos) << errors;
+        EXPECT_NE(output.find(step.said), std::string::npos) << output;
+    }
+}
+
 // Overlay Information stores a deletion at once, whatever ends the sheet: the box asks about taking
 // the form off the list (its file stays), a cancelled sheet tells the forms now registered, and a
 // later print over form 1 names the form that number now is.

@@ -296,7 +296,7 @@ SDL_Point PicturePoint(HWND sheet, HWND window, int fromRight = -1)
     return SDL_Point{x - frame.left, (box.top + box.bottom) / 2 - frame.top};
 }
 
-void PushMouse(Uint32 type, SDL_Point at, Uint8 button = SDL_BUTTON_LEFT)
+void PushMouse(Uint32 type, SDL_Point at, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1)
 {
     SDL_Event event{};
     event.type = type;
@@ -306,7 +306,7 @@ void PushMouse(Uint32 type, SDL_Point at, Uint8 button = SDL_BUTTON_LEFT)
     } else {
         event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
+        event.button.clicks = clicks;
         event.button.x = at.x;
         event.button.y = at.y;
     }
@@ -390,6 +390,131 @@ void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// The text a key types, as SDL tells it apart from the key.
+void PushText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A person's mouse and keys on the Copies field of Basics in the window: a click right of the
+// number puts the caret after it, a double-click selects the number, and Ctrl+A all of it, each to
+// be typed over.
+TEST_F(SheetWindowTest, AClickADoubleClickAndControlAPlaceTheCaretInAFieldOfTheWindow)
+{
+    constexpr int kCopies = 1011;
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    int step = 0;
+    std::vector<std::u16string> seen;
+    qelprint::SheetRun run;
+    run.present = [&](HWND sheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND copies = page ? GetDlgItem(page, kCopies) : nullptr;
+        if (step >= 2 && copies) {
+            WCHAR text[16] = {};
+            GetWindowTextW(copies, text, 16);
+            seen.push_back(text);
+        }
+        switch (step++) {
+        case 0: SendMessageW(sheet, PSM_SETCURSEL, kBasicsPage, 0); break;
+        case 1:
+            ASSERT_NE(copies, nullptr);
+            PushClick(PicturePoint(sheet, copies, 3));
+            PushText("0");
+            break;
+        case 2: {
+            const SDL_Point at = PicturePoint(sheet, copies, 3);
+            PushClick(at);
+            PushMouse(SDL_MOUSEBUTTONDOWN, at, SDL_BUTTON_LEFT, 2);
+            PushMouse(SDL_MOUSEBUTTONUP, at, SDL_BUTTON_LEFT, 2);
+            PushText("7");
+            break;
+        }
+        case 3: {
+            PushKey(SDLK_a, KMOD_LCTRL);
+            SDL_Event release{};  // Ctrl let go
+            release.type = SDL_KEYUP;
+            release.key.keysym.sym = SDLK_LCTRL;
+            ASSERT_EQ(SDL_PushEvent(&release), 1);
+            PushText("3");
+            break;
+        }
+        default: SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+        window.Present(sheet);
+    };
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], u"10") << "a click right of 1, then 0";
+    EXPECT_EQ(seen[1], u"7") << "a double-click on 10, then 7";
+    EXPECT_EQ(seen[2], u"3") << "Ctrl+A on 7, then 3";
+}
+
+// A character typed with AltGr (right Alt, as SDL tells it) reaches the field as typed: "Müller"
+// in the User Setting dialog's box file name, opened from Basics.
+TEST_F(SheetWindowTest, ACharacterTypedWithAltGrReachesTheField)
+{
+    constexpr int kUserSetting = 1285, kBoxFileName = 1421;
+    qelprint::SheetWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    int step = 0;
+    std::u16string typed;
+    qelprint::SheetRun run;
+    run.present = [&](HWND shown) {
+        HWND field = GetDlgItem(shown, kBoxFileName);
+        switch (step++) {
+        case 0: SendMessageW(shown, PSM_SETCURSEL, kBasicsPage, 0); break;
+        case 1: {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(shown, PSM_GETCURRENTPAGEHWND, 0, 0));
+            HWND button = GetDlgItem(page, kUserSetting);
+            ASSERT_NE(button, nullptr);
+            PostMessageW(page, WM_COMMAND, MAKEWPARAM(kUserSetting, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            break;
+        }
+        case 2: {
+            ASSERT_NE(field, nullptr) << "the User Setting dialog is shown";
+            // Tab passes the secure-print ID and the password, which take digits alone.
+            PushKey(SDLK_TAB);
+            PushKey(SDLK_TAB);
+            PushText("M");
+            SDL_Event press{};
+            press.type = SDL_KEYDOWN;
+            press.key.keysym.sym = SDLK_RALT;
+            press.key.keysym.mod = KMOD_RALT;
+            ASSERT_EQ(SDL_PushEvent(&press), 1);
+            press.key.keysym.sym = SDLK_y;
+            ASSERT_EQ(SDL_PushEvent(&press), 1);
+            PushText("\xC3\xBC");
+            press.type = SDL_KEYUP;
+            ASSERT_EQ(SDL_PushEvent(&press), 1);
+            press.key.keysym.sym = SDLK_RALT;
+            press.key.keysym.mod = KMOD_NONE;
+            ASSERT_EQ(SDL_PushEvent(&press), 1);
+            PushText("ller");
+            break;
+        }
+        case 3: {
+            WCHAR text[32] = {};
+            GetWindowTextW(field, text, 32);
+            typed = text;
+            SendMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+            break;
+        }
+        default: SendMessageW(shown, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); break;
+        }
+        window.Present(shown);
+    };
+    qelprint::SheetOutcome outcome;
+    ASSERT_TRUE(qelprint::RunSheet(options_, run, outcome, error)) << error;
+    EXPECT_EQ(typed, u"M\u00fcller");
 }
 
 // A person's keys in the window reach the sheet through its loop: Alt+N checks My Tab's "Do not

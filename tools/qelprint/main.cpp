@@ -375,8 +375,9 @@ std::string RegisteredFormsText(const qelprint::SheetOutcome& outcome)
     return text + " (a form deleted in Overlay Information leaves its file on the disk)";
 }
 
-// What a cancelled sheet stored all the same: My Tab's groups, the Easy Sets and the overlay forms
-// imported or deleted in Overlay Information are stored as their dialogs act.
+// What a cancelled sheet stored all the same: My Tab's groups, the Easy Sets, the overlay forms
+// imported or deleted in Overlay Information and the printer's custom papers saved in the Custom
+// Paper dialog are stored as their dialogs act.
 std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
 {
     std::string text;
@@ -384,6 +385,9 @@ std::string StoredDuringSheetText(const qelprint::SheetOutcome& outcome)
     if (outcome.easySetsStored)
         text += std::string(text.empty() ? "" : "; ") + "the Easy Sets saved or edited were stored";
     if (outcome.formsStored) text += std::string(text.empty() ? "" : "; ") + RegisteredFormsText(outcome);
+    if (outcome.customPapersStored)
+        text +=
+            std::string(text.empty() ? "" : "; ") + "the custom papers saved in the Custom Paper dialog were stored";
     return text;
 }
 
@@ -439,7 +443,7 @@ int RunSheetCommand(const qelprint::JobOptions& options, const std::string& driv
         std::printf("%s of norvik %s: accepted%s\n", sheet, options.model.c_str(),
                     printerProperties ? "" : "; the next print uses these settings");
         if (outcome.formsStored) std::printf("%s\n", RegisteredFormsText(outcome).c_str());
-    } else if (outcome.myTabStored || outcome.easySetsStored || outcome.formsStored)
+    } else if (outcome.myTabStored || outcome.easySetsStored || outcome.formsStored || outcome.customPapersStored)
         std::printf("%s of norvik %s: cancelled, the settings are as they were; %s\n", sheet, options.model.c_str(),
                     StoredDuringSheetText(outcome).c_str());
     else std::printf("%s of norvik %s: cancelled, nothing changed\n", sheet, options.model.c_str());

@@ -44,9 +44,9 @@ struct StepShape {
     size_t minArguments, maxArguments;
 };
 constexpr StepShape kStepShapes[] = {
-    {"page", 1, 1}, {"click", 1, 2}, {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},
-    {"type", 1, 1}, {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},
-    {"drop", 1, 1}, {"menu", 1, 1},  {"hover", 1, 2},  {"wheel", 2, 2},  {"answer", 1, 1},
+    {"page", 1, 1},  {"click", 1, 2},  {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},  {"type", 1, 1},
+    {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},   {"drop", 1, 1}, {"menu", 1, 1},
+    {"hover", 1, 2}, {"wheel", 2, 2},  {"answer", 1, 1}, {"dclick", 1, 2},
 };
 
 struct KeyName {
@@ -136,8 +136,8 @@ std::string CheckStep(const SheetStep& step)
     for (const StepShape& s : kStepShapes)
         if (step.verb == s.verb) shape = &s;
     if (!shape)
-        return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover, wheel "
-               "or answer";
+        return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover, wheel, "
+               "answer or dclick";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
@@ -150,8 +150,8 @@ std::string CheckStep(const SheetStep& step)
     int number = 0;
     // A point left of or above the client area lies on the window's frame (its caption, the close
     // box): its coordinates are negative. The wheel's notches may go either way: "-3" scrolls up.
-    const bool point =
-        step.arguments.size() == 2 && (step.verb == "click" || step.verb == "rclick" || step.verb == "hover");
+    const bool point = step.arguments.size() == 2 &&
+                       (step.verb == "click" || step.verb == "rclick" || step.verb == "dclick" || step.verb == "hover");
     for (size_t i = 0; i < step.arguments.size(); ++i) {
         const std::string& argument = step.arguments[i];
         const bool mayBeNegative = point || (step.verb == "wheel" && i == 1);
@@ -279,24 +279,37 @@ POINT Middle(HWND control)
     return POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
 }
 
-void Click(HWND target, POINT point, bool right)
+// The button a click step presses: "click" the left one, "rclick" the right one, "dclick" the
+// left one twice in quick succession.
+enum class ClickKind { Left, Right, Double };
+
+ClickKind ClickKindOf(const std::string& verb)
 {
-    if (right) platform::RightClickWindow(target, point.x, point.y);
-    else platform::ClickWindow(target, point.x, point.y);
+    if (verb == "rclick") return ClickKind::Right;
+    return verb == "dclick" ? ClickKind::Double : ClickKind::Left;
 }
 
-void ClickCenter(HWND dialog, const SheetStep& step, HWND control, bool right)
+void Click(HWND target, POINT point, ClickKind kind)
+{
+    switch (kind) {
+    case ClickKind::Left: platform::ClickWindow(target, point.x, point.y); break;
+    case ClickKind::Right: platform::RightClickWindow(target, point.x, point.y); break;
+    case ClickKind::Double: platform::DoubleClickWindow(target, point.x, point.y); break;
+    }
+}
+
+void ClickCenter(HWND dialog, const SheetStep& step, HWND control, ClickKind kind)
 {
     POINT point = Middle(control);
-    if (HWND target = Aim(dialog, step, control, point)) Click(target, point, right);
+    if (HWND target = Aim(dialog, step, control, point)) Click(target, point, kind);
 }
 
 // A click at a point of the dialog lands where a mouse's would, on a popup over it first.
-void ClickAt(HWND dialog, const SheetStep& step, int x, int y, bool right)
+void ClickAt(HWND dialog, const SheetStep& step, int x, int y, ClickKind kind)
 {
     POINT point{x, y};
     ClientToScreen(dialog, &point);
-    if (HWND target = platform::MouseTarget(dialog, point)) Click(target, point, right);
+    if (HWND target = platform::MouseTarget(dialog, point)) Click(target, point, kind);
     else Miss(step, "no window lies under the mouse there");
 }
 
@@ -306,7 +319,7 @@ void Drop(HWND dialog, const SheetStep& step, HWND combo)
     RECT r{};
     GetClientRect(combo, &r);
     POINT point{std::max<LONG>(0, r.right - 8), (r.bottom - r.top) / 2};
-    if (HWND target = Aim(dialog, step, combo, point)) Click(target, point, false);
+    if (HWND target = Aim(dialog, step, combo, point)) Click(target, point, ClickKind::Left);
 }
 
 // The mouse rests at a point of the screen until the tooltips' delay has passed and a tip shows
@@ -430,10 +443,10 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
     const auto& a = step.arguments;
     if (step.verb == "page") {
         TurnToPage(dialog, step, Number(a[0]));
-    } else if ((step.verb == "click" || step.verb == "rclick") && a.size() == 2) {
-        ClickAt(dialog, step, Number(a[0]), Number(a[1]), step.verb == "rclick");
-    } else if (step.verb == "click" || step.verb == "rclick") {
-        ClickCenter(dialog, step, ControlOf(dialog, Number(a[0])), step.verb == "rclick");
+    } else if ((step.verb == "click" || step.verb == "rclick" || step.verb == "dclick") && a.size() == 2) {
+        ClickAt(dialog, step, Number(a[0]), Number(a[1]), ClickKindOf(step.verb));
+    } else if (step.verb == "click" || step.verb == "rclick" || step.verb == "dclick") {
+        ClickCenter(dialog, step, ControlOf(dialog, Number(a[0])), ClickKindOf(step.verb));
     } else if (step.verb == "select") {
         if (HWND control = ControlOf(dialog, Number(a[0])); WithinReach(step, control) && Choosable(step, control))
             Select(control, Number(a[1]));
@@ -612,6 +625,20 @@ std::u16string UserPrinterKey(HANDLE printer)
     return Auth_FormatPrinterKeyPath(printer, path) ? std::u16string(path) : std::u16string();
 }
 
+// The printer data value `name` of an open printer, or that there is none.
+StoredValue ReadPrinterData(HANDLE printer, const std::u16string& name)
+{
+    StoredValue value;
+    std::u16string valueName = name;
+    DWORD type = 0, needed = 0;
+    GetPrinterDataW(printer, valueName.data(), &type, nullptr, 0, &needed);
+    value.data.resize(needed);
+    value.present =
+        GetPrinterDataW(printer, valueName.data(), &type, value.data.data(), needed, &needed) == ERROR_SUCCESS;
+    if (!value.present) value.data.clear();
+    return value;
+}
+
 // The Easy Sets stored for the printer, as the stores hold them: the shared sets in the printer's
 // data and the user's own under the user's key, each a count of chunks and the chunks
 // ("EasySetDataCnt", "EasySetData0001", ...). Compared before and after a sheet to tell whether
@@ -625,17 +652,7 @@ std::vector<BYTE> StoredEasySets(HANDLE printer, const std::u16string& printerKe
         stored.insert(stored.end(), reinterpret_cast<const BYTE*>(&size), reinterpret_cast<const BYTE*>(&size + 1));
         stored.insert(stored.end(), value.data.begin(), value.data.end());
     };
-    auto printerData = [printer](const std::u16string& name) {
-        StoredValue value;
-        std::u16string valueName = name;
-        DWORD type = 0, needed = 0;
-        GetPrinterDataW(printer, valueName.data(), &type, nullptr, 0, &needed);
-        value.data.resize(needed);
-        value.present =
-            GetPrinterDataW(printer, valueName.data(), &type, value.data.data(), needed, &needed) == ERROR_SUCCESS;
-        if (!value.present) value.data.clear();
-        return value;
-    };
+    auto printerData = [printer](const std::u16string& name) { return ReadPrinterData(printer, name); };
     auto userValue = [&printerKey](const std::u16string& name) { return ReadUserValue(printerKey, name.c_str()); };
     auto chunks = [&add](const std::function<StoredValue(const std::u16string&)>& read) {
         const StoredValue count = read(u"EasySetDataCnt");
@@ -736,7 +753,10 @@ bool RunPrinterProperties(HANDLE printer, SheetOutcome& outcome, std::string& er
         if (library) FreeLibrary(library);
         return false;
     }
+    // The Custom Paper dialog stores the user's papers as its OK closes it, whatever ends the sheet.
+    const StoredValue papers = ReadPrinterData(printer, u"CustomPaperData");
     outcome.accepted = properties(nullptr, printer) != FALSE;
+    outcome.customPapersStored = !(ReadPrinterData(printer, u"CustomPaperData") == papers);
     FreeLibrary(library);
     return true;
 }

@@ -51,10 +51,11 @@ struct SheetRun {
 };
 
 struct SheetOutcome {
-    bool accepted = false;              // OK (preferences: the DEVMODE came back and was kept)
-    bool myTabStored = false;           // My Tab's groups changed (its menu and Edit dialog store them at once)
-    bool easySetsStored = false;        // the Easy Sets changed (their Save and Edit dialogs store them at once)
-    bool formsStored = false;           // the registered overlay forms changed (Overlay Information stores at once)
+    bool accepted = false;            // OK (preferences: the DEVMODE came back and was kept)
+    bool myTabStored = false;         // My Tab's groups changed (its menu and Edit dialog store them at once)
+    bool easySetsStored = false;      // the Easy Sets changed (their Save and Edit dialogs store them at once)
+    bool formsStored = false;         // the registered overlay forms changed (Overlay Information stores at once)
+    bool customPapersStored = false;  // the printer's custom papers changed (the Custom Paper dialog's OK stores them)
     std::vector<std::u16string> forms;  // the registered forms' files after the sheet, form 1 first
     std::vector<std::string> pictures;  // PNG files written, in the order first drawn
 };

@@ -12,8 +12,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "dialog_picture.h"
 #include "print_sheets.h"
@@ -322,12 +324,25 @@ ScreenRect SheetWindow::Area()
     return {0, 0, width_, height_};
 }
 
+// Right Alt held without Ctrl or left Alt: AltGr on the layouts that have one, which types
+// characters ("ü", "@") rather than choosing access keys.
+bool IsAltGr(Uint16 held) { return (held & KMOD_RALT) && !(held & (KMOD_CTRL | KMOD_LALT)); }
+
 void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
 {
+    // A letter or digit pressed with AltGr waits for the text it types: a character of its own is
+    // typed; the key's own letter, or no text at all, makes it an Alt chord (a layout without
+    // AltGr, where right Alt is Alt).
+    if (altGrKey_ && event.type != SDL_TEXTINPUT) {
+        platform::PostKeyPress(nullptr, altGrKey_, platform::kAltKey);
+        altGrKey_ = 0;
+    }
     switch (event.type) {
     case SDL_QUIT: SendMessageW(dialog, WM_CLOSE, 0, 0); break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) LeftButton(dialog, event.button.x, event.button.y, Mouse::Press);
+        if (event.button.button == SDL_BUTTON_LEFT)
+            LeftButton(dialog, event.button.x, event.button.y,
+                       event.button.clicks == 2 ? Mouse::SecondPress : Mouse::Press);
         else if (event.button.button == SDL_BUTTON_RIGHT) Click(dialog, event.button.x, event.button.y, true);
         break;
     case SDL_MOUSEMOTION:
@@ -352,13 +367,22 @@ void SheetWindow::Handle(HWND dialog, const SDL_Event& event)
     // as a person's do; the text a press types comes apart from it (the space with its key).
     case SDL_KEYDOWN:
         keyModifiers_ = event.key.keysym.mod;
-        if (const int key = VirtualKeyOf(event.key.keysym))
-            platform::PostKeyPress(nullptr, key, ModifiersOf(event.key.keysym.mod));
+        if (const int key = VirtualKeyOf(event.key.keysym)) {
+            const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+            if (letterOrDigit && IsAltGr(event.key.keysym.mod)) altGrKey_ = key;
+            else platform::PostKeyPress(nullptr, key, ModifiersOf(event.key.keysym.mod));
+        }
         break;
     case SDL_KEYUP: keyModifiers_ = event.key.keysym.mod; break;
     case SDL_TEXTINPUT:
-        if (event.text.text[0] != ' ' && !(keyModifiers_ & (KMOD_CTRL | KMOD_ALT)))
+        if (const int key = std::exchange(altGrKey_, 0)) {
+            const char* text = event.text.text;
+            if (text[0] && !text[1] && std::toupper(static_cast<unsigned char>(text[0])) == key)
+                platform::PostKeyPress(nullptr, key, platform::kAltKey);
+            else platform::PostText(nullptr, wstr::FromUtf8(text));
+        } else if (event.text.text[0] != ' ' && !(keyModifiers_ & (KMOD_CTRL | KMOD_LALT))) {
             platform::PostText(nullptr, wstr::FromUtf8(event.text.text));
+        }
         break;
     default: break;
     }
@@ -388,10 +412,10 @@ void SheetWindow::Click(HWND dialog, int x, int y, bool right)
 // own client coordinates, wherever the mouse is by then.
 void SheetWindow::LeftButton(HWND dialog, int x, int y, Mouse what)
 {
-    if (what == Mouse::Press) {
+    if (what == Mouse::Press || what == Mouse::SecondPress) {
         POINT point{};
         pressed_ = Under(dialog, x, y, point);
-        if (pressed_) platform::PressMouse(pressed_, point.x, point.y);
+        if (pressed_) platform::PressMouse(pressed_, point.x, point.y, what == Mouse::SecondPress);
         return;
     }
     const HWND target = pressed_;

@@ -71,7 +71,8 @@ private:
     HWND Under(HWND dialog, int x, int y, POINT& point) const;
     // The left button's press, moves while it is held and release (a drag of a scroll bar's
     // thumb), and the wheel, at a point of the picture.
-    enum class Mouse { Press, Move, Release };
+    // SecondPress: the press of a double-click.
+    enum class Mouse { Press, SecondPress, Move, Release };
     void LeftButton(HWND dialog, int x, int y, Mouse what);
     void Wheel(HWND dialog, int x, int y, int notches, bool tilt);
 
@@ -83,6 +84,7 @@ private:
     HWND shown_ = nullptr;        // the dialog the window shows now
     HWND pressed_ = nullptr;      // the window the left button was pressed on, while it is held
     unsigned keyModifiers_ = 0;   // the modifiers (SDL's KMOD_*) held at the last key event
+    int altGrKey_ = 0;            // a letter or digit pressed with AltGr, until the text it types comes
     int width_ = 0, height_ = 0;  // its picture's size
     POINT origin_{};              // the screen point of its picture's top-left corner
     int borders_[4] = {};         // the window manager's decorations (top, left, bottom, right) it was placed with

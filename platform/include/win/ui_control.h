@@ -140,10 +140,14 @@ void TypeText(HWND window, std::u16string_view text);
 // reads through GetKeyState).
 void SetKeyDown(int virtualKey, bool down);
 void ClickWindow(HWND window, int clientX, int clientY);
+// Two clicks in quick succession: a click, then a press that a window whose class has CS_DBLCLKS
+// takes as WM_LBUTTONDBLCLK (others as a second WM_LBUTTONDOWN), and its release.
+void DoubleClickWindow(HWND window, int clientX, int clientY);
 // The halves of a click and a move between them (client coordinates of `window`). A press outside
 // the client area is a press on what the window's hit test names there (WM_NCLBUTTONDOWN): on a
 // scroll bar it scrolls or takes the thumb, and the moves and the release then go to the bar.
-void PressMouse(HWND window, int clientX, int clientY);
+// `secondOfDouble`: the press is the second of a double-click, as DoubleClickWindow's.
+void PressMouse(HWND window, int clientX, int clientY, bool secondOfDouble = false);
 void MoveMouse(HWND window, int clientX, int clientY);
 void ReleaseMouse(HWND window, int clientX, int clientY);
 // A press at `from`, a move to `to` and the release there.

@@ -1,8 +1,12 @@
 // Edit controls: the control's own text change and the user's typing both tell the parent
 // EN_UPDATE then EN_CHANGE; what the style or the limit refuses tells it nothing but EN_MAXTEXT.
+// The mouse and Ctrl+A place the caret and select as a person expects.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "message_sequence.h"
+#include "template_builder.h"
 #include "sandbox_fixture.h"
 #include "win/platform_control.h"
 
@@ -163,6 +167,160 @@ TEST_F(EditTest, EnterBreaksAMultiLineEditWithCarriageReturnAndLineFeed)
         c.act(edit);
         EXPECT_EQ(TextOf(edit), c.text) << c.name;
         DestroyWindow(parent);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+enum : int { kNumber = 201, kNameField = 202, kPassword = 203, kNotesField = 204, kShownOnly = 205 };
+
+std::vector<BYTE> FieldsDialog()
+{
+    ui_test::TemplateBuilder b(false, WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 200, 120, u"Fields");
+    constexpr DWORD kShown = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    b.Add({kShown | ES_NUMBER, 7, 7, 60, 14, kNumber, ui_test::kEdit, u"", u""});
+    b.Add({kShown | ES_AUTOHSCROLL, 7, 25, 120, 14, kNameField, ui_test::kEdit, u"", u""});
+    b.Add({kShown | ES_PASSWORD, 7, 43, 120, 14, kPassword, ui_test::kEdit, u"", u""});
+    b.Add({kShown | ES_MULTILINE | ES_WANTRETURN, 7, 61, 120, 30, kNotesField, ui_test::kEdit, u"", u""});
+    b.Add({kShown | ES_READONLY, 7, 95, 120, 14, kShownOnly, ui_test::kEdit, u"", u""});
+    return b.Bytes();
+}
+
+INT_PTR CALLBACK FieldsProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG) return FALSE;
+    SetDlgItemTextW(dialog, kNumber, u"1");
+    SetDlgItemTextW(dialog, kNameField, u"Hans M\u00fcller");
+    SetDlgItemTextW(dialog, kPassword, u"secret word");
+    SetDlgItemTextW(dialog, kNotesField, u"first\r\nsecond");
+    SetDlgItemTextW(dialog, kShownOnly, u"kept");
+    return TRUE;
+}
+
+// What a person does to a field of the dialog: the mouse at its left or right end, a key, typing.
+struct Action {
+    enum Kind { Click, ShiftClick, DoubleClick, Key, Type } kind;
+    int field = 0;
+    bool rightEnd = false;  // the mouse at the field's right end, past its text, else at its left end
+    int key = 0;
+    unsigned modifiers = 0;
+    std::u16string text;
+};
+
+void Act(HWND dialog, const Action& a)
+{
+    const HWND field = GetDlgItem(dialog, a.field);
+    RECT client{};
+    GetClientRect(field, &client);
+    const int x = a.rightEnd ? client.right - 2 : 1, y = client.bottom / 2;
+    switch (a.kind) {
+    case Action::Click: platform::ClickWindow(field, x, y); break;
+    case Action::ShiftClick:
+        platform::SetKeyDown(VK_SHIFT, true);
+        platform::ClickWindow(field, x, y);
+        platform::SetKeyDown(VK_SHIFT, false);
+        break;
+    case Action::DoubleClick: platform::DoubleClickWindow(field, x, y); break;
+    case Action::Key: platform::PostKeyPress(nullptr, a.key, a.modifiers); break;
+    case Action::Type: platform::PostText(nullptr, a.text); break;
+    }
+}
+
+// A click puts the caret where the person clicked (after the last character right of the text), a
+// double-click selects the word under the mouse, Ctrl+A the whole text, in a modal dialog whose
+// loop takes the keys and the characters they type as a person's.
+TEST_F(EditTest, ClicksDoubleClicksAndControlAPlaceTheCaretAndSelect)
+{
+    const auto click = [](int field, bool right) { return Action{Action::Click, field, right}; };
+    const auto shiftClick = [](int field, bool right) { return Action{Action::ShiftClick, field, right}; };
+    const auto doubleClick = [](int field, bool right) { return Action{Action::DoubleClick, field, right}; };
+    const auto type = [](const char16_t* text) { return Action{Action::Type, 0, false, 0, 0, text}; };
+    const Action selectAll{Action::Key, 0, false, 'A', platform::kControlKey};
+    const Action end{Action::Key, 0, false, VK_END};
+    struct Case {
+        const char* name;
+        int field;
+        std::vector<Action> actions;
+        std::u16string text;
+        DWORD from, to;  // the selection at the end
+    };
+    const Case cases[] = {
+        {"a click right of the number, then a digit", kNumber, {click(kNumber, true), type(u"0")}, u"10", 2, 2},
+        {"a click left of the number, then a digit", kNumber, {click(kNumber, false), type(u"0")}, u"01", 1, 1},
+        {"Ctrl+A, then a digit, replaces the number",
+         kNumber,
+         {click(kNumber, true), selectAll, type(u"3")},
+         u"3",
+         1,
+         1},
+        {"a double-click on the number, then a digit, replaces it",
+         kNumber,
+         {click(kNumber, false), type(u"0"), end, type(u"5"), doubleClick(kNumber, true), type(u"7")},
+         u"7",
+         1,
+         1},
+        {"a double-click on the last word selects it",
+         kNameField,
+         {doubleClick(kNameField, true)},
+         u"Hans M\u00fcller",
+         5,
+         11},
+        {"a double-click on the first word, then typing, replaces it",
+         kNameField,
+         {doubleClick(kNameField, false), type(u"J\u00fcrgen")},
+         u"J\u00fcrgen M\u00fcller",
+         6,
+         6},
+        {"Shift and a click stretch the selection from the caret",
+         kNameField,
+         {click(kNameField, true), shiftClick(kNameField, false)},
+         u"Hans M\u00fcller",
+         0,
+         11},
+        {"a double-click in a password selects all of it",
+         kPassword,
+         {doubleClick(kPassword, false)},
+         u"secret word",
+         0,
+         11},
+        {"Ctrl+A in a multi-line field",
+         kNotesField,
+         {click(kNotesField, false), selectAll},
+         u"first\r\nsecond",
+         0,
+         13},
+        {"Ctrl+A in a read-only field selects without changing it",
+         kShownOnly,
+         {click(kShownOnly, false), selectAll, type(u"x")},
+         u"kept",
+         0,
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t next = 0;
+        std::u16string text;
+        DWORD from = 99, to = 99;
+        platform::SetModalScript([&](HWND dialog, int) {
+            if (next < c.actions.size()) {
+                Act(dialog, c.actions[next++]);
+                return true;
+            }
+            const HWND field = GetDlgItem(dialog, c.field);
+            EXPECT_EQ(GetFocus(), field);
+            text = TextOf(field);
+            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+            EndDialog(dialog, IDOK);
+            return true;
+        });
+        std::vector<BYTE> bytes = FieldsDialog();
+        DialogBoxIndirectParamW(nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr, &FieldsProc, 0);
+        platform::SetModalScript(nullptr);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
     }
 }
 
