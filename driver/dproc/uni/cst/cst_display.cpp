@@ -176,8 +176,20 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         add(130);
         return TRUE;
     case 132: {
+        // What the output method chosen still needs and the fields do not hold; nothing once they
+        // hold it. A greyed password is not asked for: the printer takes the ID alone.
         const LONG flags = area ? cst_work_area::Read(area, cst_work_area::kFlags) : 0;
-        add(flags & kFlagUserSettingSecure ? 56 : flags & kFlagUserSettingBox ? 57 : 58);
+        const auto filled = [&](int id) { return GetWindowTextLengthW(GetDlgItem(dialog, id)) > 0; };
+        if (flags & kFlagUserSettingSecure) {
+            const bool password = IsWindowEnabled(GetDlgItem(dialog, 2027)) != 0;
+            if (filled(1424) && (!password || filled(2027))) return FALSE;
+            add(password ? 56 : 59);
+        } else if (flags & kFlagUserSettingBox) {
+            if (filled(1419)) return FALSE;
+            add(57);
+        } else {
+            add(58);
+        }
         return TRUE;
     }
     case 199:
