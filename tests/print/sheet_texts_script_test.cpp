@@ -162,37 +162,48 @@ TEST_F(SheetTextsTest, TheUserSettingsDigitFieldsSpeakOfDigitsAndTakeNoLetters)
     EXPECT_EQ(box, "123");
 }
 
-// A character a field refuses is refused where the person sees it: the field keeps what it takes
-// and a tip under it says what that is, until the person types a character the field takes. An
-// empty password is called empty, with what it takes.
+// What a field refuses is refused where the person sees it: the field keeps what it takes and a tip
+// under it says what that is, until the person types something the field takes; a name typed past
+// its length is cut with a tip that says the length. An empty password is called empty, with what
+// it takes.
 TEST_F(SheetTextsTest, ARefusedCharacterIsRefusedWhereThePersonSeesIt)
 {
     const struct {
+        bool printerProperties;
+        const char* opening;  // steps that open the dialog of the field
         int field;
         const char* typed;
-        const char* more;
-        const char* kept;  // after both
+        const char* tip;   // shown after `typed`
+        const char* more;  // typed next ("" nothing)
+        const char* kept;  // the field's text at the end
     } cases[] = {
-        {1424, "7x", "7", "77"},       // the secure-print ID
-        {2027, "12ab", "34", "1234"},  // its password
+        {false, "page 2\nclick 1285", 1424, "7x", "Digits only (0 to 9).", "7", "77"},       // secure-print ID
+        {false, "page 2\nclick 1285", 2027, "12ab", "Digits only (0 to 9).", "34", "1234"},  // its password
+        {true, "page 2\nclick 1232\nclick 1549", 1553, "Conference-Room-A4", "Up to 16 characters.", "",
+         "Conference-Room-"},  // a Custom Paper name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         std::string tip, tipAfter, kept;
-        PlayActs(false, {ScriptAct("page 2"), ScriptAct("click 1285"), ScriptAct("click " + std::to_string(c.field)),
-                         ScriptAct(std::string("type ") + c.typed),
-                         [&](HWND dialog) {
-                             tip = TipShownOver(dialog);
-                             ScriptAct(std::string("type ") + c.more)(dialog);
-                         },
-                         [&](HWND dialog) {
-                             tipAfter = TipShownOver(dialog);
-                             WCHAR text[16] = {};
-                             GetDlgItemTextW(dialog, c.field, text, 16);
-                             kept = wstr::ToUtf8(text);
-                         }});
-        EXPECT_EQ(tip, "Digits only (0 to 9).");
-        EXPECT_EQ(tipAfter, "");
+        std::vector<Act> acts;
+        std::istringstream lines(c.opening);
+        for (std::string line; std::getline(lines, line);) acts.push_back(ScriptAct(line));
+        for (const std::string step : {"click " + std::to_string(c.field), std::string("key end"),
+                                       std::string("key shift+home"), std::string("type ") + c.typed})
+            acts.push_back(ScriptAct(step));
+        acts.push_back([&](HWND dialog) {
+            tip = TipShownOver(dialog);
+            if (*c.more) ScriptAct(std::string("type ") + c.more)(dialog);
+        });
+        acts.push_back([&](HWND dialog) {
+            tipAfter = TipShownOver(dialog);
+            WCHAR text[32] = {};
+            GetDlgItemTextW(dialog, c.field, text, 32);
+            kept = wstr::ToUtf8(text);
+        });
+        PlayActs(c.printerProperties, acts);
+        EXPECT_EQ(tip, c.tip);
+        EXPECT_EQ(tipAfter, *c.more ? "" : c.tip);
         EXPECT_EQ(kept, c.kept);
     }
     platform::TakeMessageBoxes();

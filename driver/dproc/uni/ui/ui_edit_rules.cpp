@@ -280,21 +280,25 @@ struct Field {
 };
 
 // Cuts the field to the rule's length (characters or ANSI bytes) and restores the selection.
-void CutToLength(Field& field, const EditRule& rule, int limit)
+// True when it cut.
+bool CutToLength(Field& field, const EditRule& rule, int limit)
 {
-    if (!EditRule_CountsLength(rule)) return;
+    if (!EditRule_CountsLength(rule)) return false;
     size_t fitting = 0;
     for (int length = 0; fitting < field.text.size(); ++fitting) {
         length += EditRule_CharLength(rule, field.text[fitting]);
         if (length > limit) break;
     }
-    if (fitting < field.text.size()) field.Put(field.text.substr(0, fitting), field.start, field.end);
+    if (fitting == field.text.size()) return false;
+    field.Put(field.text.substr(0, fitting), field.start, field.end);
+    return true;
 }
 
 // ---- A refused character ----
 
-// The tip of "ToolChipStr" that says what a field takes: digits only, or not every character.
-constexpr int kDigitsOnlyTip = 760, kCharacterRefusedTip = 761;
+// The tips of "ToolChipStr" that say what a field takes: digits only, or not every character; and
+// how much: so many characters, or so many bytes.
+constexpr int kDigitsOnlyTip = 760, kCharacterRefusedTip = 761, kCharactersTip = 762, kBytesTip = 763;
 
 std::mutex& RefusalLock()
 {
@@ -328,14 +332,11 @@ void HideRefusal(HWND edit)
     if (IsWindow(tip)) DestroyWindow(tip);
 }
 
-// A character the field does not take is refused where the person sees it: a beep, and a tip under
-// the field saying what it takes, until the person types what it takes or leaves the field.
-void ShowRefusal(HWND edit, const EditRule& rule)
+// What the field refused is refused where the person sees it: a beep, and a tip under the field
+// saying what it takes, until the person types what it takes or leaves the field.
+void ShowRefusalTip(HWND edit, WCHAR* text)
 {
     MessageBeep(MB_ICONWARNING);
-    WCHAR text[kMessageChars] = {};
-    Ui_GetMessageText(MessageTable::ToolTip, TakesDigitsOnly(rule) ? kDigitsOnlyTip : kCharacterRefusedTip, text,
-                      kMessageChars);
     if (!text[0]) return;
     HideRefusal(edit);
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON,
@@ -355,6 +356,25 @@ void ShowRefusal(HWND edit, const EditRule& rule)
     std::lock_guard<std::mutex> hold(RefusalLock());
     std::erase_if(RefusalTips(), [](const auto& kept) { return !IsWindow(kept.first); });
     RefusalTips()[edit] = tip;
+}
+
+// A character the field does not take.
+void ShowRefusal(HWND edit, const EditRule& rule)
+{
+    WCHAR text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::ToolTip, TakesDigitsOnly(rule) ? kDigitsOnlyTip : kCharacterRefusedTip, text,
+                      kMessageChars);
+    ShowRefusalTip(edit, text);
+}
+
+// Text past the field's length, `limit` as the rule counts it.
+void ShowLengthRefusal(HWND edit, const EditRule& rule, int limit)
+{
+    WCHAR format[kMessageChars] = {}, text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::ToolTip, rule.lengthUnit == kLengthInChars ? kCharactersTip : kBytesTip, format,
+                      kMessageChars);
+    Txt_Format(text, kMessageChars, format, {TextFormatArg::Number(limit)});
+    ShowRefusalTip(edit, text);
 }
 
 // Takes out of the field what its rule refuses, the caret moved back by what went; a refusal is
@@ -383,7 +403,8 @@ BOOL TypingFilter(HWND dialog, int editId, const EditRule& rule, int maxChars)
         return TRUE;
     }
     RemoveRefused(field, rule);
-    CutToLength(field, rule, LengthLimit(rule, maxChars));
+    const int limit = LengthLimit(rule, maxChars);
+    if (CutToLength(field, rule, limit)) ShowLengthRefusal(field.edit, rule, limit);
     return TRUE;
 }
 
