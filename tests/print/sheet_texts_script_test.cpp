@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,107 @@ TEST_F(SheetTextsTest, TheUserSettingsDigitFieldsSpeakOfDigitsAndTakeNoLetters)
                          box = wstr::ToUtf8(text);
                      }});
     EXPECT_EQ(box, "123");
+}
+
+// What a field refuses is refused where the person sees it: the field keeps what it takes and a tip
+// under it says what that is, until the person types something the field takes; a name typed past
+// its length is cut with a tip that says the length. An empty password is called empty, with what
+// it takes.
+TEST_F(SheetTextsTest, ARefusedCharacterIsRefusedWhereThePersonSeesIt)
+{
+    const struct {
+        bool printerProperties;
+        const char* opening;  // steps that open the dialog of the field
+        int field;
+        const char* typed;
+        const char* tip;   // shown after `typed`
+        const char* more;  // typed next ("" nothing)
+        const char* kept;  // the field's text at the end
+    } cases[] = {
+        {false, "page 2\nclick 1285", 1424, "7x", "Digits only (0 to 9).", "7", "77"},       // secure-print ID
+        {false, "page 2\nclick 1285", 2027, "12ab", "Digits only (0 to 9).", "34", "1234"},  // its password
+        {true, "page 2\nclick 1232\nclick 1549", 1553, "Conference-Room-A4", "Up to 16 characters.", "",
+         "Conference-Room-"},  // a Custom Paper name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string tip, tipAfter, kept;
+        std::vector<Act> acts;
+        std::istringstream lines(c.opening);
+        for (std::string line; std::getline(lines, line);) acts.push_back(ScriptAct(line));
+        for (const std::string step : {"click " + std::to_string(c.field), std::string("key end"),
+                                       std::string("key shift+home"), std::string("type ") + c.typed})
+            acts.push_back(ScriptAct(step));
+        acts.push_back([&](HWND dialog) {
+            tip = TipShownOver(dialog);
+            if (*c.more) ScriptAct(std::string("type ") + c.more)(dialog);
+        });
+        acts.push_back([&](HWND dialog) {
+            tipAfter = TipShownOver(dialog);
+            WCHAR text[32] = {};
+            GetDlgItemTextW(dialog, c.field, text, 32);
+            kept = wstr::ToUtf8(text);
+        });
+        PlayActs(c.printerProperties, acts);
+        EXPECT_EQ(tip, c.tip);
+        EXPECT_EQ(tipAfter, *c.more ? "" : c.tip);
+        EXPECT_EQ(kept, c.kept);
+    }
+    platform::TakeMessageBoxes();
+    PlayActs(false, {ScriptAct("page 2"), ScriptAct("select 1138 1"), ScriptAct("click 1424"), ScriptAct("type 1234"),
+                     ScriptAct("ok")});
+    const std::vector<platform::MessageBoxRecord> boxes = platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"No password has been entered. \nEnter 4 to 8 digits (0 entered).");
+}
+
+// The User Setting dialog's hint says what secure print still needs and goes once the fields hold
+// it: the ID and the password, or in Hardened Security Mode, where the password is greyed, the ID
+// alone.
+TEST_F(SheetTextsTest, TheUserSettingHintSaysWhatSecurePrintStillNeeds)
+{
+    // The hint as shown: its text while the hint area has room on the dialog, else empty.
+    const auto hintShown = [](HWND dialog) {
+        HWND text = GetDlgItem(dialog, 1016);
+        RECT box{};
+        GetWindowRect(text, &box);
+        if (!IsWindowVisible(text) || box.right <= box.left || box.bottom <= box.top) return std::string();
+        WCHAR shown[256] = {};
+        GetWindowTextW(text, shown, 256);
+        return wstr::ToUtf8(shown);
+    };
+    const struct {
+        const char* what;
+        const char* properties;  // printer properties changed first ("" none)
+        std::vector<const char*> typed;
+        std::vector<std::string> hints;  // at the opening, then after each field typed
+    } cases[] = {
+        {"ID and password",
+         "",
+         {"click 1424\ntype 1234", "click 2027\ntype 5678"},
+         {"Secure print needs an ID and a password.", "Secure print needs an ID and a password.", ""}},
+        {"Hardened Security Mode", "page 2\nclick 1863", {"click 1424\ntype 1234"}, {"Secure print needs an ID.", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.properties) {
+            std::vector<Act> properties;
+            std::istringstream lines(c.properties);
+            for (std::string line; std::getline(lines, line);) properties.push_back(ScriptAct(line));
+            properties.push_back(ScriptAct("ok"));
+            PlayActs(true, properties);
+        }
+        std::vector<std::string> hints;
+        std::vector<Act> acts{ScriptAct("page 2"), ScriptAct("select 1138 1"),
+                              [&](HWND dialog) { hints.push_back(hintShown(dialog)); }};
+        for (const char* steps : c.typed) {
+            std::istringstream lines(steps);
+            for (std::string line; std::getline(lines, line);) acts.push_back(ScriptAct(line));
+            acts.push_back([&](HWND dialog) { hints.push_back(hintShown(dialog)); });
+        }
+        PlayActs(false, acts);
+        EXPECT_EQ(hints, c.hints);
+    }
 }
 
 // Trays 3 to 6 without their paper feed unit carry the warning picture in the Basics page's tray

@@ -170,7 +170,7 @@ TEST_F(ConsumablesAgentTest, RowsShowTheAgentsSuppliesAndStayWhenItIsGone)
 // The agent of a printer whose supplies report the Printer MIB's special values: capacity -2
 // ("unknown") with level -3 ("some remaining") or 5 units, a level -2 of a known capacity. None
 // shows a bar or a percentage: each shows what the printer said as a state. The empty yellow
-// toner and the full waste box each give a hint line that names them.
+// toner and the full waste box each give a line of the hint area, shown, that names them.
 class ConsumablesUnmeasuredTest : public ConsumablesAgentTest {
 protected:
     const char* Configuration() const override { return QELMAR_SNMPD_UNMEASURED_CONFIG; }
@@ -208,6 +208,12 @@ TEST_F(ConsumablesUnmeasuredTest, SpecialLevelsShowAsStatesAndEmptyOrFullSupplie
         }
         WCHAR text[512] = {};
         GetDlgItemTextW(dialog, 1016, text, 512);
+        // The hint as shown: only while the hint area has its room on the dialog.
+        for (int id : {1015, 1016}) {
+            RECT place{};
+            GetWindowRect(GetDlgItem(dialog, id), &place);
+            if (place.right <= place.left || place.bottom <= place.top) text[0] = 0;
+        }
         hint = wstr::View(text);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;

@@ -629,8 +629,11 @@ TEST_F(CstDisplayTest, FileEntryHintsCatchEmptyLongAndDuplicateNames)
             WCHAR buffer[kHintTextChars] = {};
             const BOOL found = Cst_GetPageHintText(dialog, &sheet.page, static_cast<short>(d.hintId), buffer);
             const std::string where = std::to_string(d.templateId) + " " + wstr::ToUtf8(c.name);
-            EXPECT_EQ(found != 0, c.entry != 0) << where;
-            EXPECT_EQ(std::u16string(buffer), c.entry ? Message(MessageTable::Hint, c.entry) : u"") << where;
+            // The overlay-form manager with no registered form selected has no entry to speak of:
+            // its hint asks for a form to be selected.
+            const int entry = !d.profile && c.selected < 0 ? 201 : c.entry;
+            EXPECT_EQ(found != 0, entry != 0) << where;
+            EXPECT_EQ(std::u16string(buffer), entry ? Message(MessageTable::Hint, entry) : u"") << where;
             if (c.name[0]) {
                 EXPECT_EQ(d.unique(dialog) == 0, c.entry == 204) << where;
             }

@@ -711,6 +711,55 @@ TEST_F(ManageFormsTest, TheHintAreaGoesAwayOnceTheNewEntrysNameIsValid)
     }
 }
 
+// The hint of the management dialog says what is so on both templates: with a form registered, to
+// select one; once the last one is removed, that none is registered, while OK can be pressed (there
+// is no entry to correct).
+TEST_F(ManageFormsTest, TheHintSaysWhetherAFormIsRegistered)
+{
+    for (const char* type : {"TYPE1", "TYPE2"}) {
+        SCOPED_TRACE(type);
+        proc_test::DriverFolder folder;
+        folder.dataSource =
+            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "PrinterOverlay_MgrType", type);
+        Install(folder);
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        ASSERT_NE(model_, nullptr);
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+        HKEY key = Key();
+        const std::u16string value = u"LOGO,Company logo,1";
+        RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * 2));
+        const DWORD one = 1;
+        RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegCloseKey(key);
+        // The hint as shown: its text while the hint area has room, else empty.
+        const auto shown = [&](HWND dialog) {
+            const RECT text = Place(dialog, kHintTextControl);
+            return text.right > text.left ? Field(dialog, kHintTextControl) : std::u16string();
+        };
+        std::vector<std::u16string> hints;
+        bool okAfterRemoval = false;
+        ASSERT_TRUE(RunManage(
+            [&](HWND dialog) {
+                hints.push_back(shown(dialog));
+                LVITEMW row{};
+                row.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                row.state = LVIS_SELECTED | LVIS_FOCUSED;
+                SendDlgItemMessageW(dialog, kDriverList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&row));
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);  // Remove
+                ASSERT_EQ(SendDlgItemMessageW(dialog, kDriverList, LVM_GETITEMCOUNT, 0, 0), 0);
+                hints.push_back(shown(dialog));
+                okAfterRemoval = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+            },
+            IDCANCEL));
+        EXPECT_EQ(hints,
+                  (std::vector<std::u16string>{u"Select an overlay form.", u"No overlay form has been registered."}));
+        EXPECT_TRUE(okAfterRemoval);
+        Close();
+    }
+}
+
 // The labels, buttons and group of both templates (127, and 194 of "PrinterOverlay_MgrType" TYPE2,
 // which lacks the available list and its buttons) show the texts the description data gives them.
 TEST_F(ManageFormsTest, EveryLabelAndButtonShowsItsTextFromTheDescriptionData)

@@ -198,7 +198,7 @@ TEST_F(InitializeTest, PasswordsReachTheSettingsOnlyEncrypted)
         EXPECT_FALSE(Holds(reinterpret_cast<const BYTE*>(sheet.block.get()), sizeof(DModeBlock), secret)) << secret;
         EXPECT_FALSE(Holds(sheet.bytes.data(), sheet.bytes.size(), secret)) << secret;
     }
-    // Shown again, the dialog decrypts the stored password into its password-style edit.
+    // Shown again, the dialog's password-style edit stands for the stored password, never shows it.
     std::u16string shown;
     RunDialog(
         page, kUserAuthSetting,
@@ -209,7 +209,8 @@ TEST_F(InitializeTest, PasswordsReachTheSettingsOnlyEncrypted)
             EXPECT_NE(GetWindowLongW(GetDlgItem(d, kUserPassword), GWL_STYLE) & ES_PASSWORD, 0);
         },
         IDCANCEL);
-    EXPECT_EQ(shown, u"Sesame-1234");
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown.find(u"Sesame-1234"), std::u16string::npos);
 }
 
 TEST_F(InitializeTest, APasswordThatCannotBeEncryptedLeavesNoBytes)

@@ -255,9 +255,16 @@ TEST_F(UserAuthDialogTest, OkStoresEncryptedPasswordsAndCancelRestores)
             Close();
         }
         EXPECT_TRUE(styled) << c.what;
-        // Decrypted passwords are shown in page mode only.
-        EXPECT_EQ(shownUser, c.printTime ? u"" : u"OldUser1") << c.what;
-        EXPECT_EQ(shownDepartment, c.printTime ? u"" : u"1111") << c.what;
+        // In page mode a stored password is stood for by one placeholder, whatever its length (8 and 4
+        // characters here), never by its text; at print time the fields start empty.
+        if (c.printTime) {
+            EXPECT_EQ(shownUser, u"") << c.what;
+            EXPECT_EQ(shownDepartment, u"") << c.what;
+        } else {
+            EXPECT_FALSE(shownUser.empty()) << c.what;
+            EXPECT_EQ(shownUser, shownDepartment) << c.what;
+            EXPECT_EQ(shownUser.find(u"OldUser1"), std::u16string::npos) << c.what;
+        }
         if (c.finish == IDCANCEL) {
             EXPECT_EQ(std::memcmp(&oem, &before, sizeof oem), 0) << c.what;
             continue;
@@ -271,8 +278,8 @@ TEST_F(UserAuthDialogTest, OkStoresEncryptedPasswordsAndCancelRestores)
 }
 
 // The printer holds a job of a registered user, and of a department, for its password, and the
-// print refuses one stored without it: OK refuses it as well, with the field's length message and
-// the focus on the empty password, and stores nothing. A public user needs no password.
+// print refuses one stored without it: OK refuses it as well, with the message that the password is
+// empty and what it takes, the focus on the empty password, and stores nothing. A public user needs no password.
 TEST_F(UserAuthDialogTest, OkRefusesARegisteredUserOrADepartmentWithoutAPassword)
 {
     Scenario("[*]\nauth = Device\naccount = AccountPassword\n");
@@ -318,7 +325,7 @@ TEST_F(UserAuthDialogTest, OkRefusesARegisteredUserOrADepartmentWithoutAPassword
             continue;
         }
         ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_NE(boxes_[0].text.find(u"The password is too long or too short."), std::u16string::npos)
+        EXPECT_NE(boxes_[0].text.find(u"No password has been entered."), std::u16string::npos)
             << wstr::ToUtf8(boxes_[0].text);
         EXPECT_EQ(focused, c.refusedAt);
         EXPECT_EQ(std::memcmp(&oem, &before, sizeof oem), 0) << "nothing stored";
@@ -375,8 +382,8 @@ TEST_F(UserAuthDialogTest, ServersTheDeviceNamesAreMarkedForThatDeviceOnly)
     }
 }
 
-// At print time the user and department password fields start empty, but the server dialog shows
-// the stored expense-code password as in page mode: its OK stores the field, so that a job's
+// At print time the user and department password fields start empty, but the server dialog stands
+// for the stored expense-code password as in page mode: its OK stores the field, so that a job's
 // expense-code password is kept unless the user types another.
 TEST_F(UserAuthDialogTest, TheServerDialogKeepsTheExpenseCodePasswordAtPrintTime)
 {
@@ -405,7 +412,8 @@ TEST_F(UserAuthDialogTest, TheServerDialogKeepsTheExpenseCodePasswordAtPrintTime
             Run([&] { Click(page, kAuthButton); }, acts);
             Close();
         }
-        EXPECT_EQ(shown, u"8642") << "print time " << printTime;
+        EXPECT_FALSE(shown.empty()) << "print time " << printTime;
+        EXPECT_EQ(shown.find(u"8642"), std::u16string::npos) << "print time " << printTime;
         EXPECT_EQ(Decrypted(oem.abExpenseCodePass, sizeof oem.abExpenseCodePass, oem.nExpenseCodePassLen), "8642")
             << "print time " << printTime;
     }

@@ -234,8 +234,14 @@ TEST_F(UserSettingTest, FieldsEnabledFollowTheMethodAndTheSwitches)
         EXPECT_EQ(passwordOn, c.passwordOn) << c.what;
         EXPECT_EQ(boxOn, c.boxOn) << c.what;
         EXPECT_EQ(boxShown, c.boxShown) << c.what;
-        // The stored password is shown decrypted, except when it is asked at print time.
-        EXPECT_EQ(password, c.popupModel && c.popupFlag ? u"" : u"11112222") << c.what;
+        // A stored password is stood for by a placeholder, never shown, except when it is asked at
+        // print time: then the field is empty.
+        if (c.popupModel && c.popupFlag) {
+            EXPECT_EQ(password, u"") << c.what;
+        } else {
+            EXPECT_FALSE(password.empty()) << c.what;
+            EXPECT_EQ(password.find(u"11112222"), std::u16string::npos) << c.what;
+        }
         Close();
     }
 }
@@ -264,7 +270,8 @@ TEST_F(UserSettingTest, WithoutBoxSaveTheDialogClosesUpOverTheBoxGroup)
 }
 
 // Each range label says the most its field takes, as the field's rule in the description data
-// limits it: the secure-print ID 1 to 8 digits, its password 4 to 8, the box number up to 5.
+// limits it: the secure-print ID 1 to 8 digits, its password 4 to 8 digits (the label says digits),
+// the box number up to 5.
 TEST_F(UserSettingTest, RangeLabelsSayWhatTheFieldsTake)
 {
     struct Case {
@@ -273,7 +280,7 @@ TEST_F(UserSettingTest, RangeLabelsSayWhatTheFieldsTake)
         const char16_t* shown;
     } cases[] = {
         {kSecureId, 1395, 8, u"(up to 8)"},
-        {kSecurePassword, 1422, 8, u"(4 to 8)"},
+        {kSecurePassword, 1422, 8, u"(4 to 8 digits)"},
         {kBoxNumber, 1397, 5, u"(up to 5)"},
     };
     g_modelRecord->BoxSave = 1;

@@ -279,17 +279,75 @@ TEST_F(CredentialCommandTest, ABoxJobNeedsItsBoxAndKeepsItsFileNameWhole)
         EXPECT_NE(text.find(c.told), std::string::npos) << text;
         for (const std::string& line : c.lines) EXPECT_TRUE(HeaderHas(line)) << line;
     }
-    // The dialog says the same limit at OK, and keeps no more of a longer name than the job carries.
+    // The dialog says the same limit at OK (the name still empty then), and keeps no more of a longer
+    // name than the job carries.
     const std::string said = Accept(
         "--preferences", "page 2\nclick 1285\nclick 1419\ntype 12\nok\nclick 1421\ntype " + thirtyWide + "\nok\n",
         "-o nOutputMethod=7");
-    EXPECT_NE(said.find("The name is too long or too short. \n  Enter 1 to 30 bytes. An accented letter counts as "
+    EXPECT_NE(said.find("No name has been entered. \n  Enter 1 to 30 bytes. An accented letter counts as "
                         "two bytes, a character of other scripts as three or four."),
               std::string::npos)
         << said;
     const auto [status, text] = Print("");
     ASSERT_EQ(status, 0) << text;
     EXPECT_TRUE(HeaderHas("@PJL SET BOXFILENAME=\"" + tenWide + "\""));
+}
+
+// A stored password belongs to the name it was stored with. The reopened dialogs keep it while the
+// name stays; a secure-print ID, user name or department typed over empties its password field,
+// and OK asks for the new name's password rather than send the stored one under the new name.
+TEST_F(CredentialCommandTest, AStoredPasswordGoesOnlyWithTheNameItWasStoredWith)
+{
+    ASSERT_EQ(Print("").first, 0);
+    Accept("--printer-properties", std::string(kSecurePrintOnly) + kUserAuthentication + kAccountTrack);
+    Accept("--preferences",
+           "page 2\nclick 1285\nclick 1424\ntype 77\nclick 2027\ntype 4321\nok\nclick 2170\nclick 1872\nclick "
+           "1874\ntype erin\nclick 2028\ntype Pw-erin9\nclick 1870\ntype sales\nclick 2029\ntype 4455\nok\n");
+    // The lines of the job's header that carry the credentials.
+    const auto credentials = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : HeaderLines())
+            if (std::regex_search(line, std::regex("^@PJL SET (HOLD|AUTH|ACCOUNT)"))) lines.push_back(line);
+        return lines;
+    };
+    ASSERT_EQ(Print("").first, 0);
+    const std::vector<std::string> stored = credentials();
+    // The same names and passwords given to the command for this job alone.
+    ASSERT_EQ(Print("--secure-print 78 --user mallory --department hr", "8765\nPw-mal7\n7788\n").first, 0);
+    const std::vector<std::string> given = credentials();
+    ASSERT_NE(given, stored);
+    const auto retype = [](int field, const std::string& text) {
+        return "click " + std::to_string(field) + "\nkey end\nkey shift+home\ntype " + text + "\n";
+    };
+    const std::string newNames = retype(1874, "mallory") + retype(1870, "hr");
+    struct Step {
+        const char* what;
+        std::string steps;
+        size_t refusals;                         // message boxes of OK refused
+        const std::vector<std::string>& header;  // the job's credential lines
+    };
+    const Step steps[] = {
+        {"reopened and left as they were", "page 2\nclick 1285\nok\nclick 2170\nok\n", 0, stored},
+        {"new names, the passwords left",
+         "page 2\nclick 1285\n" + retype(1424, "78") + "ok\ncancel\nclick 2170\n" + newNames + "ok\ncancel\n", 2,
+         stored},
+        {"new names with their own passwords",
+         "page 2\nclick 1285\n" + retype(1424, "78") + "click 2027\ntype 8765\nok\nclick 2170\n" + newNames +
+             "click 2028\ntype Pw-mal7\nclick 2029\ntype 7788\nok\n",
+         0, given},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::string said = Accept("--preferences", step.steps);
+        size_t boxes = 0;
+        for (size_t at = said.find("qelprint: message box"); at != std::string::npos;
+             at = said.find("qelprint: message box", at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, step.refusals) << said;
+        const auto [status, text] = Print("");
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_EQ(credentials(), step.header);
+    }
 }
 
 // Options that contradict each other, or one given twice, are refused before anything is read,

@@ -1,7 +1,7 @@
 // The user authentication dialog (2171) and its server sub-dialog (2178). The state of each open
 // dialog lives in its own window data (GWLP_USERDATA), so that two printing threads can each show
-// one; in page mode DWLP_USER holds the PageContext as for every page dialog. The user and
-// department passwords are shown decrypted only in page mode; at print time those edits start
+// one; in page mode DWLP_USER holds the PageContext as for every page dialog. A stored user or
+// department password is stood for by a placeholder in page mode; at print time those edits start
 // empty.
 #include "auth/user_auth_dialog.h"
 
@@ -258,10 +258,8 @@ void StartAuth(HWND dialog, AuthState& s)
     SetDlgItemTextW(dialog, kUserName, s.oem->szUserName);
     SetDlgItemTextW(dialog, kDepartmentName, s.oem->szDepartmentName);
     if (!s.printTime) {
-        Auth_ShowStoredPassword(dialog, kUserPassword, s.printer, s.oem->abUserPass, sizeof s.oem->abUserPass,
-                                s.oem->nUserPassLen);
-        Auth_ShowStoredPassword(dialog, kDepartmentPassword, s.printer, s.oem->abDepartmentPass,
-                                sizeof s.oem->abDepartmentPass, s.oem->nDepartmentPassLen);
+        Auth_ShowStoredPassword(dialog, kUserPassword, s.oem->nUserPassLen);
+        Auth_ShowStoredPassword(dialog, kDepartmentPassword, s.oem->nDepartmentPassLen);
     }
     ApplyEnableRules(dialog, s);
     if (s.printTime) CentreOnDesktop(dialog);
@@ -462,10 +460,9 @@ void StartServer(HWND dialog, AuthState& s)
     FillServers(dialog, s);
     SetDlgItemTextW(dialog, kTree, s.oem->szTreeDomainName);
     SetDlgItemTextW(dialog, kExpense, s.oem->szExpenseCode);
-    // Unlike the user's own passwords, the expense-code password is shown at print time too: OK
-    // stores the field, and a field left empty there would drop the stored password unseen.
-    Auth_ShowStoredPassword(dialog, kExpensePassword, s.printer, s.oem->abExpenseCodePass,
-                            sizeof s.oem->abExpenseCodePass, s.oem->nExpenseCodePassLen);
+    // Unlike the user's own passwords, the expense-code password is stood for at print time too:
+    // OK stores the field, and a field left empty there would drop the stored password unseen.
+    Auth_ShowStoredPassword(dialog, kExpensePassword, s.oem->nExpenseCodePassLen);
     const bool middleServer =
         Switch(&ModelRecord::InterimAuthenticSetting) &&
         Mdl_IsDevOptionValue(s.devices, g_deviceOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
@@ -631,6 +628,9 @@ INT_PTR CALLBACK Auth_DepartmentDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
     if (message != WM_COMMAND) return FALSE;
     const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+    if (id == kUserName) Auth_NameFieldNotice(dialog, id, code, kUserPassword, s->oem->szUserName);
+    if (id == kDepartmentName) Auth_NameFieldNotice(dialog, id, code, kDepartmentPassword, s->oem->szDepartmentName);
+    if ((id == kUserPassword || id == kDepartmentPassword) && Auth_PasswordFieldNotice(dialog, id, code)) return TRUE;
     if (code == EN_UPDATE) {
         const int chars = id == kUserName         ? kUserNameChars
                           : id == kUserPassword   ? kUserPasswordChars
@@ -708,6 +708,8 @@ INT_PTR CALLBACK Auth_ServerSettingDlgProc(HWND dialog, UINT message, WPARAM wPa
     }
     case WM_COMMAND: {
         const WORD id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kExpense) Auth_NameFieldNotice(dialog, id, code, kExpensePassword, s->oem->szExpenseCode);
+        if (id == kExpensePassword && Auth_PasswordFieldNotice(dialog, id, code)) return TRUE;
         if (code == EN_UPDATE && (id == kTree || id == kExpense || id == kExpensePassword)) {
             Ui_CheckEditOnChange(dialog, s->context, id, nullptr, nullptr, nullptr,
                                  id == kTree ? kTreeChars : kExpenseChars);

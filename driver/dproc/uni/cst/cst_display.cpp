@@ -146,6 +146,10 @@ int FileEntryHint(HWND dialog, int nameEdit, LONG namingType, BOOL (*isUnique)(H
     return isUnique(dialog) ? 0 : 204;
 }
 
+// The hint of the form manager's lists: to select a form while the driver's list (1568) holds one,
+// that none is registered while it holds none.
+int FormListHint(HWND dialog) { return SendDlgItemMessageW(dialog, 1568, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200; }
+
 }  // namespace
 
 BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR* buffer)
@@ -176,18 +180,36 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         add(130);
         return TRUE;
     case 132: {
+        // What the output method chosen still needs and the fields do not hold; nothing once they
+        // hold it. A greyed password is not asked for: the printer takes the ID alone.
         const LONG flags = area ? cst_work_area::Read(area, cst_work_area::kFlags) : 0;
-        add(flags & kFlagUserSettingSecure ? 56 : flags & kFlagUserSettingBox ? 57 : 58);
+        const auto filled = [&](int id) { return GetWindowTextLengthW(GetDlgItem(dialog, id)) > 0; };
+        if (flags & kFlagUserSettingSecure) {
+            const bool password = IsWindowEnabled(GetDlgItem(dialog, 2027)) != 0;
+            if (filled(1424) && (!password || filled(2027))) return FALSE;
+            add(password ? 56 : 59);
+        } else if (flags & kFlagUserSettingBox) {
+            if (filled(1419)) return FALSE;
+            add(57);
+        } else {
+            add(58);
+        }
         return TRUE;
     }
     case 199:
         add(54);
         add(55);
         return TRUE;
-    case 2516: add(SendDlgItemMessageW(dialog, 1563, LVM_GETITEMCOUNT, 0, 0) > 0 ? 201 : 200); return TRUE;
+    case 2516: add(FormListHint(dialog)); return TRUE;
     case 2286:
     case 2517: {
         const bool profile = hintId == 2286;
+        // No registered form selected: there is no entry whose name a hint could be about.
+        if (!profile &&
+            SendDlgItemMessageW(dialog, 1568, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) < 0) {
+            add(FormListHint(dialog));
+            return TRUE;
+        }
         const LONG naming = !Ui_Model() ? 0
                             : profile   ? Ui_Model()->ColorProfile_FileName
                                         : Ui_Model()->PrinterOverlay_FileName;
@@ -237,9 +259,11 @@ BOOL Cst_GetPageHintText(HWND dialog, PageContext* context, short hintId, WCHAR*
         return buffer[0] != 0;
     }
     case 152:
-        // The consumables dialog: no level came back from the printer.
-        if (Prn_ConsumablesShown(dialog)) return FALSE;
-        return addIfText(155);
+        // The consumables dialog: no level came back from the printer; else the supplies to replace.
+        if (!Prn_ConsumablesShown(dialog)) return addIfText(155);
+        for (const std::u16string& line : Prn_ConsumablesReplaceLines(dialog))
+            Cst_AppendHintLine(buffer, capacity, line.c_str());
+        return buffer[0] != 0;
     case 3154:
     case 3155: return addIfText(60);
     case 157:

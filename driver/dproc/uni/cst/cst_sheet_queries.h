@@ -5,6 +5,9 @@
 // The rooms that own those lists answer these questions; the engine knows them only from here.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "oemdev.h"
 #include "proc/proc_context.h"
 #include "settings_file/easy_set_store.h"
@@ -24,6 +27,9 @@ void Es_CountSets(const EasySetList* list, int* shared, int* privateSets);
 
 // Whether a row of the consumables dialog shows a level or a state the printer reported.
 BOOL Prn_ConsumablesShown(HWND dialog);
+// The lines of the consumables dialog that say which supplies need replacing, from the levels it
+// shows; empty when none does.
+std::vector<std::u16string> Prn_ConsumablesReplaceLines(HWND dialog);
 
 namespace stamp {
 // Whether the sheet's form list (host or device, by the kind) has no form.

@@ -151,7 +151,6 @@ void Default(HWND dialog, PageContext* context)
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const OEMDEV* d = Mdl_GetDefaultOEMDev(context);
     if (!d) return;
-    const HANDLE printer = Mdl_GetPrinterHandle(context);
     const auto takeText = [&](int id, auto& field, const auto& value) {
         WCHAR shown[40] = {};
         GetDlgItemTextW(dialog, id, shown, static_cast<int>(std::size(field)) + 1);
@@ -160,12 +159,9 @@ void Default(HWND dialog, PageContext* context)
         SetDlgItemTextW(dialog, id, field);
     };
     takeText(kSecureId, s.szSecurePrintId, d->szSecurePrintId);
-    if (!Auth_TypedEqualsStored(dialog, kSecurePassword, printer, d->abSecurePrintPass, kPasswordBytes,
-                                d->nSecurePrintPassLen, 72)) {
-        std::memcpy(s.abSecurePrintPass, d->abSecurePrintPass, sizeof s.abSecurePrintPass);
-        s.nSecurePrintPassLen = d->nSecurePrintPassLen;
-        Dlg_ShowSecurePassword(dialog, context);
-    }
+    std::memcpy(s.abSecurePrintPass, d->abSecurePrintPass, sizeof s.abSecurePrintPass);
+    s.nSecurePrintPassLen = d->nSecurePrintPassLen;
+    Dlg_ShowSecurePassword(dialog, context);
     takeText(kBoxFileName, s.szBoxFileName, d->szBoxFileName);
     takeText(kBoxNumber, s.szBoxNumber, d->szBoxNumber);
 }
@@ -195,8 +191,7 @@ void Dlg_ShowSecurePassword(HWND dialog, PageContext* context)
         SetDlgItemTextW(dialog, kSecurePassword, u"");
         return;
     }
-    Auth_ShowStoredPassword(dialog, kSecurePassword, Mdl_GetPrinterHandle(context), s->abSecurePrintPass,
-                            kPasswordBytes, s->nSecurePrintPassLen);
+    Auth_ShowStoredPassword(dialog, kSecurePassword, s->nSecurePrintPassLen);
 }
 
 void Dlg_UpdateUserSettingControls(HWND dialog, PageContext* context)
@@ -246,6 +241,7 @@ INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, L
         Fill(dialog, context);
         if (!HasBoxSave()) HideBoxGroup(dialog);
         Dlg_UpdateUserSettingControls(dialog, context);
+        Cst_DispHint(dialog, context, kDialog, 1);  // what the filled and greyed fields still need
         return TRUE;
     }
     case WM_DESTROY: {
@@ -281,10 +277,14 @@ INT_PTR CALLBACK Dlg_UserSettingProc(HWND dialog, UINT message, WPARAM wParam, L
         const WORD id = LOWORD(wParam), code = HIWORD(wParam);
         OEMDEV* settings = Mdl_GetOEMDev(context);
         if (!settings) return FALSE;
+        if (id == kSecureId) Auth_NameFieldNotice(dialog, id, code, kSecurePassword, settings->szSecurePrintId);
+        if (id == kSecurePassword && Auth_PasswordFieldNotice(dialog, id, code)) return TRUE;
         if (code == EN_UPDATE) {
             const int chars = id == kBoxFileName ? kBoxFileChars : kIdChars;
-            if (id == kBoxNumber || id == kBoxFileName || id == kSecureId || id == kSecurePassword)
+            if (id == kBoxNumber || id == kBoxFileName || id == kSecureId || id == kSecurePassword) {
                 Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr, chars);
+                Cst_DispHint(dialog, context, kDialog, 1);
+            }
             return TRUE;
         }
         if (code != BN_CLICKED) return FALSE;

@@ -47,9 +47,11 @@ HWND Tooltip(HWND dialog)
     return found == Tooltips().end() ? nullptr : found->second;
 }
 
+// A field that keeps the stored password leaves it as it is.
 void StoreTypedPassword(HWND dialog, int edit, HANDLE printer, int maxChars, BYTE* stored, size_t capacity,
                         SHORT* length)
 {
+    if (Auth_KeepsStoredPassword(dialog, edit)) return;
     WCHAR typed[kPasswordBuffer] = {};
     GetDlgItemTextW(dialog, edit, typed, kPasswordBuffer);
     Page_StorePassword(printer, typed, maxChars, stored, capacity, length);
@@ -160,8 +162,7 @@ void FillUser(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kUserPassword, kUserPasswordChars);
     ShowUserType(dialog, s.bNamedUser);
     SetDlgItemTextW(dialog, kUserName, s.szUserName);
-    Auth_ShowStoredPassword(dialog, kUserPassword, Mdl_GetPrinterHandle(context), s.abUserPass, kUserPassBytes,
-                            s.nUserPassLen);
+    Auth_ShowStoredPassword(dialog, kUserPassword, s.nUserPassLen);
     EnableUserEdits(dialog, s);
 }
 
@@ -169,6 +170,8 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const HANDLE printer = Mdl_GetPrinterHandle(context);
+    if (id == kUserName) Auth_NameFieldNotice(dialog, id, code, kUserPassword, s.szUserName);
+    if (id == kUserPassword && Auth_PasswordFieldNotice(dialog, id, code)) return true;
     if (code == EN_UPDATE && (id == kUserName || id == kUserPassword)) {
         Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr,
                              id == kUserName ? kUserNameChars : kUserPasswordChars);
@@ -198,12 +201,9 @@ bool UserCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             std::memcpy(s.szUserName, d->szUserName, sizeof s.szUserName);
             SetDlgItemTextW(dialog, kUserName, s.szUserName);
         }
-        if (!Auth_TypedEqualsStored(dialog, kUserPassword, printer, d->abUserPass, kUserPassBytes, d->nUserPassLen,
-                                    80)) {
-            std::memcpy(s.abUserPass, d->abUserPass, sizeof s.abUserPass);
-            s.nUserPassLen = d->nUserPassLen;
-            Auth_ShowStoredPassword(dialog, kUserPassword, printer, s.abUserPass, kUserPassBytes, s.nUserPassLen);
-        }
+        std::memcpy(s.abUserPass, d->abUserPass, sizeof s.abUserPass);
+        s.nUserPassLen = d->nUserPassLen;
+        Auth_ShowStoredPassword(dialog, kUserPassword, s.nUserPassLen);
         ShowUserType(dialog, s.bNamedUser);
         EnableUserEdits(dialog, s);
         return true;
@@ -243,14 +243,15 @@ void FillDepartment(HWND dialog, PageContext* context)
     Ui_LimitEditText(dialog, nullptr, kDepartmentName, kDepartmentNameChars);
     Ui_LimitEditText(dialog, nullptr, kDepartmentPassword, kDepartmentPasswordChars);
     SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
-    Auth_ShowStoredPassword(dialog, kDepartmentPassword, Mdl_GetPrinterHandle(context), s.abDepartmentPass,
-                            kDepartmentPassBytes, s.nDepartmentPassLen);
+    Auth_ShowStoredPassword(dialog, kDepartmentPassword, s.nDepartmentPassLen);
 }
 
 bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
 {
     OEMDEV& s = *Mdl_GetOEMDev(context);
     const HANDLE printer = Mdl_GetPrinterHandle(context);
+    if (id == kDepartmentName) Auth_NameFieldNotice(dialog, id, code, kDepartmentPassword, s.szDepartmentName);
+    if (id == kDepartmentPassword && Auth_PasswordFieldNotice(dialog, id, code)) return true;
     if (code == EN_UPDATE && (id == kDepartmentName || id == kDepartmentPassword)) {
         Ui_CheckEditOnChange(dialog, context, id, nullptr, nullptr, nullptr,
                              id == kDepartmentName ? kUserNameChars : kDepartmentPasswordChars);
@@ -268,13 +269,9 @@ bool DepartmentCommand(HWND dialog, PageContext* context, WORD id, WORD code)
             std::memcpy(s.szDepartmentName, d->szDepartmentName, sizeof s.szDepartmentName);
             SetDlgItemTextW(dialog, kDepartmentName, s.szDepartmentName);
         }
-        if (!Auth_TypedEqualsStored(dialog, kDepartmentPassword, printer, d->abDepartmentPass, kDepartmentPassBytes,
-                                    d->nDepartmentPassLen, 72)) {
-            std::memcpy(s.abDepartmentPass, d->abDepartmentPass, sizeof s.abDepartmentPass);
-            s.nDepartmentPassLen = d->nDepartmentPassLen;
-            Auth_ShowStoredPassword(dialog, kDepartmentPassword, printer, s.abDepartmentPass, kDepartmentPassBytes,
-                                    s.nDepartmentPassLen);
-        }
+        std::memcpy(s.abDepartmentPass, d->abDepartmentPass, sizeof s.abDepartmentPass);
+        s.nDepartmentPassLen = d->nDepartmentPassLen;
+        Auth_ShowStoredPassword(dialog, kDepartmentPassword, s.nDepartmentPassLen);
         return true;
     }
     case IDOK: {

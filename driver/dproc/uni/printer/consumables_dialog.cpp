@@ -1,7 +1,10 @@
 // The consumables dialog.
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "cst/cst_display.h"
 #include "cst/cst_pass.h"
@@ -118,13 +121,26 @@ std::u16string SupplyName(int row)
     return own;
 }
 
+// The replace lines of each open dialog, as its last answer from the printer gave them.
+std::mutex& ReplaceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<HWND, std::vector<std::u16string>>& ReplaceLines()
+{
+    static std::map<HWND, std::vector<std::u16string>> lines;
+    return lines;
+}
+
 // The hint line of each supply that needs replacing: a toner at 0 percent or reported empty, a
 // waste box reported full; the data's texts take the row's name. Texts the data lacks say nothing.
-void ShowReplaceHints(HWND dialog, const ConsumableRequestItem* items)
+// The hint area shows them (Cst_DispHint).
+void KeepReplaceHints(HWND dialog, const ConsumableRequestItem* items)
 {
     constexpr int kEmptyHint = 160, kFullHint = 161;
     constexpr int32_t kStateEmpty = 1, kStateFull = 4;
-    std::u16string lines;
+    std::vector<std::u16string> lines;
     for (int k = 1; k <= kRows; ++k) {
         const ConsumableRequestItem& item = items[k - 1];
         const bool empty = (item.kind == 1 && item.value == 0) || (item.kind == 2 && item.value == kStateEmpty);
@@ -135,10 +151,11 @@ void ShowReplaceHints(HWND dialog, const ConsumableRequestItem* items)
         const std::u16string name = SupplyName(k);
         WCHAR line[kMessageChars] = {};
         Txt_Format(line, kMessageChars, format, {TextFormatArg::Text(name.c_str())});
-        if (!lines.empty()) lines += u"\\n";
-        lines += line;
+        lines.push_back(line);
     }
-    Cst_SetHintText(dialog, kHintTextControl, lines.c_str());
+    std::lock_guard<std::mutex> hold(ReplaceLock());
+    std::erase_if(ReplaceLines(), [](const auto& kept) { return !IsWindow(kept.first); });
+    ReplaceLines()[dialog] = std::move(lines);
 }
 
 bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -150,7 +167,8 @@ bool OfferToHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return handled != 0;
 }
 
-// The hint area: it says the levels could not be read while no row shows one.
+// The hint area: it says the levels could not be read while no row shows one, else which supplies
+// need replacing.
 void ShowHint(HWND dialog, PageContext* context) { Cst_DispHint(dialog, context, kConsumablesDialog, FALSE); }
 
 void Init(HWND dialog, PageContext* context)
@@ -276,8 +294,15 @@ BOOL Prn_RefreshConsumables(HWND dialog, PageContext* context)
         default: break;
         }
     }
-    ShowReplaceHints(dialog, items);
+    KeepReplaceHints(dialog, items);
     return TRUE;
+}
+
+std::vector<std::u16string> Prn_ConsumablesReplaceLines(HWND dialog)
+{
+    std::lock_guard<std::mutex> hold(ReplaceLock());
+    auto found = ReplaceLines().find(dialog);
+    return found == ReplaceLines().end() ? std::vector<std::u16string>() : found->second;
 }
 
 BOOL Prn_ConsumablesShown(HWND dialog)

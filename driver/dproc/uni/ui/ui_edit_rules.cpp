@@ -4,8 +4,12 @@
 // declared.
 #include "ui/ui_edit_rules.h"
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
+#include "proc/proc_state.h"
 #include "text_format.h"
 #include "ui/ui_common.h"
 #include "win/commctrl.h"
@@ -222,11 +226,23 @@ BOOL ShowRangeMessage(HWND dialog, int editId, const EditRule& rule, int ruleUni
     return FALSE;
 }
 
-// The rule's length message; its format takes the least and the most length and, where it names
-// it, the length the field has, so that the person sees which end was missed.
+// The rule's length message, or for an empty field the message that it is empty; its format takes
+// the least and the most length and, where it names it, the length the field has, so that the
+// person sees which end was missed.
+// The message that says a field is empty, for the message that says its text is too long or too
+// short ("MessageStr" slots): a name, a password, an ID, an encryption key, a text.
+int EmptyMessage(int lengthText)
+{
+    static constexpr std::pair<int, int> kEmpty[] = {{33, 733}, {34, 734}, {35, 735}, {36, 736}, {37, 737}};
+    for (const auto& [tooLongOrShort, empty] : kEmpty)
+        if (lengthText == tooLongOrShort) return empty;
+    return lengthText;
+}
+
 BOOL ShowLengthMessage(HWND dialog, int editId, const EditRule& rule, int minimum, int maximum, int length)
 {
-    std::u16string text = MessageText(rule.lengthText);
+    // An empty field is called empty, not too long or too short; the format says what it takes.
+    std::u16string text = MessageText(length == 0 ? EmptyMessage(rule.lengthText) : rule.lengthText);
     if (rule.lengthCaption != 0) {
         const std::u16string format = MessageText(rule.lengthFormat);
         WCHAR lengths[kMessageBoxChars];
@@ -264,36 +280,131 @@ struct Field {
 };
 
 // Cuts the field to the rule's length (characters or ANSI bytes) and restores the selection.
-void CutToLength(Field& field, const EditRule& rule, int limit)
+// True when it cut.
+bool CutToLength(Field& field, const EditRule& rule, int limit)
 {
-    if (!EditRule_CountsLength(rule)) return;
+    if (!EditRule_CountsLength(rule)) return false;
     size_t fitting = 0;
     for (int length = 0; fitting < field.text.size(); ++fitting) {
         length += EditRule_CharLength(rule, field.text[fitting]);
         if (length > limit) break;
     }
-    if (fitting < field.text.size()) field.Put(field.text.substr(0, fitting), field.start, field.end);
+    if (fitting == field.text.size()) return false;
+    field.Put(field.text.substr(0, fitting), field.start, field.end);
+    return true;
 }
 
-// Takes out of the field what its rule refuses, the caret moved back by what went.
+// ---- A refused character ----
+
+// The tips of "ToolChipStr" that say what a field takes: digits only, or not every character; and
+// how much: so many characters, or so many bytes.
+constexpr int kDigitsOnlyTip = 760, kCharacterRefusedTip = 761, kCharactersTip = 762, kBytesTip = 763;
+
+std::mutex& RefusalLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+// Each field's tip while it shows, by the field.
+std::map<HWND, HWND>& RefusalTips()
+{
+    static std::map<HWND, HWND> tips;
+    return tips;
+}
+
+bool TakesDigitsOnly(const EditRule& rule)
+{
+    for (WCHAR other : {u'a', u'Z', u'#', u'-', u' ', u'\u00E9'})
+        if (EditRule_Takes(rule, other)) return false;
+    return EditRule_Takes(rule, u'0');
+}
+
+void HideRefusal(HWND edit)
+{
+    HWND tip = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(RefusalLock());
+        auto found = RefusalTips().find(edit);
+        if (found == RefusalTips().end()) return;
+        tip = found->second;
+        RefusalTips().erase(found);
+    }
+    if (IsWindow(tip)) DestroyWindow(tip);
+}
+
+// What the field refused is refused where the person sees it: a beep, and a tip under the field
+// saying what it takes, until the person types what it takes or leaves the field.
+void ShowRefusalTip(HWND edit, WCHAR* text)
+{
+    MessageBeep(MB_ICONWARNING);
+    if (!text[0]) return;
+    HideRefusal(edit);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(edit), nullptr,
+                               nullptr, nullptr);
+    if (!tip) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = edit;
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    RECT place{};
+    GetWindowRect(edit, &place);
+    SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(place.left, place.bottom));
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+    std::lock_guard<std::mutex> hold(RefusalLock());
+    std::erase_if(RefusalTips(), [](const auto& kept) { return !IsWindow(kept.first); });
+    RefusalTips()[edit] = tip;
+}
+
+// A character the field does not take.
+void ShowRefusal(HWND edit, const EditRule& rule)
+{
+    WCHAR text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::ToolTip, TakesDigitsOnly(rule) ? kDigitsOnlyTip : kCharacterRefusedTip, text,
+                      kMessageChars);
+    ShowRefusalTip(edit, text);
+}
+
+// Text past the field's length, `limit` as the rule counts it.
+void ShowLengthRefusal(HWND edit, const EditRule& rule, int limit)
+{
+    WCHAR format[kMessageChars] = {}, text[kMessageChars] = {};
+    Ui_GetMessageText(MessageTable::ToolTip, rule.lengthUnit == kLengthInChars ? kCharactersTip : kBytesTip, format,
+                      kMessageChars);
+    Txt_Format(text, kMessageChars, format, {TextFormatArg::Number(limit)});
+    ShowRefusalTip(edit, text);
+}
+
+// Takes out of the field what its rule refuses, the caret moved back by what went; a refusal is
+// shown, and a text that needed none hides the one shown before.
 void RemoveRefused(Field& field, const EditRule& rule)
 {
     field.Selection();
     int removed = 0;
     const std::u16string filtered = Filter(rule, field.text, &removed);
-    if (removed == 0) return;
+    if (removed == 0) {
+        HideRefusal(field.edit);
+        return;
+    }
     const auto back = [&](DWORD at) { return at > static_cast<DWORD>(removed) ? at - removed : 0; };
     field.start = back(field.start);
     field.end = back(field.end);
     field.Put(filtered, field.start, field.end);
+    ShowRefusal(field.edit, rule);  // after the field was put right, which hides a refusal shown
 }
 
 BOOL TypingFilter(HWND dialog, int editId, const EditRule& rule, int maxChars)
 {
     Field field(dialog, editId);
-    if (field.text.empty()) return TRUE;
+    if (field.text.empty()) {
+        HideRefusal(field.edit);
+        return TRUE;
+    }
     RemoveRefused(field, rule);
-    CutToLength(field, rule, LengthLimit(rule, maxChars));
+    const int limit = LengthLimit(rule, maxChars);
+    if (CutToLength(field, rule, limit)) ShowLengthRefusal(field.edit, rule, limit);
     return TRUE;
 }
 
@@ -463,6 +574,7 @@ BOOL Ui_CheckEditOnLeave(HWND dialog, const PageContext*, int editId, int numeri
                          int maxChars)
 {
     const EditRule* rule = Ui_FindEditRule(editId);
+    HideRefusal(GetDlgItem(dialog, editId));
     if (!rule) return TRUE;
     if (rule->lengthCheckMode == kCheckLength && !numeric &&
         (rule->minValue == kEditNoBound || rule->maxValue == kEditNoBound) &&
