@@ -467,6 +467,7 @@ int main(int argc, char** argv)
     std::vector<qelprint::SettingAssignment> watermark;
     std::optional<std::string> watermarkText;  // the last --watermark given
     bool tiled = false;
+    bool createsForm = false, printsOverForm = false;
     std::vector<std::string> credentialOrder;  // the options that take a password, as given
     CommandLineMistake mistake;
     bool help = false;
@@ -520,9 +521,14 @@ int main(int argc, char** argv)
         else if (arg == "--booklet") options.booklet = options.given.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
+            createsForm = true;
             options.formPath = argv[++i];
+            if (options.formPath.empty())
+                mistake.Note("--create-form needs the Windows path of the form file to record in the sandbox, e.g. "
+                             "C:\\Users\\Public\\logo.zlf, not an empty one");
         } else if (arg == "--form" && hasValue) {
             options.overlay = "print";
+            printsOverForm = true;
             const char* value = argv[++i];
             if (!ParseCount(value, options.formNumber))
                 mistake.Note(std::string("--form takes the number of a registered form, from 1 (the first form "
@@ -569,8 +575,19 @@ int main(int argc, char** argv)
     // stored settings asking for a password nobody stored.
     if ((preferences || printerProperties) && !credentialOrder.empty())
         mistake.Note(SheetCredentialProblem(credentialOrder.front()));
+    // A recording prints nothing and a print over a form records none: the pair asks for both. The
+    // refusal leaves the output file alone, as a recording does.
+    if (createsForm && printsOverForm) {
+        mistake.Note("--create-form records the document's first page as a form and prints nothing, --form prints "
+                     "over a registered form: give one of them");
+        options.overlay = "create";
+    }
     if (watermarkText && !IsVisibleText(*watermarkText))
         mistake.Note("--watermark needs a text to print; '" + *watermarkText + "' would show no watermark");
+    if (const size_t limit = qelprint::TextSettingLimit("WmkInfo.szWmkStr");
+        watermarkText && wstr::FromUtf8(*watermarkText).size() > limit)
+        mistake.Note("--watermark takes a text of at most " + std::to_string(limit) +
+                     " characters; the one given has " + std::to_string(wstr::FromUtf8(*watermarkText).size()));
     // The printer is named by its model as the family names it, whatever the letter case given.
     if (const qelprint::ModelVariant* model = qelprint::FindModel(options.model)) options.model = model->name;
     else mistake.Note("unknown model '" + options.model + "' (--model takes 8840, 8840P, 8471 or 8471P)");
@@ -627,6 +644,9 @@ int main(int argc, char** argv)
     // password is read for them.
     if ((options.securePrint.given || options.user.given) && qelprint::ReadCredentialMode(options).hardSecurity)
         options.securePrint.withPassword = options.user.withPassword = false;
+    // A list prints nothing: no password is read for it (the IDs and names given are still checked).
+    if (listSettings || listPapers || list)
+        for (const std::string& option : credentialOrder) CredentialOf(options, option).withPassword = false;
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!credential.withPassword) continue;
@@ -689,7 +709,7 @@ int main(int argc, char** argv)
     qelprint::FreeModelData();
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
-        const int status = refused(kFailed);
+        const int status = refused(summary.commandLineRefused ? kCommandLineWrong : kFailed);
         if (qelprint::StopRequested()) EndAsStopped();
         return status;
     }

@@ -19,6 +19,7 @@
 #include "oemdev_table.h"
 #include "print_credentials.h"
 #include "print_setup.h"
+#include "win/kernel32.h"
 #include "win/wstr.h"
 #include "xpd/xpd_file.h"
 
@@ -102,10 +103,15 @@ std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
 std::string ValueText(const OemSettingKey& key, const BYTE* at)
 {
     if (key.IsNumber()) return std::to_string(Oem_ReadNumber(key, at));
-    if (key.kind == OemValueKind::AnsiText)
-        return "\"" +
-               std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) +
-               "\"";
+    if (key.kind == OemValueKind::AnsiText) {
+        // The field holds the system's ANSI code page, as the sheets read it; the list is UTF-8.
+        const auto text = reinterpret_cast<const char*>(at);
+        const int bytes = static_cast<int>(strnlen(text, key.size));
+        std::u16string wide(static_cast<size_t>(bytes), u'\0');
+        const int units = bytes ? MultiByteToWideChar(CP_ACP, 0, text, bytes, wide.data(), bytes) : 0;
+        wide.resize(static_cast<size_t>(std::max(units, 0)));
+        return "\"" + wstr::ToUtf8(wide) + "\"";
+    }
     if (key.kind == OemValueKind::WideText) {
         std::u16string text;
         for (size_t i = 0; i + 1 < key.size; i += 2) {
@@ -323,6 +329,15 @@ void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
     Oem_StoreChecksum(block.oem);
     Dm_UpdateCmnDModeArea(&block.devmode, &block.oem, nullptr, nullptr, block.devmode.dmDeviceName);
     std::memcpy(devmode.data(), &block, devmode.size());
+}
+
+size_t TextSettingLimit(std::string_view key)
+{
+    const OemSettingKey* found = FindKey(std::string(key));
+    if (!found) return 0;
+    if (found->kind == OemValueKind::AnsiText) return found->size - 1;
+    if (found->kind == OemValueKind::WideText) return found->size / 2 - 1;
+    return 0;
 }
 
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out)

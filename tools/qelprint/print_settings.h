@@ -34,6 +34,10 @@ const std::string* GivenValue(const std::vector<SettingAssignment>& assignments,
 // resolution that holds them all, and values no resolution holds together are refused.
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error);
 
+// The most characters (of a text in UTF-16) or bytes (of an ANSI text) the text setting `key`
+// holds; 0 when `key` names no text setting.
+size_t TextSettingLimit(std::string_view key);
+
 // Every key of the settings-key table with its type, accepted range and current value in `oem`.
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out);
 // Every key of the settings-key table with its value in `oem` as PrintSettingsList shows it.

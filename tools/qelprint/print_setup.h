@@ -166,6 +166,9 @@ struct PrintSummary {
     std::string watermarkLeftOut;
     // The job started from the settings last accepted in the printing preferences.
     bool fromPreferences = false;
+    // A print that failed was refused for what its command line asks (a line of the per-page list
+    // naming a paper the printer has not registered), not for what the printer or a file lacks.
+    bool commandLineRefused = false;
 };
 // Removes the output file of a print that failed, so that no file an earlier print left there is
 // taken for this one's job: a plain file the command may write; a device, a pipe or a file it may
