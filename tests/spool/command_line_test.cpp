@@ -237,6 +237,30 @@ TEST_F(CommandLineTest, PapersAreTakenByTheNamesPeopleType)
     }
 }
 
+// A paper registered in the printer properties' Custom Paper is listed with the model's papers and
+// taken by --paper under its name, in any letter case, as the sheet's paper list offers it.
+TEST_F(CommandLineTest, PapersRegisteredInThePrinterPropertiesAreTaken)
+{
+    // Settings page, Custom Paper Setting..., Add, millimetres, a name; the dialog's OK, then the sheet's.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nclick 1549\nclick 1240\nclick 1553\ntype Memo Pad\nok\n");
+    const fs::path output = fs::path(sandbox_) / "memo.prn";
+    auto [status, text] = Run("--list-papers", output);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(
+        text.find("\nMemoPad              Memo Pad                 Memo Pad (215.9 x 279.4 mm), registered for the "
+                  "printer\n"),
+        std::string::npos)
+        << text;
+    for (const char* paper : {"'Memo Pad'", "memopad"}) {
+        SCOPED_TRACE(paper);
+        std::tie(status, text) = Run(std::string("--paper ") + paper, output);
+        ASSERT_EQ(status, 0) << text;
+        const std::string header = ReadJob(output).pjlHeader;
+        EXPECT_NE(header.find("@PJL SET PAPER=CUSTOMPAPER1\r\n"), std::string::npos) << header;
+        EXPECT_NE(header.find("@PJL SET CUSTOMPAPER1=2159,2794,M\r\n"), std::string::npos) << header;
+    }
+}
+
 // The printer is named as the family names it, whatever the letter case of --model.
 TEST_F(CommandLineTest, TheModelIsNamedAsTheFamilyNamesIt)
 {

@@ -203,7 +203,7 @@ std::string PaperNameKey(std::string_view name)
 // Whether what a person typed (`typed`, as PaperNameKey gives it) names the paper `name`: the
 // name itself, or a full name without the size it ends with in brackets ("Envelope DL" for
 // "Envelope DL (110 x 220 mm)").
-bool NamesPaper(const WCHAR* name, const std::string& typed)
+bool NamesPaperKeyed(const WCHAR* name, const std::string& typed)
 {
     const std::string value = wstr::ToUtf8(std::u16string(name));
     if (value.empty()) return false;
@@ -393,11 +393,16 @@ const PaperSizeItem* FindPaper(const std::string& text)
     if (const PaperSizeItem* byKey = Mdl_FindItemByKey(table, text.c_str())) return byKey;
     const std::string typed = PaperNameKey(text);
     for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i)
-        if (NamesPaper(table[i].altName, typed) || NamesPaper(table[i].name, typed)) return &table[i];
+        if (NamesPaperKeyed(table[i].altName, typed) || NamesPaperKeyed(table[i].name, typed)) return &table[i];
     return nullptr;
 }
 
-void PrintPaperList(std::FILE* out)
+bool NamesPaper(const std::u16string& name, const std::string& typed)
+{
+    return NamesPaperKeyed(name.c_str(), PaperNameKey(typed));
+}
+
+void PrintPaperList(std::FILE* out, const std::vector<RegisteredPaper>& registered)
 {
     const PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;
     bool customSize = false;
@@ -409,6 +414,18 @@ void PrintPaperList(std::FILE* out)
         }
         std::fprintf(out, "%-20s %-24s %s\n", table[i].key, wstr::ToUtf8(std::u16string(table[i].altName)).c_str(),
                      wstr::ToUtf8(std::u16string(table[i].name)).c_str());
+    }
+    // A registered paper is given to --paper by its name (its key column holds it without blanks).
+    for (const RegisteredPaper& paper : registered) {
+        const std::string name = wstr::ToUtf8(paper.name);
+        std::string key = name;
+        std::erase(key, ' ');
+        char size[64];
+        std::snprintf(size, sizeof size, "%ld.%ld x %ld.%ld mm", static_cast<long>(paper.size[0] / 10),
+                      static_cast<long>(paper.size[0] % 10), static_cast<long>(paper.size[1] / 10),
+                      static_cast<long>(paper.size[1] % 10));
+        std::fprintf(out, "%-20s %-24s %s (%s), registered for the printer\n", key.c_str(), name.c_str(), name.c_str(),
+                     size);
     }
     if (customSize)
         std::fprintf(out, "Custom Size: chosen in the printing preferences (--preferences), not with --paper\n");
@@ -433,7 +450,7 @@ bool ListPapers(const JobOptions& options, std::FILE* out, std::string& error)
         return false;
     }
     if (!LoadModelData(error)) return false;
-    PrintPaperList(out);
+    PrintPaperList(out, RegisteredPapers(options.model));
     return true;
 }
 

@@ -61,8 +61,13 @@ std::string MessageText(XpdFile* file, LONG slot);
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.
 const PaperSizeItem* FindPaper(const std::string& text);
-// The model's papers: key, short name and full name, one a line.
-void PrintPaperList(std::FILE* out);
+struct RegisteredPaper;
+// Whether `typed` names the paper `name` as a person types it: letter case and blanks do not
+// count, and a size in brackets at the end of the name may be left out.
+bool NamesPaper(const std::u16string& name, const std::string& typed);
+// The model's papers: key, short name and full name, one a line; then the papers registered for
+// the printer, each by its name and size.
+void PrintPaperList(std::FILE* out, const std::vector<RegisteredPaper>& registered);
 
 struct JobOptions;
 // The model's settings for the options (its defaults, the options and the "-o" assignments over
