@@ -951,9 +951,14 @@ bool DocumentReader::Open(const std::string& hostPath, std::string& error)
     Close();
     const int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    // Why no document can be read there, as the system gives it.
+    std::string why;
+    if (descriptor < 0 || fstat(descriptor, &status) != 0) why = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode)) why = "it is a folder, not a document";
+    else if (!S_ISREG(status.st_mode)) why = "it is no plain file (a device or a pipe)";
+    if (!why.empty()) {
         if (descriptor >= 0) close(descriptor);
-        error = hostPath + ": cannot read";
+        error = hostPath + ": cannot read: " + why;
         return false;
     }
     // Read front to back once: the system reads ahead and need not keep what was read.

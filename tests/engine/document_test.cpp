@@ -510,7 +510,7 @@ TEST(DocumentTest, TheSampleDocumentParses)
     for (const auto& page : document.pages) EXPECT_FALSE(page.items.empty()) << "page on line " << page.line;
 
     EXPECT_FALSE(platform::engine::LoadDocument("/nonexistent/x.qdoc", document, error));
-    EXPECT_EQ(error, "/nonexistent/x.qdoc: cannot read");
+    EXPECT_EQ(error, "/nonexistent/x.qdoc: cannot read: No such file or directory");
 }
 
 // A file that holds nothing (or only blank lines) is a malformed document like any other, named
@@ -534,7 +534,7 @@ TEST(DocumentTest, AnEmptyFileIsAMalformedDocument)
     Document document;
     std::string error;
     EXPECT_FALSE(platform::engine::LoadDocument(folder.string(), document, error));
-    EXPECT_EQ(error, folder.string() + ": cannot read");
+    EXPECT_EQ(error, folder.string() + ": cannot read: it is a folder, not a document");
     std::filesystem::remove_all(folder);
 }
 

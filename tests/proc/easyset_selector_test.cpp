@@ -1125,7 +1125,8 @@ TEST_F(EasySetEditTest, OkKeepsEverySetWhenOneCannotBeCopied)
 
 // The open dialog of Import: a file picked in its list, by the mouse or by the keys, shows the
 // name and comment stored in it before OK, and the set is imported under them; a path typed
-// without a name is refused with the message that asks for one, and a name typed with it is taken.
+// without a name is refused with the message that asks for one, after which the name and comment
+// the file holds are offered in the fields for the next OK; a name typed with the path is taken.
 TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
 {
     std::filesystem::create_directories(std::filesystem::path(sandbox_) / "drive_c" / "sets");
@@ -1167,6 +1168,7 @@ TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
         std::u16string shownName, shownComment;  // the fields before OK
         const char16_t* box;                     // the message OK raises; null for none
         std::u16string name, comment;            // the imported set; empty name: none imported
+        std::u16string offered{};                // the name a refusal offers in its field, which a second OK takes
     } cases[] = {
         {"clicked in the list",
          [&](HWND dialog) {
@@ -1192,8 +1194,9 @@ TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
              platform::PressKey(nullptr, VK_END);
          },
          u"Office", u"Three copies", nullptr, u"Office", u"Three copies"},
+        // The name the file holds is offered after the refusal, and OK again imports the set under it.
         {"path typed, no name", [&](HWND dialog) { SetDlgItemTextW(dialog, edt1, u"C:\\sets\\office.XSF"); }, u"", u"",
-         u"Enter a name for the Easy Set.", u"", u""},
+         u"Enter a name for the Easy Set.", u"Office", u"Three copies", u"Office"},
         {"path and name typed",
          [&](HWND dialog) {
              SetDlgItemTextW(dialog, edt1, u"C:\\sets\\office.XSF");
@@ -1205,7 +1208,7 @@ TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
         SCOPED_TRACE(c.how);
         boxes.clear();
         std::vector<std::u16string> names;
-        std::u16string shownName, shownComment, comment;
+        std::u16string shownName, shownComment, comment, offered;
         int fileVisits = 0;
         ASSERT_TRUE(RunEdit(
             page,
@@ -1221,19 +1224,26 @@ TEST_F(EasySetEditTest, APickedFileShowsItsStoredNameAndAnEmptyNameIsRefused)
                     shownName = text(fields(dialog), 1901);
                     shownComment = text(fields(dialog), 1906);
                     pressOk(dialog);
+                } else if (fileVisits == 2) {
+                    // Still open after a refusal: OK takes the name offered, if any.
+                    offered = text(fields(dialog), 1901);
+                    if (!offered.empty()) pressOk(dialog);
+                    else SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 } else {
-                    // Still open after a refusal.
                     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 }
             },
             false));
         EXPECT_EQ(shownName, c.shownName);
         EXPECT_EQ(shownComment, c.shownComment);
+        EXPECT_EQ(offered, c.offered);
         if (c.box) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0], c.box);
             EXPECT_EQ(fileVisits, 2) << "the file dialog stayed open";
-            EXPECT_EQ(names.size(), 2u) << "nothing imported";
+            EXPECT_EQ(names.size(), c.name.empty() ? 2u : 3u) << "imported only under a name";
+            if (!c.name.empty()) EXPECT_EQ(names.back(), c.name);
+            if (!c.name.empty()) EXPECT_EQ(comment, c.comment);
         } else {
             EXPECT_TRUE(boxes.empty()) << wstr::ToUtf8(boxes.empty() ? u"" : boxes[0]);
             EXPECT_EQ(fileVisits, 1) << "the file dialog took the file at once";

@@ -95,7 +95,15 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
          "pages.txt:1: the Per Page Setting dialog takes a page list of at most 14 characters"},
         {"2 tray=InTrayAuto\n", 2, "pages.txt:1: tray=InTrayAuto is no paper source of the Per Page Setting dialog"},
         {"2 staple=center\n", 1, "pages.txt:1: staple=center: Center Staple needs the saddle stitcher"},
-        {"2 media=\"No such\"\n", 1, "pages.txt:1: no paper named \"No such\" is registered on the printer"},
+        {"2 media=\"No such\"\n", 2, "pages.txt:1: no paper named \"No such\" is registered on the printer"},
+        {"2 duplex=on tray=InTray2 duplex=off\n", 2,
+         "pages.txt:1: duplex is given twice (duplex=on and duplex=off): give it once"},
+        // Lists saved by editors that end lines with CR LF or open the file with a byte order mark.
+        {"2 duplex=off\r\n# the cover\r\n", 0,
+         "@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n"},
+        {"\xEF\xBB\xBF"
+         "2 duplex=on\n",
+         0, "@PJL SET PERPAGESET1=\"PRINT,LEFT,ON,AUTO,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,2\"\r\n"},
         // A tab sheet in front of page 1 is the printer's page 1: the document's pages follow it.
         {"1 tab=1 text=\"Front\" sheet=before\n2-3 tray=InTray2\n", 0,
          "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,TRAY2,PLAIN,NOSETTING,NOSETTING,OFF,NONE,OFF,OFF,CONT,3-4\"\r\n"},
@@ -196,7 +204,7 @@ TEST_F(CommandLineTest, PerPagePapersAreTheOnesRegisteredOnThePrinter)
     EXPECT_NE(ReadJob(output).pjlHeader.find("@PJL SET PERPAGEMEDIANAME1=\"Blue stock\"\r\n"), std::string::npos)
         << ReadJob(output).pjlHeader;
     std::tie(status, text) = Run("--page-settings " + PageList("2 media=Green\n"), output);
-    EXPECT_EQ(status, 1) << text;
+    EXPECT_EQ(status, 2) << text;
     EXPECT_NE(text.find("pages.txt:1: no paper named \"Green\" is registered on the printer; the registered papers are "
                         "\"Blue stock\""),
               std::string::npos)
@@ -239,6 +247,30 @@ TEST_F(CommandLineTest, PapersAreTakenByTheNamesPeopleType)
         const auto [status, text] = Run(std::string("--paper ") + c.paper, output);
         ASSERT_EQ(status, 0) << text;
         EXPECT_NE(ReadJob(output).pjlHeader.find(c.line), std::string::npos) << ReadJob(output).pjlHeader;
+    }
+}
+
+// A paper registered in the printer properties' Custom Paper is listed with the model's papers and
+// taken by --paper under its name, in any letter case, as the sheet's paper list offers it.
+TEST_F(CommandLineTest, PapersRegisteredInThePrinterPropertiesAreTaken)
+{
+    // Settings page, Custom Paper Setting..., Add, millimetres, a name; the dialog's OK, then the sheet's.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nclick 1549\nclick 1240\nclick 1553\ntype Memo Pad\nok\n");
+    const fs::path output = fs::path(sandbox_) / "memo.prn";
+    auto [status, text] = Run("--list-papers", output);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(
+        text.find("\nMemoPad              Memo Pad                 Memo Pad (215.9 x 279.4 mm), registered for the "
+                  "printer\n"),
+        std::string::npos)
+        << text;
+    for (const char* paper : {"'Memo Pad'", "memopad"}) {
+        SCOPED_TRACE(paper);
+        std::tie(status, text) = Run(std::string("--paper ") + paper, output);
+        ASSERT_EQ(status, 0) << text;
+        const std::string header = ReadJob(output).pjlHeader;
+        EXPECT_NE(header.find("@PJL SET PAPER=CUSTOMPAPER1\r\n"), std::string::npos) << header;
+        EXPECT_NE(header.find("@PJL SET CUSTOMPAPER1=2159,2794,M\r\n"), std::string::npos) << header;
     }
 }
 
@@ -333,6 +365,73 @@ TEST_F(CommandLineTest, FormPathsAreToldAsTheCommandWritesThem)
     std::tie(status, text) = Run("--create-form logo.zlf", output);
     ASSERT_EQ(status, 0) << text;
     EXPECT_NE(text.find(": C:\\Users\\Public\\logo.zlf, "), std::string::npos) << text;
+}
+
+// Options that ask for two things at once, or more than a setting holds, are refused naming the
+// options as given: nothing is recorded or printed, and a recording's output stays as it was.
+TEST_F(CommandLineTest, OptionsThatCannotGoTogetherAreRefusedByName)
+{
+    const std::string longText(129, 'W');
+    const struct {
+        std::string options;
+        const char* said;
+        bool outputKept;
+    } cases[] = {
+        {"--create-form 'C:\\Users\\Public\\both.zlf' --form 1",
+         "--create-form records the document's first page as a form and prints nothing, --form prints over a "
+         "registered form: give one of them",
+         true},
+        {"--form 1 --create-form 'C:\\Users\\Public\\both.zlf'",
+         "--create-form records the document's first page as a form and prints nothing, --form prints over a "
+         "registered form: give one of them",
+         true},
+        {"--create-form ''",
+         "--create-form needs the Windows path of the form file to record in the sandbox, e.g. "
+         "C:\\Users\\Public\\logo.zlf, not an empty one",
+         true},
+        {"--watermark " + longText, "--watermark takes a text of at most 128 characters; the one given has 129", false},
+    };
+    const fs::path output = fs::path(sandbox_) / "both.prn";
+    ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\first.zlf'", output).first, 0);  // form 1
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::ofstream(output) << "an earlier job";
+        const auto [status, text] = Run(c.options, output);
+        EXPECT_EQ(status, 2) << text;
+        EXPECT_NE(text.find("qelprint: " + std::string(c.said) + "\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find(longText), std::string::npos) << "the text given is not repeated";
+        EXPECT_EQ(fs::exists(output), c.outputKept);
+        EXPECT_FALSE(fs::exists(fs::path(sandbox_) / "command/drive_c/Users/Public/both.zlf"));
+    }
+}
+
+// A form path the sandbox cannot hold is refused saying what is wrong with it and what a form path
+// is; nothing is recorded.
+TEST_F(CommandLineTest, RefusedFormPathsSayWhatAFormPathIs)
+{
+    const struct {
+        const char* path;
+        const char* why;
+    } cases[] = {
+        {"C:\\Users\\Public\\a*b.zlf",
+         "a Windows path holds none of the characters * ? \" < > | (nor : but after the drive letter)"},
+        {"/home/person/logo.zlf", "it is a path of this system, not of the sandbox"},
+        {"C:\\..\\up.zlf", "its .. climbs above the root of drive C:"},
+        {"C:\\Nope\\x.zlf", "the file dialog refused it (\"Path does not exist."},
+    };
+    const fs::path output = fs::path(sandbox_) / "form.prn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto [status, text] = Run(std::string("--create-form '") + c.path + "'", output);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find("the form was not recorded into " + std::string(c.path) + ": " + c.why), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("; a form path is the Windows path of a file in a folder of the sandbox, from a drive's "
+                            "root, e.g. C:\\Users\\Public\\logo.zlf; nothing was stored"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("error 123"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

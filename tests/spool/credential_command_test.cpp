@@ -375,4 +375,35 @@ TEST_F(CredentialCommandTest, ContradictingCredentialOptionsAreRefused)
     }
 }
 
+// With Secure Print Only the job keeps the output method Secure Print whatever -o gives, and the
+// note names that device option as what decides it, not the other options given.
+TEST_F(CredentialCommandTest, SecurePrintOnlyIsNamedAsWhatKeepsTheOutputMethod)
+{
+    ASSERT_EQ(Print("").first, 0);
+    Accept("--printer-properties", kSecurePrintOnly);
+    Accept("--preferences", "page 2\nclick 1285\nclick 1424\ntype 77\nclick 2027\ntype 4321\nok\n");
+    const auto [status, text] = Print("-o nOutputMethod=0 --paper A4 --duplex long");
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("qelprint: the printer's rules changed -o nOutputMethod from \"Print\" to \"Secure Print\": "
+                        "the printer holds every job for secure print (\"Secure Print Only\" in the printer "
+                        "properties' device options), so its output method is Secure Print\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cannot go with"), std::string::npos) << text;
+    EXPECT_TRUE(HeaderHas("@PJL SET HOLDKEY=\"77\""));
+}
+
+// A list prints nothing: it reads no password line, even with the options that take one.
+TEST_F(CredentialCommandTest, ListsReadNoPassword)
+{
+    for (const char* options : {"--list-settings --secure-print 5", "--list-papers --department D1",
+                                "--list-settings --user erin --department D2"}) {
+        SCOPED_TRACE(options);
+        const auto [status, text] = Print(options);  // nothing on standard input
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(text.find("password"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(Output()));
+    }
+}
+
 }  // namespace

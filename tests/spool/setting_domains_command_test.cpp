@@ -232,4 +232,67 @@ TEST_F(SettingDomainsCommandTest, OptionsTakeWhatTheFieldTakesAndSetTheResolutio
     }
 }
 
+// Where the header/footer numbering is taken from the Numbering settings, a numbering field of the
+// header and footer given with -o that they decide is named on standard error with the setting that
+// decides it; one that prints as given is not.
+TEST_F(SettingDomainsCommandTest, HeaderFooterNumberingFieldsTheNumberingDecidesAreTold)
+{
+    const struct {
+        const char* options;
+        const char* told;  // "" nothing told
+        const char* line;  // a line of the job's header
+    } cases[] = {
+        {"-o bHeadFooter=1 -o bHFE_PrintHeader=1",
+         "qelprint: -o bHFE_PrintHeader=1 is not printed: norvik 8840 prints the header/footer page number from "
+         "\"Numbering\", which is off (-o bNumbering=1 turns it on)\n",
+         "@PJL SET HEADERNUMBER=OFF\r\n"},
+        {"-o bHeadFooter=1 -o bNumbering=1 -o nHFE_TextColor=3",
+         "qelprint: -o nHFE_TextColor=3 is not printed: on norvik 8840 the page number's colour is decided by "
+         "\"Numbering\" (its Numbering Setting): -o nNumberingColor=0\n",
+         "@PJL SET HEADERFOOTERCOLOR=BLACK\r\n"},
+        {"-o bHeadFooter=1 -o bNumbering=1 -o dwHFE_StartNumber=77",
+         "qelprint: -o dwHFE_StartNumber=77 is not printed: on norvik 8840 the page number's start number is decided "
+         "by \"Numbering\" (its Numbering Setting): -o nNumberingStartNum=1\n",
+         "@PJL SET HEADERSTART=1\r\n"},
+        {"-o bHeadFooter=1 -o bNumbering=1 -o nHFE_PagetoPrint=1",
+         "qelprint: -o nHFE_PagetoPrint=1 is not printed: on norvik 8840 the pages numbered is decided by "
+         "\"Numbering\" (its Numbering Setting): -o nNumberingMode=0\n",
+         "@PJL SET HEADERFOOTERPAGES=ALL\r\n"},
+        {"-o bHeadFooter=1 -o bNumbering=1 -o bHFE_PrintHeader=0", "", "@PJL SET HEADERNUMBER=OFF\r\n"},
+        {"-o bHeadFooter=1 -o bNumbering=1 -o nNumberingColor=1", "", "@PJL SET HEADERFOOTERCOLOR=RED\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto [status, text] = Run(c.options);
+        ASSERT_EQ(status, 0) << text;
+        if (*c.told) EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        else EXPECT_EQ(text.find("is not printed"), std::string::npos) << text;
+        EXPECT_NE(Job().pjlHeader.find(c.line), std::string::npos) << Job().pjlHeader;
+    }
+}
+
+// The settings list is text of one encoding, UTF-8, also where a field holds the system's code page:
+// the font substitution's faces read as the sheets read them.
+TEST_F(SettingDomainsCommandTest, TheSettingsListIsUtf8)
+{
+    const auto [status, text] = Run("--list-settings");
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("\"Courier New\"\n"), std::string::npos) << text;
+    size_t line = 1;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80         ? 1
+                              : (byte >> 5) == 6  ? 2
+                              : (byte >> 4) == 14 ? 3
+                              : (byte >> 3) == 30 ? 4
+                                                  : 0;
+        bool whole = length != 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+        ASSERT_TRUE(whole) << "line " << line << ": "
+                           << text.substr(text.rfind('\n', i) + 1, text.find('\n', i) - text.rfind('\n', i) - 1);
+        if (byte == '\n') ++line;
+        i += length;
+    }
+}
+
 }  // namespace

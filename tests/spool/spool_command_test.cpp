@@ -223,7 +223,7 @@ TEST_F(SpoolCommandTest, RefusedFormPathsEndWithAnErrorAndStoreNothing)
     };
     const Case cases[] = {
         {"C:\\NoSuchFolder\\x.zlf", "Path does not exist"},
-        {"C:\\Forms\\..\\..\\up1.zlf", "Path does not exist"},
+        {"C:\\Forms\\..\\..\\up1.zlf", "its .. climbs above the root of drive C:"},
         {"D:\\x.zlf", "Path does not exist"},
         {"D:\\", "Path does not exist"},
         {"\\\\server\\share\\x.zlf", "Path does not exist"},
@@ -579,7 +579,7 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesTheOutputFileAsItWas)
         {"--poster 1", document, 2, "--poster takes 2, 3 or 4 sheets a side, not 1"},
         {"--bogus", document, 2, "unknown option '--bogus'"},
         {"", broken.string(), 1, "broken.qdoc:1: expected"},
-        {"", sandbox_ + "/no-such.qdoc", 1, "no-such.qdoc: cannot read"},
+        {"", sandbox_ + "/no-such.qdoc", 1, "no-such.qdoc: cannot read: No such file or directory"},
     };
     const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
     const std::filesystem::path otherName = std::filesystem::path(sandbox_) / "refused-other-name.prn";

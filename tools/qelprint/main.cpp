@@ -91,8 +91,10 @@ void Usage(std::FILE* out)
                  "Prints DOCUMENT (default %s) to a PCL XL job file.\n"
                  "  --output FILE       job file to write (default out.prn)\n"
                  "  --model NAME        8840, 8840P, 8471 or 8471P (default 8840)\n"
-                 "  --paper NAME        paper of the model by name or key, e.g. A4, Letter, A3 (default A4)\n"
-                 "  --list-papers       list the model's papers (key, name, full name) and exit\n"
+                 "  --paper NAME        paper of the model by name or key, e.g. A4, Letter, A3 (default A4), or\n"
+                 "                      a paper registered for the printer by its name\n"
+                 "  --list-papers       list the model's papers (key, name, full name) and those registered for the\n"
+                 "                      printer, and exit\n"
                  "  --copies N          copies (default 1)\n"
                  "  --collate           collate copies\n"
                  "  --duplex MODE       off, long or short (default off)\n"
@@ -107,8 +109,9 @@ void Usage(std::FILE* out)
                  "  -o NAME=VALUE       set a named setting of the private settings (repeatable)\n"
                  "  --list-settings     list every named setting: type, range and value, and exit\n"
                  "  --page-settings FILE  per-page list: one page range and its settings a line\n"
-                 "  --watermark TEXT    print TEXT as a watermark on every page (Arial, 72 points, grey;\n"
-                 "                      change it with -o WmkInfo.NAME=VALUE, e.g. WmkInfo.nAngle=45)\n"
+                 "  --watermark TEXT    print TEXT (at most 128 characters) as a watermark on every page\n"
+                 "                      (Arial, 72 points, grey; change it with -o WmkInfo.NAME=VALUE, e.g.\n"
+                 "                      WmkInfo.nAngle=45)\n"
                  "  --watermark-tiled   repeat the watermark over the whole page\n"
                  "  --secure-print ID   print a secure job held for ID; its password is read from a line of\n"
                  "                      standard input (none in Hardened Security Mode, which takes the ID alone)\n"
@@ -472,6 +475,7 @@ int main(int argc, char** argv)
     std::vector<qelprint::SettingAssignment> watermark;
     std::optional<std::string> watermarkText;  // the last --watermark given
     bool tiled = false;
+    bool createsForm = false, printsOverForm = false;
     std::vector<std::string> credentialOrder;  // the options that take a password, as given
     CommandLineMistake mistake;
     bool help = false;
@@ -525,9 +529,14 @@ int main(int argc, char** argv)
         else if (arg == "--booklet") options.booklet = options.given.booklet = true;
         else if (arg == "--create-form" && hasValue) {
             options.overlay = "create";
+            createsForm = true;
             options.formPath = argv[++i];
+            if (options.formPath.empty())
+                mistake.Note("--create-form needs the Windows path of the form file to record in the sandbox, e.g. "
+                             "C:\\Users\\Public\\logo.zlf, not an empty one");
         } else if (arg == "--form" && hasValue) {
             options.overlay = "print";
+            printsOverForm = true;
             const char* value = argv[++i];
             if (!ParseCount(value, options.formNumber))
                 mistake.Note(std::string("--form takes the number of a registered form, from 1 (the first form "
@@ -574,8 +583,19 @@ int main(int argc, char** argv)
     // stored settings asking for a password nobody stored.
     if ((preferences || printerProperties) && !credentialOrder.empty())
         mistake.Note(SheetCredentialProblem(credentialOrder.front()));
+    // A recording prints nothing and a print over a form records none: the pair asks for both. The
+    // refusal leaves the output file alone, as a recording does.
+    if (createsForm && printsOverForm) {
+        mistake.Note("--create-form records the document's first page as a form and prints nothing, --form prints "
+                     "over a registered form: give one of them");
+        options.overlay = "create";
+    }
     if (watermarkText && !IsVisibleText(*watermarkText))
         mistake.Note("--watermark needs a text to print; '" + *watermarkText + "' would show no watermark");
+    if (const size_t limit = qelprint::TextSettingLimit("WmkInfo.szWmkStr");
+        watermarkText && wstr::FromUtf8(*watermarkText).size() > limit)
+        mistake.Note("--watermark takes a text of at most " + std::to_string(limit) +
+                     " characters; the one given has " + std::to_string(wstr::FromUtf8(*watermarkText).size()));
     // The printer is named by its model as the family names it, whatever the letter case given.
     if (const qelprint::ModelVariant* model = qelprint::FindModel(options.model)) options.model = model->name;
     else mistake.Note("unknown model '" + options.model + "' (--model takes 8840, 8840P, 8471 or 8471P)");
@@ -627,6 +647,9 @@ int main(int argc, char** argv)
     // password is read for them.
     if ((options.securePrint.given || options.user.given) && qelprint::ReadCredentialMode(options).hardSecurity)
         options.securePrint.withPassword = options.user.withPassword = false;
+    // A list prints nothing: no password is read for it (the IDs and names given are still checked).
+    if (listSettings || listPapers || list)
+        for (const std::string& option : credentialOrder) CredentialOf(options, option).withPassword = false;
     for (const std::string& option : credentialOrder) {
         qelprint::JobOptions::Credential& credential = CredentialOf(options, option);
         if (!credential.withPassword) continue;
@@ -696,7 +719,7 @@ int main(int argc, char** argv)
     if (!printed) {
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         if (qelprint::StopRequested()) EndAsStopped();
-        return kFailed;
+        return summary.commandLineRefused ? kCommandLineWrong : kFailed;
     }
     if (jobOnStandardOutput && options.overlay != "create") {
         std::fflush(stdout);

@@ -123,6 +123,10 @@ std::u16string FormDialogPath(const std::string& path)
     return windowsPath;
 }
 
+// What a path given to --create-form must be, for the message that refuses one.
+constexpr const char* kFormPathTakes = "a form path is the Windows path of a file in a folder of the sandbox, from a "
+                                       "drive's root, e.g. C:\\Users\\Public\\logo.zlf";
+
 bool CheckFormPath(const std::string& path, std::string& error)
 {
     std::string why;
@@ -131,7 +135,26 @@ bool CheckFormPath(const std::string& path, std::string& error)
     // A folder of the sandbox (the file dialog would open it and wait for a file's name).
     const bool folder = platform::MapWindowsPath(FormDialogPath(path), host) && std::filesystem::is_directory(host, ec);
     const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-    if (folder) {
+    // The parts of the path between its separators, for a climb above the drive's root.
+    int depth = 0;
+    bool aboveRoot = false;
+    for (size_t start = drive ? 2 : 0; start <= path.size() && !aboveRoot;) {
+        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") aboveRoot = --depth < 0;
+        else if (!part.empty() && part != ".") ++depth;
+        start = end + 1;
+    }
+    if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/')) {
+        why = std::string("it is a path of this system, not of the sandbox; ") + kFormPathTakes;
+    } else if (path.find_first_of("*?\"<>|") != std::string::npos ||
+               path.find(':', drive ? 2 : 0) != std::string::npos) {
+        why = std::string("a Windows path holds none of the characters * ? \" < > | (nor : but after the drive "
+                          "letter); ") +
+              kFormPathTakes;
+    } else if (drive && aboveRoot) {
+        why = "its .. climbs above the root of drive " + path.substr(0, 2) + "; " + kFormPathTakes;
+    } else if (folder) {
         const std::string separator = path.back() == '\\' || path.back() == '/' ? "" : "\\";
         why = "it names a folder, not a form file; give the file's name in it, e.g. " + path + separator + "logo.zlf";
     } else if (drive && path.find_first_of("\\/", 2) != 2) {
@@ -289,6 +312,7 @@ std::string FormNotRecordedText(const std::string& path, const FormDialogRecord&
         for (char& c : text)
             if (c == '\n') c = ' ';
         why = text.empty() ? "the file dialog did not take it" : "the file dialog refused it (\"" + text + "\")";
+        why += std::string("; ") + kFormPathTakes;
     } else if (!jobFailure.empty()) {
         why = jobFailure;
     } else if (dialog.answered) {

@@ -243,7 +243,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             return false;
         }
     PageSettingsList list;
-    if (!options.pageSettingsFile.empty() && !ReadJobPageList(options, printerName, devmode, list, error)) return false;
+    if (!options.pageSettingsFile.empty())
+        if (const OptionsCheck check = ReadJobPageList(options, printerName, devmode, list, error);
+            check != OptionsCheck::Taken) {
+            summary.commandLineRefused = check == OptionsCheck::Refused;
+            return false;
+        }
     std::function<bool(HDC, DcReport&)> beforeDoc, afterStart;
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's

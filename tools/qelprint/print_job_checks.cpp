@@ -151,6 +151,52 @@ std::string BoxMissing(const OEMDEV& stored)
            " in the printing preferences' User Setting";
 }
 
+// On a model that prints the page number of its header/footer from the Numbering settings, the
+// job prints the number those give: a header/footer numbering field given with -o that they decide
+// is told on standard error, with the setting that decides it and its value.
+void TellNumberingFieldsDecided(const JobOptions& options, const OEMDEV& oem)
+{
+    const ModelRecord* model = g_modelRecord;
+    if (!model || !model->HeaderFooterNumberIsHeaderFooter || model->ZQPJLVer == 1) return;
+    const bool numbering = oem.bNumbering != 0;
+    struct Field {
+        const char* key;
+        const char* what;           // what the Numbering setting decides
+        const char* decides;        // that setting's key
+        long value;                 // its value in the job
+        bool taken;                 // with the numbering on, the field's own value is replaced
+        bool printsNumber = false;  // the header's or footer's switch of the number
+    };
+    const Field fields[] = {
+        {"bHFE_PrintHeader", "", "", 0, false, true},
+        {"bHFE_PrintFooter", "", "", 0, false, true},
+        {"dwHFE_StartNumber", "the page number's start number", "nNumberingStartNum", oem.nNumberingStartNum,
+         oem.nNumberingStartNum > 0},
+        {"nHFE_PagetoPrint", "the pages numbered", "nNumberingMode", oem.nNumberingMode, true},
+        {"nHFE_TextColor", "the page number's colour", "nNumberingColor", oem.nNumberingColor, true},
+    };
+    for (const Field& field : fields) {
+        const std::string* given = GivenValue(options.settings, field.key);
+        if (!given) continue;
+        const std::string option = "-o " + std::string(field.key) + "=" + *given;
+        // With the numbering off the header and footer print no number, whatever is asked.
+        if (!numbering && field.printsNumber && std::atol(given->c_str()) != 0) {
+            std::fprintf(stderr,
+                         "qelprint: %s is not printed: norvik %s prints the header/footer page number from "
+                         "\"Numbering\", which is off (-o bNumbering=1 turns it on)\n",
+                         option.c_str(), options.model.c_str());
+            continue;
+        }
+        if (!numbering || !field.taken) continue;
+        const std::string value = std::to_string(field.value);
+        std::fprintf(stderr,
+                     "qelprint: %s is not printed: on norvik %s %s is decided by \"Numbering\" (its Numbering "
+                     "Setting): -o %s=%s%s\n",
+                     option.c_str(), options.model.c_str(), field.what, field.decides, value.c_str(),
+                     NamedChoice(field.decides, value).c_str());
+    }
+}
+
 }  // namespace
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
@@ -186,6 +232,11 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
             why += " (" + causes + ")";
         }
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
+        // The output method of a printer that holds every job for secure print is decided by that
+        // device option, whatever else the command gives.
+        if (why.empty() && wstr::EqualAsciiI(change.key, "nOutputMethod") && ReadCredentialMode(options).onlySecure)
+            why = "the printer holds every job for secure print (\"Secure Print Only\" in the printer properties' "
+                  "device options), so its output method is Secure Print";
         if (why.empty()) {
             const std::string others = OtherOptionsText(given, change.key);
             why = others.empty() ? "the model does not allow it"
@@ -195,6 +246,7 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
                      ShownValue(change.key, change.before).c_str(), ShownValue(change.key, change.after).c_str(),
                      stored ? " in the settings the job starts from" : "", why.c_str());
     }
+    TellNumberingFieldsDecided(options, reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     return true;
 }
 
@@ -379,12 +431,14 @@ bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devm
 
 }  // namespace
 
-bool ReadJobPageList(const JobOptions& options, const std::u16string& printerName, const std::vector<BYTE>& devmode,
-                     PageSettingsList& list, std::string& error)
+OptionsCheck ReadJobPageList(const JobOptions& options, const std::u16string& printerName,
+                             const std::vector<BYTE>& devmode, PageSettingsList& list, std::string& error)
 {
     const std::string& path = options.pageSettingsFile;
-    return ReadPageSettingsFile(path, list, error) && CheckPageSettingsList(list, path, error) &&
-           FindRegisteredPapers(list, printerName, path, error) && CheckPageListUnits(options, devmode, list, error);
+    if (!ReadPageSettingsFile(path, list, error) || !CheckPageSettingsList(list, path, error))
+        return OptionsCheck::Failed;
+    if (!FindRegisteredPapers(list, printerName, path, error)) return OptionsCheck::Refused;
+    return CheckPageListUnits(options, devmode, list, error) ? OptionsCheck::Taken : OptionsCheck::Failed;
 }
 
 void TellEntriesBeyondTheDocument(const PageSettingsList& list, const std::string& path, int pages)

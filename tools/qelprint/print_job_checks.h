@@ -46,10 +46,11 @@ std::string FormRecordingProblem(const JobOptions& options, const std::vector<BY
 // Setting dialog takes (CheckPageSettingsList), its papers found among those registered on
 // `printerName`, and each tray and staple it asks for passed through the printer's rules as the
 // document's own would be with the job's settings `devmode`: one the rules change (a tray of a
-// unit not installed, a staple the finisher cannot make) is refused with the rule's reason. False
-// with "FILE:LINE: ..." or why the file cannot be read.
-bool ReadJobPageList(const JobOptions& options, const std::u16string& printerName, const std::vector<BYTE>& devmode,
-                     PageSettingsList& list, std::string& error);
+// unit not installed, a staple the finisher cannot make) fails with the rule's reason. Refused for
+// a line the list does not take (a paper not registered) and Failed otherwise, with
+// "FILE:LINE: ..." or why the file cannot be read.
+OptionsCheck ReadJobPageList(const JobOptions& options, const std::u16string& printerName,
+                             const std::vector<BYTE>& devmode, PageSettingsList& list, std::string& error);
 
 // Tells on standard error of each entry of `list` (read from `path`) that names only pages beyond
 // the `pages` the document printed: it applied to nothing.

@@ -232,6 +232,10 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         const std::string where = path + ":" + std::to_string(number) + ": ";
+        // A list saved by an editor that ends its lines with CR LF or opens the file with a byte
+        // order mark reads as the same list.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t hash = line.find('#');
         if (hash != std::string::npos && line.find('"') > hash) line.erase(hash);
         std::vector<std::string> words;
@@ -258,6 +262,7 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
         entry.dwSize = 12;
         entry.nInsertSheets = 1;
         CopyWide(entry.szFontName, 32, u"Arial");
+        std::vector<std::string> named;  // the settings of the line so far, as "NAME=VALUE"
         for (size_t i = 1; i < words.size(); ++i) {
             const size_t equals = words[i].find('=');
             std::string why;
@@ -265,6 +270,16 @@ bool ReadPageSettingsFile(const std::string& path, PageSettingsList& out, std::s
                 error = where + "expected SETTING=VALUE, not '" + words[i] + "'";
                 return false;
             }
+            // One entry has one value of each setting: a second would leave unsure which is meant.
+            const std::string name = words[i].substr(0, equals);
+            const auto earlier = std::find_if(named.begin(), named.end(), [&](const std::string& setting) {
+                return setting.compare(0, equals + 1, words[i], 0, equals + 1) == 0;
+            });
+            if (earlier != named.end()) {
+                error = where + name + " is given twice (" + *earlier + " and " + words[i] + "): give it once";
+                return false;
+            }
+            named.push_back(words[i]);
             if (!ApplyEntrySetting(entry, words[i].substr(0, equals), words[i].substr(equals + 1), why)) {
                 error = where + why;
                 return false;

@@ -19,6 +19,7 @@
 #include "oemdev_table.h"
 #include "print_credentials.h"
 #include "print_setup.h"
+#include "win/kernel32.h"
 #include "win/wstr.h"
 #include "xpd/xpd_file.h"
 
@@ -102,10 +103,15 @@ std::string AcceptedText(const OemSettingKey& key, const SettingDomain& domain)
 std::string ValueText(const OemSettingKey& key, const BYTE* at)
 {
     if (key.IsNumber()) return std::to_string(Oem_ReadNumber(key, at));
-    if (key.kind == OemValueKind::AnsiText)
-        return "\"" +
-               std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), key.size)) +
-               "\"";
+    if (key.kind == OemValueKind::AnsiText) {
+        // The field holds the system's ANSI code page, as the sheets read it; the list is UTF-8.
+        const auto text = reinterpret_cast<const char*>(at);
+        const int bytes = static_cast<int>(strnlen(text, key.size));
+        std::u16string wide(static_cast<size_t>(bytes), u'\0');
+        const int units = bytes ? MultiByteToWideChar(CP_ACP, 0, text, bytes, wide.data(), bytes) : 0;
+        wide.resize(static_cast<size_t>(std::max(units, 0)));
+        return "\"" + wstr::ToUtf8(wide) + "\"";
+    }
     if (key.kind == OemValueKind::WideText) {
         std::u16string text;
         for (size_t i = 0; i + 1 < key.size; i += 2) {
@@ -197,7 +203,7 @@ std::string PaperNameKey(std::string_view name)
 // Whether what a person typed (`typed`, as PaperNameKey gives it) names the paper `name`: the
 // name itself, or a full name without the size it ends with in brackets ("Envelope DL" for
 // "Envelope DL (110 x 220 mm)").
-bool NamesPaper(const WCHAR* name, const std::string& typed)
+bool NamesPaperKeyed(const WCHAR* name, const std::string& typed)
 {
     const std::string value = wstr::ToUtf8(std::u16string(name));
     if (value.empty()) return false;
@@ -325,6 +331,15 @@ void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
     std::memcpy(devmode.data(), &block, devmode.size());
 }
 
+size_t TextSettingLimit(std::string_view key)
+{
+    const OemSettingKey* found = FindKey(std::string(key));
+    if (!found) return 0;
+    if (found->kind == OemValueKind::AnsiText) return found->size - 1;
+    if (found->kind == OemValueKind::WideText) return found->size / 2 - 1;
+    return 0;
+}
+
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out)
 {
     const BYTE* base = reinterpret_cast<const BYTE*>(&oem);
@@ -378,11 +393,16 @@ const PaperSizeItem* FindPaper(const std::string& text)
     if (const PaperSizeItem* byKey = Mdl_FindItemByKey(table, text.c_str())) return byKey;
     const std::string typed = PaperNameKey(text);
     for (int i = 0; table != nullptr && table[i].key[0] != '\0'; ++i)
-        if (NamesPaper(table[i].altName, typed) || NamesPaper(table[i].name, typed)) return &table[i];
+        if (NamesPaperKeyed(table[i].altName, typed) || NamesPaperKeyed(table[i].name, typed)) return &table[i];
     return nullptr;
 }
 
-void PrintPaperList(std::FILE* out)
+bool NamesPaper(const std::u16string& name, const std::string& typed)
+{
+    return NamesPaperKeyed(name.c_str(), PaperNameKey(typed));
+}
+
+void PrintPaperList(std::FILE* out, const std::vector<RegisteredPaper>& registered)
 {
     const PaperSizeItem* table = g_modelRecord != nullptr ? g_modelRecord->PaperSizeTable : nullptr;
     bool customSize = false;
@@ -394,6 +414,18 @@ void PrintPaperList(std::FILE* out)
         }
         std::fprintf(out, "%-20s %-24s %s\n", table[i].key, wstr::ToUtf8(std::u16string(table[i].altName)).c_str(),
                      wstr::ToUtf8(std::u16string(table[i].name)).c_str());
+    }
+    // A registered paper is given to --paper by its name (its key column holds it without blanks).
+    for (const RegisteredPaper& paper : registered) {
+        const std::string name = wstr::ToUtf8(paper.name);
+        std::string key = name;
+        std::erase(key, ' ');
+        char size[64];
+        std::snprintf(size, sizeof size, "%ld.%ld x %ld.%ld mm", static_cast<long>(paper.size[0] / 10),
+                      static_cast<long>(paper.size[0] % 10), static_cast<long>(paper.size[1] / 10),
+                      static_cast<long>(paper.size[1] % 10));
+        std::fprintf(out, "%-20s %-24s %s (%s), registered for the printer\n", key.c_str(), name.c_str(), name.c_str(),
+                     size);
     }
     if (customSize)
         std::fprintf(out, "Custom Size: chosen in the printing preferences (--preferences), not with --paper\n");
@@ -418,7 +450,7 @@ bool ListPapers(const JobOptions& options, std::FILE* out, std::string& error)
         return false;
     }
     if (!LoadModelData(error)) return false;
-    PrintPaperList(out);
+    PrintPaperList(out, RegisteredPapers(options.model));
     return true;
 }
 

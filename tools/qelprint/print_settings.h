@@ -34,6 +34,10 @@ const std::string* GivenValue(const std::vector<SettingAssignment>& assignments,
 // resolution that holds them all, and values no resolution holds together are refused.
 bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error);
 
+// The most characters (of a text in UTF-16) or bytes (of an ANSI text) the text setting `key`
+// holds; 0 when `key` names no text setting.
+size_t TextSettingLimit(std::string_view key);
+
 // Every key of the settings-key table with its type, accepted range and current value in `oem`.
 void PrintSettingsList(const OEMDEV& oem, std::FILE* out);
 // Every key of the settings-key table with its value in `oem` as PrintSettingsList shows it.
@@ -57,8 +61,13 @@ std::string MessageText(XpdFile* file, LONG slot);
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.
 const PaperSizeItem* FindPaper(const std::string& text);
-// The model's papers: key, short name and full name, one a line.
-void PrintPaperList(std::FILE* out);
+struct RegisteredPaper;
+// Whether `typed` names the paper `name` as a person types it: letter case and blanks do not
+// count, and a size in brackets at the end of the name may be left out.
+bool NamesPaper(const std::u16string& name, const std::string& typed);
+// The model's papers: key, short name and full name, one a line; then the papers registered for
+// the printer, each by its name and size.
+void PrintPaperList(std::FILE* out, const std::vector<RegisteredPaper>& registered);
 
 struct JobOptions;
 // The model's settings for the options (its defaults, the options and the "-o" assignments over

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "devmode/devmode_ops.h"
 #include "devmode/doc_defaults.h"
+#include "devmode/paper_list.h"
 #include "devmode_block.h"
 #include "model.h"
 #include "model/paper_lookup.h"
@@ -34,6 +36,30 @@ constexpr ModelVariant kModels[] = {
 }  // namespace
 
 const char16_t kDriverName[] = u"VARDEN TESSORA norvik PCL XL";
+
+std::vector<RegisteredPaper> RegisteredPapers(const std::string& model)
+{
+    std::vector<RegisteredPaper> papers;
+    const ModelVariant* variant = FindModel(model);
+    if (!variant || !g_modelRecord) return papers;
+    std::u16string name = PrinterName(*variant);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return papers;
+    // The printer's paper list as the sheets build it, without the print server's forms.
+    OEMDEV record{};
+    record.hPrinter = reinterpret_cast<uintptr_t>(printer);
+    const PaperListSnapshot list(&record, nullptr);
+    for (int i = Mdl_CountItems(g_modelRecord->PaperSizeTable); i < list.Count(); ++i) {
+        RegisteredPaper paper;
+        WCHAR text[64] = {};
+        paper.id = list.IdAt(i);
+        if (!list.Describe(i, text, 64, paper.size)) continue;
+        paper.name = text;
+        papers.push_back(paper);
+    }
+    ClosePrinter(printer);
+    return papers;
+}
 
 namespace {
 
@@ -135,6 +161,7 @@ namespace {
 // The options of a job, checked and turned into the private record's values.
 struct CheckedOptions {
     const PaperSizeItem* paper = nullptr;
+    std::optional<RegisteredPaper> registered;  // the paper, when it is one registered for the printer
     bool landscape = false;
     bool mono = false;
     int nupValue = 0;  // 0 off; 1 to 5 for 2, 4, 6, 9 and 16 pages a sheet
@@ -153,7 +180,11 @@ bool CheckOptions(const JobOptions& options, CheckedOptions& checked, std::strin
     }
     if (!LoadModelData(error)) return false;
     checked.paper = FindPaper(options.paper);
-    if (checked.paper == nullptr || checked.paper->id == kCustomPaperId) {
+    // A paper registered for the printer is taken by its name as the sheets list it.
+    if (checked.paper == nullptr)
+        for (const RegisteredPaper& paper : RegisteredPapers(options.model))
+            if (!checked.registered && NamesPaper(paper.name, options.paper)) checked.registered = paper;
+    if (!checked.registered && (checked.paper == nullptr || checked.paper->id == kCustomPaperId)) {
         error = "--paper: unknown paper '" + options.paper + "' (--list-papers lists them)";
         return false;
     }
@@ -215,7 +246,21 @@ void ApplyOptions(const JobOptions& options, const CheckedOptions& checked, cons
     OEMDEV usual{};
     Dm_ResetDocDMode(nullptr, &usual, nullptr, nullptr);
     if (given.orientation) oem.nOrientation = checked.landscape ? 2 : 1;
-    if (given.paper) {
+    if (given.paper && checked.registered) {
+        // As the sheet's paper list sets it: the paper's size, the margins of the model's user papers.
+        oem.nPaperSize = static_cast<SHORT>(checked.registered->id);
+        oem.sizPaper.cx = static_cast<SHORT>(checked.registered->size[0]);
+        oem.sizPaper.cy = static_cast<SHORT>(checked.registered->size[1]);
+        LONG margins[4];
+        std::memcpy(margins, reinterpret_cast<const BYTE*>(g_modelRecord) + offsetof(ModelRecord, UserPaperMargins),
+                    sizeof margins);
+        oem.rcMargin.left = static_cast<SHORT>(margins[0]);
+        oem.rcMargin.top = static_cast<SHORT>(margins[1]);
+        oem.rcMargin.right = static_cast<SHORT>(margins[2]);
+        oem.rcMargin.bottom = static_cast<SHORT>(margins[3]);
+        if (oem.nOutPaperSize == kOutputSameAsPaper || oem.nOutPaperSize == kOutputSameAsPaper2)
+            oem.sizOutPaper = oem.sizPaper;
+    } else if (given.paper) {
         const PaperSizeItem& paper = *checked.paper;
         oem.nPaperSize = static_cast<SHORT>(paper.id);
         oem.sizPaper.cx = static_cast<SHORT>(paper.width);

@@ -153,6 +153,17 @@ std::string DriverLibraryFault(const JobOptions& options);
 // without it the sheets open empty and the settings of a job pass no rules.
 std::string RulesLibraryFault();
 
+// A paper of the printer's paper list beyond the model's own: one registered in the printer
+// properties' Custom Paper, or a custom paper registered on the device.
+struct RegisteredPaper {
+    int id = 0;
+    std::u16string name;
+    LONG size[2] = {};  // width and length, 0.1 mm
+};
+// The papers registered for the model's printer, in the order of the sheets' paper list; none when
+// the printer is not installed or the model data is not loaded.
+std::vector<RegisteredPaper> RegisteredPapers(const std::string& model);
+
 struct PrintSummary {
     int pages = 0;
     uint64_t bytes = 0;
@@ -166,6 +177,9 @@ struct PrintSummary {
     std::string watermarkLeftOut;
     // The job started from the settings last accepted in the printing preferences.
     bool fromPreferences = false;
+    // A print that failed was refused for what its command line asks (a line of the per-page list
+    // naming a paper the printer has not registered), not for what the printer or a file lacks.
+    bool commandLineRefused = false;
 };
 
 // Prints the document on the model's printer through QELMAR_G and copies the job's bytes to the

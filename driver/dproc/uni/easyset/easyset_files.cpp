@@ -162,6 +162,16 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
     }
     if (!name[0]) {
         Warn(hook, 30, nullptr, nullptr, MB_OK | MB_ICONWARNING);
+        // A file given by its path, not picked from the list, left the fields empty: the name and
+        // comment it holds are offered in them for the next OK, as picking the file offers them.
+        if (header.name[0]) {
+            wstr::Copy(name, 32, wstr::View(header.name));
+            SetDlgItemTextW(hook, kName, name);
+            if (!comment[0]) {
+                wstr::Copy(comment, 256, wstr::View(header.comment));
+                SetDlgItemTextW(hook, kComment, comment);
+            }
+        }
         return 1;
     }
     if (Es_EditDlgHasPrivateSet(request->editDialog, name)) {
