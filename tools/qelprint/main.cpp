@@ -673,6 +673,7 @@ int main(int argc, char** argv)
     platform::engine::DocumentReader document;
     std::string error;
     if (!document.Open(documentPath, error)) {
+        qelprint::FreeModelData();
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return refused(kFailed);
     }
