@@ -4,6 +4,7 @@
 #include "gdi32/printer_dc.h"
 
 #include <cstring>
+#include <functional>
 
 #include "win/errors.h"
 #include "winspool/spooler.h"
@@ -269,6 +270,16 @@ WINBASEAPI int EndDoc(HDC dc)
     bool ended = job->session.EndDoc(false);
     const DWORD writeError = platform::spooler::JobWriteError(job->jobId);
     DWORD error = ended ? ERROR_SUCCESS : writeError != ERROR_SUCCESS ? writeError : GetLastError();
+    // A job whose file missed a write is broken even when the driver ended it (the write that
+    // failed left nothing waiting); a stop asked for after the driver's last write still cancels
+    // the job before it is whole.
+    if (ended && writeError != ERROR_SUCCESS) {
+        ended = false;
+        error = writeError;
+    } else if (ended && platform::spooler::DocumentStopAsked(job->printer)) {
+        ended = false;
+        error = ERROR_PRINT_CANCELLED;
+    }
     if (!ended) {
         AbortPrinter(job->printer);
     } else if (!EndDocPrinter(job->printer)) {
@@ -290,5 +301,15 @@ WINBASEAPI int AbortDoc(HDC dc)
     job->pageStarted = false;
     job->session.EndDoc(true);
     AbortPrinter(job->printer);
+    return 1;
+}
+
+WINBASEAPI int SetAbortProc(HDC dc, ABORTPROC proc)
+{
+    auto job = PrinterJobOf(dc);
+    if (!job) return Failed(ERROR_INVALID_HANDLE);
+    std::function<bool()> check;
+    if (proc) check = [dc, proc] { return !proc(dc, 0); };
+    platform::spooler::SetDocumentStopCheck(job->printer, std::move(check));
     return 1;
 }

@@ -154,6 +154,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return platform::FailHandle(ERROR_ACCESS_DENIED);
     }
     bool deleteOnClose = flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
+    if (!existed && (flagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY)) platform::NoteTemporaryFile(path, descriptor);
     HANDLE handle = platform::AddHandle(
         std::make_shared<FileObject>(descriptor, std::move(path), canRead, canWrite, deleteOnClose));
     bool reportExisting = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);

@@ -34,6 +34,12 @@ DWORD WriteErrorFromErrno(int error);
 // Sets the last error from errno for `hostPath` and returns FALSE.
 BOOL FailFromErrno(const std::string& hostPath);
 
+// A file just made with FILE_ATTRIBUTE_TEMPORARY: one below the temporary folder is noted as the
+// process's own (temp_owners.cpp), removed at its end, or by a later process when it is killed.
+void NoteTemporaryFile(const BeneathPath& path, int descriptor);
+// Removes the temporary files noted by processes that have ended (never a live one's).
+void RemoveTemporaryFilesOfEndedProcesses();
+
 // Attributes of a host file: directory, read-only (no write permission for its owner), else normal.
 DWORD AttributesFromStat(const struct stat& info);
 FILETIME FileTimeFromStamp(const struct timespec& stamp);

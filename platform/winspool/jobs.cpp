@@ -56,6 +56,7 @@ struct Job {
     int fd = -1;
     int writerLock = -1;        // the lock file held while this process writes the job
     bool hostFile = false;      // the file was handed over by the host, which keeps it
+    bool spoolFile = false;     // the file is the spool folder's own "job-<id>.prn"
     std::vector<BYTE> pending;  // bytes taken, not yet written to the file
     uint64_t room = 0;          // what the file system may still take, as last asked
     uint64_t sinceAsked = 0;    // bytes written since it was asked
@@ -325,6 +326,7 @@ DWORD OpenOutput(Job& job, LPCWSTR outputFile, const std::string& spool)
             return ERROR_ACCESS_DENIED;
         job.outputFile = job.outputPlace.HostPath();
         job.fd = openat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), flags | O_EXCL, 0644);
+        job.spoolFile = job.fd >= 0;
     }
     if (job.fd >= 0) return ERROR_SUCCESS;
     if (errno == EEXIST) return ERROR_FILE_EXISTS;
@@ -512,6 +514,49 @@ void MarkAbandonedJobsFailed()
     }
 }
 
+// The ids of the spool folder's job lock files "job-<id>.lock".
+std::vector<DWORD> WriterLockIds()
+{
+    std::vector<DWORD> ids;
+    BeneathPath place;
+    if (!OpenStateFile("spool", ".", place)) return ids;
+    const int fd = openat(place.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!folder) {
+        if (fd >= 0) close(fd);
+        return ids;
+    }
+    while (dirent* entry = readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= 9 || name.substr(0, 4) != "job-" || name.substr(name.size() - 5) != ".lock") continue;
+        const std::string digits(name.substr(4, name.size() - 9));
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 10) continue;
+        const uint64_t id = std::strtoull(digits.c_str(), nullptr, 10);
+        if (id != 0 && id <= kLastJobId) ids.push_back(static_cast<DWORD>(id));
+    }
+    closedir(folder);
+    return ids;
+}
+
+// Removes the lock files no process holds: left by a writer killed after its job's record was
+// final (a job still listed as spooling is ended by MarkAbandonedJobsFailed first). Done under the
+// state's write lock, inside which a writer makes and takes its job's lock (TakeJobId), so that a
+// lock file just made is never taken for a stale one.
+void RemoveStaleWriterLocks()
+{
+    std::vector<DWORD> stale;
+    for (DWORD id : WriterLockIds())
+        if (!FindJob(id) && WriterGone(id)) stale.push_back(id);
+    if (stale.empty()) return;
+    state::Transaction transaction(state::Transaction::Kind::Write);
+    if (!transaction.Ok()) return;
+    for (DWORD id : stale) {
+        BeneathPath place;
+        if (WriterGone(id) && OpenStateFile("spool", WriterLockName(id), place))
+            unlinkat(place.Folder(), place.Name().c_str(), 0);
+    }
+}
+
 // The jobs waiting in a printer's queue, oldest first, from the job list every process shares:
 // those still being written or printed. A printed job leaves the queue unless the printer keeps
 // printed jobs; a deleted one always leaves it. Jobs of this process come with all their fields;
@@ -577,8 +622,17 @@ DWORD RunJobCommand(Job& job, DWORD command)
     case JOB_CONTROL_RESTART: return ERROR_SUCCESS;
     case JOB_CONTROL_CANCEL:
     case JOB_CONTROL_DELETE:
-        // A job still being written stops taking bytes; a finished one is gone.
-        job.status |= job.fd >= 0 ? JOB_STATUS_DELETING : JOB_STATUS_DELETED;
+        // A job still being written stops taking bytes; a finished one is gone, from the job list
+        // every process reads too, and with it the spool folder's file of it.
+        if (job.fd >= 0) {
+            job.status |= JOB_STATUS_DELETING;
+            return ERROR_SUCCESS;
+        }
+        if (job.status & JOB_STATUS_DELETED) return ERROR_SUCCESS;
+        job.status |= JOB_STATUS_DELETED;
+        if (job.spoolFile && job.outputPlace.Folder() >= 0)
+            unlinkat(job.outputPlace.Folder(), job.outputPlace.Name().c_str(), 0);
+        UpdateListedJob(job);
         return ERROR_SUCCESS;
     default: return ERROR_INVALID_PARAMETER;
     }
@@ -616,6 +670,24 @@ void EndAbandonedJobsOnce()
     RegisterReset();
     if (std::exchange(State().abandonedEnded, true)) return;
     MarkAbandonedJobsFailed();
+    RemoveStaleWriterLocks();
+    RemoveTemporaryFilesOfEndedProcesses();
+}
+
+void SetDocumentStopCheck(HANDLE printer, std::function<bool()> check)
+{
+    std::lock_guard guard(Lock());
+    if (auto handle = FindPrinter(printer)) handle->stopAsked = std::move(check);
+}
+
+bool DocumentStopAsked(HANDLE printer)
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard guard(Lock());
+        if (auto handle = FindPrinter(printer)) check = handle->stopAsked;
+    }
+    return check && check();
 }
 
 DWORD UnfinishedJobs(std::u16string_view printerName)
@@ -753,12 +825,18 @@ BOOL EndPagePrinter(HANDLE printer)
 
 BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD bufferSize, LPDWORD written)
 {
+    const bool stop = spool::DocumentStopAsked(printer);
     std::lock_guard guard(spool::Lock());
     if (!written) return spool::Fail(ERROR_INVALID_PARAMETER);
     *written = 0;
     auto job = spool::OpenDocument(printer);
     if (!job) return FALSE;
     if (!buffer && bufferSize) return spool::Fail(ERROR_INVALID_PARAMETER);
+    // A stop the document's owner asks for cancels the job: it takes no more bytes.
+    if (stop && !(job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) {
+        spool::RunJobCommand(*job, JOB_CONTROL_CANCEL);
+        if (job->writeError == 0) job->writeError = ERROR_PRINT_CANCELLED;
+    }
     if (job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return spool::Fail(ERROR_PRINT_CANCELLED);
     const platform::WritePrinterFault& fault = spool::State().fault;
     DWORD size = bufferSize;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,9 @@ public:
     std::vector<BYTE> devMode;  // DEVMODE from PRINTER_DEFAULTS, used for the handle's jobs
     DWORD documentJob = 0;      // job of the open document, 0 when none
     std::u16string xcvPort;     // the port of a transceiver handle (",XcvPort <port>"); such a handle is no printer
+    // Asked before each write of the handle's document (outside the spooler's lock): true cancels
+    // the job, and the write and every later one fail with ERROR_PRINT_CANCELLED.
+    std::function<bool()> stopAsked;
     bool IsServer() const { return name.empty(); }
 };
 
@@ -192,10 +196,15 @@ void CountPrintedPage(DWORD jobId);
 // The error of the first write a job's file did not take (a full disk); 0 while every write went in.
 DWORD JobWriteError(DWORD jobId);
 DWORD UnfinishedJobs(std::u16string_view printerName);
+// Sets what the handle's document asks before each write whether it is to stop (none: never).
+void SetDocumentStopCheck(HANDLE printer, std::function<bool()> check);
+// Whether the handle's stop check asks its document to stop; the check runs outside the lock.
+bool DocumentStopAsked(HANDLE printer);
 // Ends, once for the process in a sandbox, the jobs still listed as spooling whose writer is gone
 // (a print killed while it spooled): they are marked failed. One indexed read of the job list when
 // there are none. Called as a printer is first opened, so that a sandbox only printed into never
-// keeps them; reading the job list ends them too.
+// keeps them; reading the job list ends them too. What else ended processes left is removed then:
+// job locks nobody holds and the temporary files they made.
 void EndAbandonedJobsOnce();
 // Ends the handle's document, if any: its gathered bytes go to the file, which closes. When they
 // do not all go in, the job ends failed, as an aborted one, and the error is returned; else 0.

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1664,6 +1666,158 @@ TEST_F(SandboxFaultTest, AStoppedPrintChangesNoLaterJobAndLeavesNoJobCutShort)
                 EXPECT_EQ(status & JOB_STATUS_SPOOLING, 0) << "job " << id << " is left spooling";
         }
     for (const auto& [what, count] : seen) std::printf("%s: %d\n", what.c_str(), count);
+}
+
+// What killed commands leave, the next command clears, and only that: a killed print's page spool
+// file in the sandbox's temporary folder (and the folder it made for it) and a job lock nobody
+// holds go, while the spool file of a print still running (stopped for the while) and a lock held
+// stay, and that print then ends whole, leaving nothing in the temporary folder. A recorded form's
+// job, which prints nothing, leaves no job file and is not listed as printed.
+TEST_F(SandboxFaultTest, TheNextCommandClearsWhatKilledCommandsLeft)
+{
+    const fs::path root = fs::path(sandbox_) / "left";
+    Install(root);
+    const fs::path temp = root / "drive_c/Windows/Temp";
+    const auto inTemp = [&] {
+        std::set<fs::path> entries;
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(temp, error); !error && entry != fs::end(entry);
+             entry.increment(error))
+            entries.insert(entry->path());
+        return entries;
+    };
+    // Starts a print of collated copies and waits until it spools its pages: the entries it added
+    // to the temporary folder.
+    const auto startSpooling = [&](pid_t& pid) {
+        const std::set<fs::path> before = inTemp();
+        pid = StartPrint(root, {"--copies", "3", "--collate"});
+        std::set<fs::path> added;
+        for (int i = 0; i < 600000 && added.empty() && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
+            usleep(100);
+            for (const fs::path& entry : inTemp())
+                if (!before.count(entry) && fs::is_regular_file(entry) && fs::file_size(entry) > 0) {
+                    added = inTemp();
+                    for (const fs::path& old : before) added.erase(old);
+                }
+        }
+        return added;
+    };
+    pid_t killed = 0;
+    const std::set<fs::path> killedLeft = startSpooling(killed);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_FALSE(killedLeft.empty()) << "the killed print never spooled its pages";
+    pid_t running = 0;
+    const std::set<fs::path> runningHas = startSpooling(running);
+    kill(running, SIGSTOP);
+    ASSERT_FALSE(runningHas.empty()) << "the running print never spooled its pages";
+    const fs::path spool = root / "state/spool";
+    std::ofstream(spool / "job-900.lock").flush();
+    const int held = open((spool / "job-901.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    const Outcome next = Run(root, {"--output", (fs::path(sandbox_) / "next.prn").string()});
+    EXPECT_EQ(next.status, 0) << next.text;
+    for (const fs::path& entry : killedLeft) EXPECT_FALSE(fs::exists(entry)) << entry;
+    for (const fs::path& entry : runningHas) EXPECT_TRUE(fs::exists(entry)) << entry;
+    EXPECT_FALSE(fs::exists(spool / "job-900.lock"));
+    EXPECT_TRUE(fs::exists(spool / "job-901.lock"));
+    close(held);
+
+    kill(running, SIGCONT);
+    int raw = 0;
+    waitpid(running, &raw, 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    const std::string job = ReadAll(fs::path(sandbox_) / "background.prn");
+    const std::string jobEnd = "@PJL EOJ\r\n\x1b%-12345X";
+    EXPECT_TRUE(job.size() > jobEnd.size() && job.compare(job.size() - jobEnd.size(), jobEnd.size(), jobEnd) == 0)
+        << "the running print did not end whole";
+    EXPECT_EQ(inTemp(), std::set<fs::path>{});
+
+    const std::map<int64_t, int64_t> before = JobStatuses(root);
+    fs::create_directories(root / "drive_c/Forms");
+    const Outcome recorded = Run(root, {"--create-form", "C:\\Forms\\left.zlf"});
+    ASSERT_EQ(recorded.status, 0) << recorded.text;
+    EXPECT_NE(recorded.text.find("recorded form 1"), std::string::npos) << recorded.text;
+    for (const auto& [id, status] : JobStatuses(root)) {
+        if (before.count(id)) continue;
+        SCOPED_TRACE("job " + std::to_string(id));
+        EXPECT_NE(status & JOB_STATUS_DELETED, 0) << status;
+        EXPECT_FALSE(fs::exists(spool / ("job-" + std::to_string(id) + ".prn")));
+    }
+}
+
+// Collated copies are written as the document ends, each copy the whole document again. A stop
+// while they are written (Ctrl-C or a kill) cancels the job: the command ends by the signal
+// without writing the rest, leaves no output, nothing beside it and no job's lock, and its job is
+// listed as deleted. One followed at once by a second ends by a signal too, with no output, and
+// leaves no lock and no job spooling past the next command. The next print in the sandbox prints.
+TEST_F(SandboxFaultTest, AStopWhileCollatedCopiesAreWrittenCancelsTheJob)
+{
+    const fs::path root = fs::path(sandbox_) / "collated";
+    Install(root);
+    const uint64_t oneCopy = fs::file_size(fs::path(sandbox_) / "install.prn");
+    const fs::path output = fs::path(sandbox_) / "background.prn";
+    const auto written = [&]() -> uint64_t {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(sandbox_, error))
+            if (entry.path().filename().string().rfind("background.prn.", 0) == 0)
+                return fs::file_size(entry.path(), error);
+        return 0;
+    };
+    const auto locks = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(root / "state/spool"))
+            count += entry.path().extension() == ".lock";
+        return count;
+    };
+    const struct {
+        const char* what;
+        int signal, second;  // second: 0 for none
+    } cases[] = {
+        {"Ctrl-C", SIGINT, 0},
+        {"a kill", SIGTERM, 0},
+        {"Ctrl-C, then a kill", SIGINT, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = StartPrint(root, {"--copies", "9999", "--collate"});
+        ASSERT_GT(pid, 0);
+        // The stop comes once the second copy is being written.
+        for (int i = 0; i < 600000 && written() <= 2 * oneCopy && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(100);
+        ASSERT_GT(written(), 2 * oneCopy) << "the copies were never written";
+        kill(pid, c.signal);
+        if (c.second) kill(pid, c.second);
+        // 9999 copies are some 24 GB: a stop that is not taken would fill the disk, so the command
+        // is ended here if it is still writing long after.
+        int raw = 0;
+        for (int i = 0; i < 1200 && waitpid(pid, &raw, WNOHANG) == 0; ++i) usleep(100000);
+        if (kill(pid, 0) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            FAIL() << "the command went on writing its copies after the stop: " << written() << " bytes";
+        }
+        EXPECT_TRUE(WIFSIGNALED(raw) && (WTERMSIG(raw) == c.signal || WTERMSIG(raw) == c.second)) << raw;
+        EXPECT_FALSE(fs::exists(output));
+        const std::map<int64_t, int64_t> listed = JobStatuses(root);
+        ASSERT_FALSE(listed.empty());
+        const int64_t stopped = listed.rbegin()->first;
+        // A second signal may end the command before it has removed what it wrote.
+        if (!c.second) {
+            EXPECT_EQ(written(), 0u) << "the partial job is left beside the output";
+            EXPECT_NE(listed.rbegin()->second & JOB_STATUS_DELETED, 0) << listed.rbegin()->second;
+            EXPECT_EQ(locks(), 0);
+        }
+        for (const auto& entry : fs::directory_iterator(sandbox_))
+            if (entry.path().filename().string().rfind("background.prn.", 0) == 0) fs::remove(entry.path());
+
+        const Outcome plain = Run(root, {"--output", (fs::path(sandbox_) / "next.prn").string()});
+        EXPECT_EQ(plain.status, 0) << plain.text;
+        EXPECT_EQ(fs::file_size(fs::path(sandbox_) / "next.prn"), oneCopy);
+        EXPECT_EQ(JobStatuses(root)[stopped] & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTED), 0)
+            << JobStatuses(root)[stopped];
+        EXPECT_EQ(locks(), 0);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "command_output.h"
 #include "sandbox_fixture.h"
@@ -133,6 +135,43 @@ TEST_F(SheetCommandTest, ABoxRaisedWhileItsDialogOpensIsDrawnOverTheSheet)
     const auto dialog = PngSize(pictures / "dialog-2-0.png");
     EXPECT_GT(dialog.first, 200u) << "the Consumables dialog opened after the box";
     EXPECT_NE(dialog, sheet);
+}
+
+// A script that ends with the sheet, or a dialog over it, still open: each window left open is
+// cancelled, innermost first, and the command says so in its own words, naming it; the sheet ends
+// as cancelled.
+TEST_F(SheetCommandTest, AScriptEndingWithTheSheetOpenSaysSo)
+{
+    const struct {
+        const char* sheet;
+        const char* steps;
+        std::vector<std::string> said;  // in order, on standard error
+        const char* ended;
+    } cases[] = {
+        {"--preferences",
+         "page 2\n",
+         {"qelprint: the script ended with \"norvik 8840 Printing Preferences\" open: cancelled\n"},
+         "printing preferences of norvik 8840: cancelled, nothing changed"},
+        {"--printer-properties",
+         "page 1\nanswer ok\nclick 1101\n",
+         {"qelprint: the script ended with \"Consumables\" open: cancelled\n",
+          "qelprint: the script ended with \"norvik 8840 Properties\" open: cancelled\n"},
+         "printer properties of norvik 8840: cancelled, nothing changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const fs::path pictures = fs::path(sandbox_) / "pictures";
+        const auto [status, output, errors] =
+            RunApart(std::string(c.sheet) + " --script " + Script(c.steps) + " --png-dir " + pictures.string());
+        EXPECT_EQ(status, 0) << output << errors;
+        EXPECT_NE(output.find(c.ended), std::string::npos) << output;
+        size_t at = 0;
+        for (const std::string& said : c.said) {
+            at = errors.find(said, at);
+            EXPECT_NE(at, std::string::npos) << said << "\nin:\n" << errors;
+        }
+        EXPECT_EQ(errors.find("winplat:"), std::string::npos) << errors;
+    }
 }
 
 // My Tab's right-click menu stores the groups it changes at once: a sheet cancelled after the menu

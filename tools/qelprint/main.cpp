@@ -312,16 +312,16 @@ bool ParseCount(const char* text, int& value)
     return true;
 }
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // A person's stop (Ctrl-C, a kill, a closed terminal) cancels the print in progress at its next
-// page, so that it leaves no job cut short; the command then ends as the signal ends it. A second
-// one ends the command at once.
+// write, so that it leaves no job cut short; the command then ends as the signal ends it. A second
+// one, of any of these kinds, ends the command at once.
 void StopOnSignal(int signal)
 {
     qelprint::RequestStop(signal);
-    std::signal(signal, SIG_DFL);
+    for (int stop : kStopSignals) std::signal(stop, SIG_DFL);
 }
-
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Takes the stop signals from the command's start: until the print begins (`restart` false) a stop
 // also ends a wait for input, such as a password typed at the terminal.
@@ -695,6 +695,7 @@ int main(int argc, char** argv)
     platform::engine::DocumentReader document;
     std::string error;
     if (!document.Open(documentPath, error)) {
+        qelprint::FreeModelData();
         std::fprintf(stderr, "qelprint: %s\n", error.c_str());
         return kFailed;
     }

@@ -69,6 +69,9 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
         report.error = "the printer's driver gave no device context" + LastErrorText();
         return report;
     }
+    // A stop asked for while the job is written (its pages, collated copies, the last bytes)
+    // cancels it at the spooler's next write.
+    SetAbortProc(dc, [](HDC, int) -> BOOL { return StopRequested() == 0; });
     if (beforeDoc && !beforeDoc(dc, report)) {
         DeleteDC(dc);
         return report;
@@ -388,6 +391,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         // A damaged template file is named; a fault in the document names its place itself; a
         // failed call is named before what went wrong.
         error = DamagedTemplateFileText(report);
+        if (error.empty() && StopRequested() && report.lastError == ERROR_PRINT_CANCELLED) error = StoppedText();
         if (error.empty() && !credentialRefusal->empty()) error = *credentialRefusal + "; no job was written";
         if (error.empty() && report.jobId != 0 && report.lastError == ERROR_DISK_FULL && output.RegularFile())
             if (const uintmax_t reached = std::filesystem::file_size(output.WrittenPath(), ec);
@@ -418,6 +422,12 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         if (!PublishRecordedForm(printerName, form, summary, error)) {
             PutBackFormFile(formBefore);
             return false;
+        }
+        // The job that recorded the form printed nothing: it leaves the printer's job list.
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (HANDLE printer = nullptr; OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, &defaults)) {
+            SetJobW(printer, report.jobId, 0, nullptr, JOB_CONTROL_DELETE);
+            ClosePrinter(printer);
         }
         if (const OEMDEV& oem = reinterpret_cast<const DModeBlock*>(devmode.data())->oem; oem.bWmk)
             summary.watermarkLeftOut = wstr::ToUtf8(wstr::View(oem.WmkInfo.szWmkStr));

@@ -28,7 +28,7 @@ std::string OutputConflict(const std::string& output, const std::string& sandbox
                            const std::vector<InputFile>& inputs);
 
 // Asks the command to stop, from a signal handler (only async-signal-safe work): the print in
-// progress is cancelled at its next page, or before it starts.
+// progress is cancelled at its next write to the spooler, or before it starts.
 void RequestStop(int signal);
 // The signal that asked the command to stop; 0 when none did.
 int StopRequested();

@@ -553,7 +553,7 @@ public:
         // it left open (a menu) shows in the picture, and the closing of what is still open
         // (the script's end cancels it) does not draw over it.
         if (next_ < run_.script.size() || endDrawn_.insert({dialog, depth}).second) Draw(dialog, depth);
-        if (next_ >= run_.script.size()) return false;  // the script's end cancels what is open
+        if (next_ >= run_.script.size()) return CancelLeftOpen(dialog, depth);
         PlaySheetStep(dialog, run_.script[next_++]);
         return true;
     }
@@ -566,6 +566,20 @@ public:
     }
 
 private:
+    // The script's end cancels what it left open, as Cancel does, and says so. A window still open
+    // after its Cancel is left to the modal loop, which ends it.
+    bool CancelLeftOpen(HWND dialog, int depth)
+    {
+        if (!cancelled_.insert({dialog, depth}).second) return false;
+        WCHAR caption[128] = {};
+        GetWindowTextW(dialog, caption, static_cast<int>(std::size(caption)));
+        const std::string name =
+            caption[0] ? "\"" + wstr::ToUtf8(caption) + "\"" : "the dialog " + std::to_string(GetDlgCtrlID(dialog));
+        std::fprintf(stderr, "qelprint: the script ended with %s open: cancelled\n", name.c_str());
+        PressButton(dialog, PSBTN_CANCEL, IDCANCEL);
+        return true;
+    }
+
     void Keep(const std::shared_ptr<platform::gdi::PixelSurface>& picture, const std::string& name)
     {
         const std::string path = (std::filesystem::path(run_.pngDirectory) / name).string();
@@ -591,8 +605,9 @@ private:
     const SheetRun& run_;
     SheetOutcome& outcome_;
     size_t next_ = 0;
-    std::set<std::pair<HWND, int>> endDrawn_;  // windows drawn since the script's end
-    int boxes_ = 0;                            // message boxes drawn
+    std::set<std::pair<HWND, int>> endDrawn_;   // windows drawn since the script's end
+    std::set<std::pair<HWND, int>> cancelled_;  // windows the script's end cancelled
+    int boxes_ = 0;                             // message boxes drawn
 };
 
 std::u16string SettingsValueName(const JobOptions& options)

@@ -522,6 +522,12 @@ WINBASEAPI int EndPage(HDC dc);
 WINBASEAPI int EndDoc(HDC dc);
 // Ends the document and removes its spooler job.
 WINBASEAPI int AbortDoc(HDC dc);
+// The application's abort procedure, asked (with 0) before each write of the context's job to the
+// spooler and before the document ends: FALSE cancels the job, whose steps then fail with
+// ERROR_PRINT_CANCELLED, and it ends as an aborted one. A null procedure asks nothing. > 0, or
+// SP_ERROR (-1) for a context that is not a printer's.
+using ABORTPROC = BOOL (*)(HDC dc, int error);
+WINBASEAPI int SetAbortProc(HDC dc, ABORTPROC proc);
 
 // ---- Paths (printer contexts) ----
 // Between BeginPath and EndPath the shapes and text drawn on a printer context are collected as

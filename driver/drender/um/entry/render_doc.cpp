@@ -80,7 +80,9 @@ BOOL DrvEndDoc(SURFOBJ* surface, FLONG flags)
         Rnd_EndJob(pdev);
         pdev->jobFlags &= ~JobFlag::Started;
     }
-    const BOOL flushed = Rnd_FlushOutputBuffer(pdev);
+    // A write the spooler refused fails the document also when it left nothing waiting (a replay
+    // stops at it).
+    const BOOL flushed = Rnd_FlushOutputBuffer(pdev) && (pdev->jobFlags & JobFlag::WriteFailed) == 0;
     pdev->pagesSinceEnable = 0;
     pdev->pagesInDocument = 0;
     pdev->jobFlags = 0;

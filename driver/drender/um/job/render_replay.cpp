@@ -1,7 +1,8 @@
 // The replay of a spooled job at its end: the job header section, the overlay form's stored
 // stream, the recorded pages in runs (posters enlarged over several sheets through a stored
 // stream, pages placed one or N per sheet), and the trailer section. Bytes are copied, never
-// parsed, through one 65,536-byte buffer. A segment that cannot be read stops the replay.
+// parsed, through one 65,536-byte buffer. A segment that cannot be read, or whose bytes the
+// spooler no longer takes, stops the replay.
 #include "job/render_replay.h"
 #include "job/render_tab_pages.h"
 #include "oemdev_values.h"
@@ -123,8 +124,9 @@ int Rnd_CopySegment(RenderPdev* pdev, const SpoolSegment* segment, BYTE* buffer,
         if (!SpoolObj_ReadAt(segment->store, segment->start + done, buffer, piece, &got) || got == 0) return 0;
         if (target != nullptr) {
             if (!SpoolObj_WriteAt(target, target->size, buffer, got)) return 0;
-        } else {
-            Rnd_BufferedWrite(pdev, buffer, got);
+        } else if (!Rnd_BufferedWrite(pdev, buffer, got) || (pdev->jobFlags & JobFlag::WriteFailed) != 0) {
+            // The spooler took no more (a cancelled job, a full disk): nothing is left to copy into.
+            return 0;
         }
         done += got;
     }
