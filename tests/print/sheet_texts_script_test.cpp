@@ -112,6 +112,42 @@ TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
     }
 }
 
+// The Perfect Binding Setting dialog of a norvik 8471P greys the cover tray and Print Cover on Both
+// Sides for the cover modes whose job carries neither (a blank cover, a cover printed on the front),
+// the icon beside each saying why; a cover printed on the back takes both.
+TEST_F(SheetTextsTest, CoverSettingsTheCoverModeDoesNotUseAreGreyedWithTheReason)
+{
+    constexpr int kTray = 2313, kTrayIcon = 3073, kBothSides = 2314, kBothSidesIcon = 2315;
+    const struct {
+        const char* mode;  // nCoverMode
+        bool used;
+    } cases[] = {{"1", false}, {"2", false}, {"3", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("cover mode ") + c.mode);
+        qelprint::JobOptions options = Options("8471P");
+        options.settings = {{"bPerfectBinding", "1"}, {"nCoverMode", c.mode}};
+        bool trayEnabled = false, bothSidesEnabled = false;
+        std::string trayTip, bothSidesTip;
+        // Finishing page; "Perfect Binding Setting..." (2305); the mouse resting on one icon a run.
+        for (std::string* tip : {&trayTip, &bothSidesTip})
+            PlayActs(false,
+                     {ScriptAct("page 4"), ScriptAct("click 2305"),
+                      [&](HWND dialog) {
+                          trayEnabled = IsWindowEnabled(GetDlgItem(dialog, kTray));
+                          bothSidesEnabled = IsWindowEnabled(GetDlgItem(dialog, kBothSides));
+                          ScriptAct("hover " + std::to_string(tip == &trayTip ? kTrayIcon : kBothSidesIcon))(dialog);
+                          *tip = TipShownOver(dialog);
+                      }},
+                     options);
+        EXPECT_EQ(trayEnabled, c.used);
+        EXPECT_EQ(bothSidesEnabled, c.used);
+        EXPECT_EQ(trayTip.find("this cover mode does not use the tray") != std::string::npos, !c.used) << trayTip;
+        EXPECT_EQ(bothSidesTip.find("this cover mode does not use Print Cover on Both Sides") != std::string::npos,
+                  !c.used)
+            << bothSidesTip;
+    }
+}
+
 // Color Adjustment without Toner Save keeps its density for the person to set.
 TEST_F(SheetTextsTest, DensityIsSetWithoutTonerSave)
 {

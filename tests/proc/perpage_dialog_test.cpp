@@ -289,7 +289,7 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          },
          IDOK,
          {u"1"},
-         u""},
+         u"Per-page setting for page 2"},
         {"an entry without pages that moves up on Delete is checked at once",
          {u"1", u""},
          [](HWND d) {
@@ -339,7 +339,7 @@ TEST_F(PerPageDialogTest, ScriptedSessionsLeaveTheExpectedLists)
          },
          IDCANCEL,
          {u"1", u"2"},
-         u""},
+         u"Per-page setting for page 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -879,7 +879,7 @@ TEST_F(SpoolCommandTest, SmallPapersAreNotStapled)
 
 // A tray of the paper feed units prints only with the unit that holds it installed: trays 3 and 4
 // with a feed unit (ZE-942), trays 5 and 6 with a second one; otherwise the rules take the tray
-// back and say why.
+// back and say which unit it needs.
 TEST_F(SpoolCommandTest, FeedUnitTraysPrintOnlyWithTheirUnitInstalled)
 {
     // The Configure page's device option 2 (Paper Feed Unit) and its values: 0 none, 1 the large
@@ -907,8 +907,13 @@ TEST_F(SpoolCommandTest, FeedUnitTraysPrintOnlyWithTheirUnitInstalled)
         ASSERT_EQ(status, 0) << text;
         const std::string job = FileText(output);
         EXPECT_EQ(job.find(std::string("@PJL SET MEDIASOURCE=") + c.device + "\r\n") != std::string::npos, c.kept);
+        // Trays 5 and 6 with one feed unit installed need the second.
+        const bool second = c.tray >= 261 && (c.unit == 2 || c.unit == 3);
         EXPECT_EQ(text.find("This tray needs the paper feed unit, which is not installed.") != std::string::npos,
-                  !c.kept)
+                  !c.kept && !second)
+            << text;
+        EXPECT_EQ(text.find("This tray needs the second paper feed unit, which is not installed") != std::string::npos,
+                  !c.kept && second)
             << text;
     }
 }

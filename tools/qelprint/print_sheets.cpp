@@ -1054,6 +1054,8 @@ bool ApplySheetRules(const JobOptions& options, std::vector<BYTE>& devmode, std:
     if (answer != IDOK) {
         error =
             "the printer's rules could not be applied to the settings (error " + std::to_string(GetLastError()) + ")";
+        // A printer library that is missing or broken is named, as the job itself would name it.
+        if (std::string fault = DriverLibraryFault(options); !fault.empty()) error = fault;
         return false;
     }
     const auto before = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);

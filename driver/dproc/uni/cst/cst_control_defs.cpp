@@ -410,7 +410,7 @@ FeatureControlDef g_definitions[kControlDefCount + 1] = {
     {{189}, 2274, 5, "ColAdj_MatchPaperColor", "", 2520, {}, 0},
     {{189}, 2276, 1, "ColAdj_Simu_CMYKGray", "", 2521, {2269}, 0},
     {{2309}, 2311, 1, "PBCoverMode", "", 0, {2310}, 0},
-    {{2309}, 2313, 1, "PBCoverTray", "", 0, {2312}, 0},
+    {{2309}, 2313, 1, "PBCoverTray", "", 3073, {2312}, 0},
     {{2309}, 2314, 5, "PBCoverDuplex", "", 2315, {}, 0},
     {{2309}, 2316, 5, "PBCoverTriming", "", 0, {}, 0},
     {{2309}, 2319, 4, "PBSpinWidth", "", 2317, {2320, 2321}, 0},

@@ -182,8 +182,10 @@ void Dlg_UpdatePerfectBindingControls(HWND dialog, PageContext* context)
     const bool inserterTray = s->nCoverTray >= kFirstInserterTray && s->nCoverTray <= kBinderTray;
     for (int id : {kEntryLabel, kEntry}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), !inserterTray);
     // A blank cover has no sides to print; a rule may also lock the switch (a cover mode that
-    // prints both sides sets it).
+    // prints both sides sets it, one that the job gives no sides for greys it), and the tray.
     Cst_EnableUnlessLocked(dialog, kDialogNumber, kDuplex, Cst_ControlTable(), s->nCoverMode != kCoverBlank);
+    const BOOL tray = Cst_EnableUnlessLocked(dialog, kDialogNumber, kTray, Cst_ControlTable(), TRUE);
+    Mdl_EnableIfVisible(GetDlgItem(dialog, kTrayLabel), tray);
     DisableWithoutRights(dialog, context);
 }
 
