@@ -218,6 +218,8 @@ int64_t FindChild(int64_t parent, std::u16string_view name)
 // Makes a key; 0 when the database refused.
 int64_t AddChild(int64_t parent, std::u16string_view name, bool isVolatile)
 {
+    // A key of the view is numbered from kViewKeyBase (4503599627370496) up.
+    static_assert(kViewKeyBase == 4503599627370496);
     Statement add(InView() ? "INSERT INTO reg_view_keys(id, parent, name, folded, written, session) VALUES ("
                              "(SELECT MAX(COALESCE(MAX(id), 0), 4503599627370495) + 1 FROM reg_view_keys), "
                              "?, ?, ?, ?, ?) RETURNING id"

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "form_registry.h"
+#include "print_form.h"
 #include "sandbox_fixture.h"
 #include "win/advapi32.h"
 #include "win/platform_control.h"
@@ -406,6 +408,62 @@ TEST_F(SandboxSharingTest, FormsRecordedAtOnceEachGetANumberOfTheirOwn)
         EXPECT_EQ(wstr::ToUtf8(wstr::View(path)), "C:\\Forms\\" + document + ".zlf") << "form " << number;
     }
     RegCloseKey(key);
+}
+
+// A form another command records while a view of the forms is open stays registered when the view
+// publishes: the view's list of forms is merged into the store as it is then, whether the view
+// deleted a form (as Overlay Information stores a deletion) or wrote a fresh printer's empty list
+// (as the preferences do when they open); nothing of the view's list is published as it stood.
+TEST_F(SandboxSharingTest, AFormRecordedWhileAViewOfTheFormsIsOpenStaysRegistered)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;       // the forms recorded before the view begins
+        std::vector<std::u16string> viewList;  // the list the view writes
+        std::vector<std::string> expected;     // the forms registered after the view's end
+    } const cases[] = {
+        {"the view deletes form one", {"one", "two"}, {u"C:\\Forms\\two.zlf"}, {"two", "three"}},
+        {"the view writes a fresh printer's empty list", {}, {}, {"three"}},
+    };
+    const std::u16string printer = u"norvik 8840";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        fs::remove_all(shared_ + "/state");
+        for (const std::string& name : test.before) {
+            std::vector<Command> recorded = {Start(name, "8840", {"--create-form", "C:\\Forms\\" + name + ".zlf"})};
+            Finish(recorded);
+            ASSERT_EQ(recorded[0].status, 0) << ReadAll(recorded[0].log);
+        }
+        std::vector<Command> installed = {Start("install", "8840", {})};
+        Finish(installed);
+        ASSERT_EQ(installed[0].status, 0) << ReadAll(installed[0].log);
+        ASSERT_TRUE(platform::SetSandboxRoot(shared_));
+        ASSERT_TRUE(platform::BeginPrivateRegistry());
+        const std::vector<std::u16string> atOpen = qelprint::RegisteredForms(printer);
+        ASSERT_EQ(atOpen.size(), test.before.size());
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                                  u"Software\\VARDEN TESSORA\\VARDEN TESSORA norvik PCL XL\\norvik 8840", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_TRUE(
+            Frm_ChangeInTransaction(key, [&](HKEY joined) { return Frm_SaveList(joined, test.viewList, atOpen); }));
+        RegCloseKey(key);
+
+        std::vector<Command> meanwhile = {Start("three", "8840", {"--create-form", "C:\\Forms\\three.zlf"})};
+        Finish(meanwhile);
+        ASSERT_EQ(meanwhile[0].status, 0) << ReadAll(meanwhile[0].log);
+
+        HKEY viewKey = nullptr;
+        const platform::PrivateRegistryMerge merge = qelprint::FormListMerge(printer, viewKey, atOpen);
+        EXPECT_EQ(platform::EndPrivateRegistry(0, {merge}), static_cast<DWORD>(ERROR_SUCCESS));
+        if (viewKey) RegCloseKey(viewKey);
+        std::vector<std::string> registered;
+        for (const std::u16string& path : qelprint::RegisteredForms(printer))
+            registered.push_back(fs::path(wstr::ToUtf8(path).substr(9)).stem().string());
+        EXPECT_EQ(registered, test.expected);
+        ASSERT_TRUE(platform::SetSandboxRoot(sandbox_));
+    }
 }
 
 // After the database is lost, the next job id is above every job file still in the spool.
