@@ -401,9 +401,14 @@ TEST_F(AcquireTest, ConsumableRowsShowWhatTheirKindSays)
             EXPECT_EQ(std::u16string(wstr::View(text)), r.text) << r.row;
         }
         EXPECT_EQ(SendDlgItemMessageW(dialog, 1790, PBM_GETPOS, 0, 0), 40);
+        // With levels shown the hint area says which supply needs replacing (row 11 is full), not
+        // that the printer did not answer.
         RECT hint{};
         GetWindowRect(GetDlgItem(dialog, 1016), &hint);
-        EXPECT_EQ(hint.right - hint.left, 0) << "with levels shown the hint area is put away";
+        EXPECT_GT(hint.right - hint.left, 0) << "the hint area shows";
+        WCHAR hintText[256] = {};
+        GetDlgItemTextW(dialog, 1016, hintText, 256);
+        EXPECT_TRUE(std::u16string(wstr::View(hintText)).ends_with(u"is full: replace it.")) << wstr::ToUtf8(hintText);
         WCHAR label[64] = {};
         GetDlgItemTextW(dialog, 1788, label, 64);
         indented = wstr::View(label);

@@ -614,7 +614,8 @@ TEST_F(EntryPaperDialogTest, ARefreshTheDeviceRefusesIsReportedAndChangesNothing
         int answer, modelOk;
         const char16_t* message;
     } cases[] = {
-        {"no answer", 0, 1, u"did not answer"},
+        // The address asked is named, and where it is set.
+        {"no answer", 0, 1, u"its address (printer properties, Configure page, Acquisition Settings)."},
         {"model not supported", 1, 0, u"not supported"},
     };
     for (const auto& c : cases) {

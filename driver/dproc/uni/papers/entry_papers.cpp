@@ -333,14 +333,19 @@ BOOL Prn_QueryEntryPapersQuietly(HWND page, PageContext* context)
 
 BOOL Prn_AcquireEntryPapers(HWND dialog, PageContext* context)
 {
-    auto fail = [dialog](int message) {
-        Ui_MsgBoxNum(dialog, kWarningCaption, message, 0, MB_ICONWARNING, 0, 0);
+    char address[64] = {};
+    // A printer that did not answer is told with the address asked and where that is set.
+    auto fail = [dialog, &address](int message) {
+        if (message == kNoAnswerMessage) Ui_MsgBoxNoAnswer(dialog, address);
+        else Ui_MsgBoxNum(dialog, kWarningCaption, message, 0, MB_ICONWARNING, 0, 0);
         return FALSE;
     };
     BYTE* list = Prn_SheetEntryPapers(context);
     if (!list) return fail(kNoAnswerMessage);
-    char address[64];
-    if (DeviceAddress(context, address) != 0) return fail(kNoAnswerMessage);
+    if (DeviceAddress(context, address) != 0) {
+        address[0] = 0;
+        return fail(kNoAnswerMessage);
+    }
     const auto ask = Bound<PrinterInfoCall>("DDProc_GetPrinterInfo_MIB");
     int modelOk = 0;
     if (!ask || !ask(address, &modelOk, 0, nullptr, 0, nullptr)) return fail(kNoAnswerMessage);
