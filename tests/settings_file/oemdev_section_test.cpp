@@ -155,15 +155,16 @@ TEST(OEMDevSection, NumbersAreTakenOnlyAsNumbersOfTheirField)
         const char* value;
         std::vector<BYTE> bytes;  // the field read; empty when the value is refused
     } const cases[] = {
-        {"nMonoDensity", "-5", {0xFB}},                      // i8
-        {"nMonoDensity", " -5\t", {0xFB}},                   // blanks around it
-        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},    // i32
-        {"bCollate", "300", {}},                             // beyond u8
-        {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},  // beyond i8
-        {"nPaperSize", "32768", {}},                         // beyond i16
+        {"nMonoDensity", "-5", {0xFB}},                            // i8
+        {"nMonoDensity", " -5\t", {0xFB}},                         // blanks around it
+        {"bPassthruOff", "4294967294", {0xFE, 0xFF, 0xFF, 0xFF}},  // u32
+        {"bCollate", "300", {}},                                   // beyond u8
+        {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},        // beyond i8
+        {"nPaperSize", "32768", {}},                               // beyond i16
         {"nPaperSize", "70000", {}},
         {"nCopies", "-1", {}},               // u16
-        {"bPassthruOff", "4294967295", {}},  // beyond 32 bits
+        {"bPassthruOff", "4294967296", {}},  // beyond 32 bits
+        {"bPassthruOff", "-1", {}},          // u32
         {"nCopies", "5x", {}},
         {"nCopies", "", {}},
         {"nCopies", "abc", {}},

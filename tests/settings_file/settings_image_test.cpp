@@ -360,7 +360,7 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
     const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     // Lists are cut to what the sheet holds.
     Document lists = Parse(u"[InterSheet1]\r\nISPerPageNum=100000\r\n[Watermark_Public]\r\nWMInfoCnt=99\r\n"
-                           u"[Watermark_Private]\r\nWMInfoCnt=99\r\n[Watermark_Order]\r\nWMOrderCnt=4000000000\r\n");
+                           u"[Watermark_Private]\r\nWMInfoCnt=99\r\n[Watermark_Order]\r\nWMOrderCnt=2147483647\r\n");
     ImageOwner read;
     EXPECT_TRUE(Es_SerializeInterSheetLists(0, lists.get(), &read.image, all));
     EXPECT_TRUE(Es_SerializeWatermarks(1, 0, lists.get(), &read.image, all));
@@ -370,7 +370,7 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
     EXPECT_EQ(LONG{read.image.interSheet[0]->pageCount}, 256);
     EXPECT_EQ(read.image.sharedWatermarkCount, 30u);
     EXPECT_EQ(read.image.privateWatermarkCount, 20u);
-    EXPECT_EQ(read.image.orderCount, 50u);  // beyond 32 bits the count saturates, then is cut
+    EXPECT_EQ(read.image.orderCount, 50u);
 
     // Papers and options beyond the record's room are refused.
     const struct {

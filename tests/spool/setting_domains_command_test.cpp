@@ -115,12 +115,37 @@ TEST_F(SettingDomainsCommandTest, AcceptedPreferencesHoldingAValueThePrinterDoes
          [](OEMDEV& o) { o.nResoH = 601; },
          {"nResoH=601|nResoH=600 (\"600 dpi\")"},
          "@PJL SET RESOLUTION=600"},
+        // A stored -1 is a value like any other, not one left out.
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoH = -1; },
+         {"nResoH=-1|nResoH=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoV = -1; },
+         {"nResoV=-1|nResoV=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoHV = -1; },
+         {"nResoHV=-1|nResoHV=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"short list",
+         [](OEMDEV& o) {
+             o.bHeadFooter = 1;
+             o.bNumbering = 1;
+             o.nNumberingColor = 7;
+         },
+         {"nNumberingColor=7|nNumberingColor=0"},
+         "@PJL SET HEADERFOOTERCOLOR=BLACK"},
+        {"unit",
+         [](OEMDEV& o) { o.byUnitInUserDefPaper = 2; },
+         {"byUnitInUserDefPaper=2|byUnitInUserDefPaper=1"},
+         nullptr},
         {"resolution fields that disagree",
          [](OEMDEV& o) {
              o.nResoH = 1200;
              o.nResoV = 1200;
          },
-         {"byResolution=0|byResolution=1 (\"1200 dpi\")", "nResoHV=600|nResoHV=1200"},
+         {"byResolution=0|byResolution=1 (\"1200 dpi\")", "nResoHV=600|nResoHV=1200 (\"1200 dpi\")"},
          "@PJL SET RESOLUTION=1200"},
     };
     for (const auto& c : cases) {
@@ -229,6 +254,52 @@ TEST_F(SettingDomainsCommandTest, OptionsTakeWhatTheFieldTakesAndSetTheResolutio
         const pclxl::Operation& session = job.operations.front();
         EXPECT_EQ(session.Number("UnitsPerMeasure", 0), c.dpi);
         EXPECT_EQ(session.Number("UnitsPerMeasure", 1), c.dpi);
+    }
+}
+
+// A custom size given in one unit makes that unit the job's, as the Custom Size dialog stores the
+// unit it shows: a size in millimetres goes out in millimetres (95 x 139 mm, the dialog's least),
+// one in inches in inches, whatever unit the preferences held (the test's user measures in
+// inches). A unit field that names the other unit, or sizes in both units without the unit field,
+// are refused naming the unit field, and nothing prints.
+TEST_F(SettingDomainsCommandTest, ACustomSizeGivenInOneUnitGoesOutInThatUnit)
+{
+    const struct {
+        const char* options;
+        const char* refusal;  // null: printed
+        const char* customPaper;
+    } cases[] = {
+        {"-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperMM.cy=1390", nullptr, "950,1390,M"},
+        {"-o sizInUserDefPaperMM.cx=3300 -o sizInUserDefPaperMM.cy=4870", nullptr, "3300,4870,M"},
+        {"-o sizInUserDefPaperIN.cx=4000 -o sizInUserDefPaperIN.cy=6000", nullptr, "4000,6000,I"},
+        {"-o byUnitInUserDefPaper=0 -o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000", nullptr,
+         "950,2794,M"},
+        {"-o byUnitInUserDefPaper=1 -o sizInUserDefPaperMM.cx=950",
+         "-o byUnitInUserDefPaper=1 names inches, but -o sizInUserDefPaperMM.cx=950 gives the custom size in "
+         "millimetres",
+         nullptr},
+        {"-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000",
+         "-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000 give the custom size in millimetres and in "
+         "inches; give byUnitInUserDefPaper=0 (millimetres) or byUnitInUserDefPaper=1 (inches) to say which the job "
+         "uses",
+         nullptr},
+        {"-o byUnitInUserDefPaper=2", "setting byUnitInUserDefPaper takes unsigned 0..1; '2' is refused", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::filesystem::remove(Output());
+        const auto [status, text] = Run(std::string("-o nPaperSize=256 ") + c.options);
+        if (c.refusal) {
+            EXPECT_EQ(status, 2) << text;
+            EXPECT_NE(text.find(std::string("qelprint: ") + c.refusal + "\n"), std::string::npos) << text;
+            EXPECT_FALSE(std::filesystem::exists(Output()));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << text;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find(std::string("@PJL SET CUSTOMPAPER0=") + c.customPaper + "\r\n"), std::string::npos)
+            << job.pjlHeader;
     }
 }
 

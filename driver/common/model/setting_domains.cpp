@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "model/model_items.h"
@@ -15,12 +16,14 @@ namespace {
 enum class Source {
     Record,                // the record's own bookkeeping
     Fixed,                 // `low` to `high`
+    FixedChoices,          // one of `ids`
     ModelLong,             // the model's LONG pair at `minimum` and `maximum`
     ModelShort,            // the model's SHORT pair at `minimum` and `maximum`
     ModelTable,            // the ids of the option table whose pointer lies at `table`
     BindingEdge,           // the binding positions of the model's "BindingEdge_MFP" list
     HorizontalResolution,  // the horizontal resolutions of the model's "Resolution" table
     VerticalResolution,    // its vertical resolutions
+    CombinedResolution,    // its combined values
     ResolutionId,          // the ids of its items
     InchWidth,             // the custom paper width range in the unit of the inch fields
     InchLength,            // the custom paper length range in that unit
@@ -32,6 +35,7 @@ struct DomainRow {
     LONG low = 0, high = 0;
     size_t minimum = 0, maximum = 0;  // ModelLong, ModelShort: offsets in ModelRecord
     size_t table = 0;                 // ModelTable: offset of the table pointer in ModelRecord
+    std::span<const LONG> ids = {};   // FixedChoices
 };
 
 constexpr DomainRow Record(std::string_view key) { return {key, Source::Record}; }
@@ -49,6 +53,13 @@ constexpr DomainRow ModelShort(std::string_view key, size_t minimum, size_t maxi
     return {key, Source::ModelShort, 0, 0, minimum, maximum};
 }
 constexpr DomainRow Table(std::string_view key, size_t table) { return {key, Source::ModelTable, 0, 0, 0, 0, table}; }
+constexpr DomainRow Choices(std::string_view key, std::span<const LONG> ids)
+{
+    return {key, Source::FixedChoices, 0, 0, 0, 0, 0, ids};
+}
+
+// The pattern sizes the copy-protect page offers: small, normal and large.
+constexpr LONG kPatternSizes[] = {0, 1, 3};
 
 #define MODEL_AT(field) offsetof(ModelRecord, field)
 
@@ -128,6 +139,39 @@ const DomainRow kDomains[] = {
     Flag("bThinning"),
     Flag("bPrintBlack"),
     Flag("bRectOutMode"),
+    // The units of the custom size, the binding shift and the image shift: millimetres or inches.
+    Flag("byUnitInUserDefPaper"),
+    Flag("byUnitOutUserDefPaper"),
+    Flag("byBindingUnit"),
+    Flag("byImageShiftUnit"),
+    // The lists the pages offer of their own, numbered from 0.
+    Fixed("nPageLayout", {0, 7}),
+    Fixed("nNumberingType", {0, 1}),
+    Fixed("nNumberingColor", {0, 2}),
+    Fixed("nNumberingMode", {0, 1}),
+    Fixed("nHFE_PagetoPrint", {0, 1}),
+    Fixed("nStampType", {0, 1}),
+    Fixed("nTimeFormat", {0, 2}),
+    Fixed("nPattern", {0, 1}),
+    Choices("nPatternSize", kPatternSizes),
+    Fixed("nFormLaying", {0, 1}),
+    Fixed("DevOvlInfo.DevOvlSurface.nDevOvlColor", {0, 8}),
+    Fixed("DevOvlInfo.DevOvlSurface.nDevOvlPlacement", {0, 2}),
+    Fixed("DevOvlInfo.DevOvlBack.nDevOvlColor", {0, 8}),
+    Fixed("DevOvlInfo.DevOvlBack.nDevOvlPlacement", {0, 2}),
+    Fixed("DevOvlInfo.nDevOvlPages", {0, 1}),
+    Fixed("nColorMatch", {0, 8}),
+    Fixed("ColorAdjustMFP.nMatchType", {0, 2}),
+    Fixed("nSelectTwoColors", {0, 5}),
+    Fixed("nColorPattern", {0, 1}),
+    Fixed("nPrintBlack", {0, 2}),
+    Fixed("nBlackOverPrint", {0, 1}),
+    Fixed("nColorGraphics", {0, 1}),
+    Fixed("nSimProfileMode", {0, 5}),
+    Fixed("nCommonRGBColor", {0, 1}),
+    Fixed("nSimCMYKGray", {0, 2}),
+    Fixed("nTTFont", {0, 1}),
+    Fixed("nFontDownLoad", {0, 3}),
     // Fixed ranges: the orientation's two values and the watermark's edit fields.
     Fixed("nOrientation", {1, 2}),
     Fixed("WmkInfo.wSize", kWatermarkSizeRange),
@@ -178,6 +222,7 @@ const DomainRow kDomains[] = {
     {"nBinding", Source::BindingEdge},
     {"nResoH", Source::HorizontalResolution},
     {"nResoV", Source::VerticalResolution},
+    {"nResoHV", Source::CombinedResolution},
     {"byResolution", Source::ResolutionId},
 };
 
@@ -249,13 +294,13 @@ std::vector<SettingChoice> ResolutionIdChoices(const ModelRecord* model)
     return choices;
 }
 
-// The resolutions of the model's "Resolution" table along one axis, each once, named by the first
-// item that has it.
-std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, bool horizontal)
+// One value of the model's "Resolution" table's items (a resolution along one axis, or the
+// combined value), each once, named by the first item that has it.
+std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, SHORT ResolutionItem::*value)
 {
     std::vector<SettingChoice> choices;
     for (const ResolutionItem* item = model->ResolutionTable; item && item->key[0]; ++item) {
-        const LONG dpi = horizontal ? item->horizontalDpi : item->verticalDpi;
+        const LONG dpi = item->*value;
         if (std::none_of(choices.begin(), choices.end(), [dpi](const SettingChoice& c) { return c.id == dpi; }))
             choices.push_back({dpi, ShortName(item->name)});
     }
@@ -296,6 +341,15 @@ LONG Mdl_InchMaximum(LONG tenths, LONG unitsPerInch)
     return static_cast<LONG>(static_cast<long long>(tenths) * unitsPerInch / 254);
 }
 
+LONG Mdl_InchFromMetric(LONG tenths, LONG unitsPerInch)
+{
+    return static_cast<LONG>((static_cast<long long>(tenths) * unitsPerInch + 127) / 254);
+}
+LONG Mdl_MetricFromInch(LONG inch, LONG unitsPerInch)
+{
+    return static_cast<LONG>((static_cast<long long>(inch) * 254 + unitsPerInch / 2) / unitsPerInch);
+}
+
 SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
 {
     SettingDomain domain;
@@ -310,6 +364,9 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
     switch (row->source) {
     case Source::Record: domain.kind = SettingDomain::Kind::Record; break;
     case Source::Fixed: range(row->low, row->high); break;
+    case Source::FixedChoices:
+        for (const LONG id : row->ids) domain.choices.push_back({id, {}});
+        break;
     case Source::ModelLong:
         if (model) range(ModelValue<LONG>(model, row->minimum), ModelValue<LONG>(model, row->maximum));
         break;
@@ -324,8 +381,13 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
         if (model && !model->BindingEdge) domain.choices = BindingChoices(model);
         break;
     case Source::HorizontalResolution:
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::horizontalDpi);
+        break;
     case Source::VerticalResolution:
-        if (model) domain.choices = ResolutionChoices(model, row->source == Source::HorizontalResolution);
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::verticalDpi);
+        break;
+    case Source::CombinedResolution:
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::combinedValue);
         break;
     case Source::ResolutionId:
         if (model) domain.choices = ResolutionIdChoices(model);

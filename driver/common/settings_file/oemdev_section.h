@@ -25,13 +25,21 @@ struct OemSectionKey {
 // The 598 keys in the order in which they are written and read.
 std::span<const OemSectionKey> Es_OEMDevSectionKeys();
 
-// A value of the section that a read did not take: its key, the number of the document's line that
-// holds it (from 1) and its text as the line gives it.
-struct OemSectionRefusal {
+// A value of a section that a read did not take: its key, the number of the document's line that
+// holds it (from 1) and its text as the line gives it; for a value the field takes that does not
+// go with another line's (the resolution fields), that line in `with`.
+struct OemSectionLine {
     std::u16string key;
     int line = 0;
     std::u16string value;
 };
+struct OemSectionRefusal : OemSectionLine {
+    OemSectionLine with;
+};
+
+// What a message adds after the refused "KEY=VALUE" for a value that does not go with another
+// line's: " with KEY=VALUE of line N"; empty for a value refused alone.
+std::u16string Es_RefusalPartner(const OemSectionRefusal& refused);
 
 // write != 0: stores every key of the record into the section "OEMDEV" of the document (the
 // section is added at the end when missing); write == 0: reads the keys present in the document
