@@ -400,7 +400,24 @@ void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
     if (devmode.size() != kDevModeWithExtraSize || !LoadModelData(error)) return;
     DModeBlock block{};
     std::memcpy(&block, devmode.data(), devmode.size());
-    const std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, Mdl_DefaultOEMDev(), g_modelRecord);
+    const OEMDEV& defaults = Mdl_DefaultOEMDev();
+    const OEMDEV stored = block.oem;
+    std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, defaults, g_modelRecord);
+    // A box field holding what its dialog's rule refuses (a text cut to its field included) is put
+    // back to its default, as a value the field takes.
+    auto* record = reinterpret_cast<BYTE*>(&block.oem);
+    for (const OemSettingKey& key : Oem_SettingKeys()) {
+        if (key.kind != OemValueKind::WideText) continue;
+        const std::string value = ValueText(key, record + key.offset);
+        const std::string text = value.substr(1, value.size() - 2);  // without its quotes
+        if (text.empty() || BoxFieldFault(key.name, text).empty()) continue;
+        std::memcpy(record + key.offset, reinterpret_cast<const BYTE*>(&defaults) + key.offset, key.size);
+        const std::string now = ValueText(key, record + key.offset);
+        const auto repaired = std::find_if(repairs.begin(), repairs.end(),
+                                           [&](const SettingRepair& repair) { return repair.key == key.name; });
+        if (repaired != repairs.end()) repaired->now = now;
+        else repairs.push_back({key.name, ValueText(key, reinterpret_cast<const BYTE*>(&stored) + key.offset), now});
+    }
     for (const SettingRepair& repair : repairs)
         std::fprintf(stderr,
                      "qelprint: %s hold %s=%s, which the printer does not take; %s=%s%s, the setting's default, is "
