@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/model_record.h"
+#include "model/setting_check.h"
+#include "oemdev_table.h"
 #include "settings_file/settings_image.h"
 #include "settings_file/settings_text.h"
 #include "win/errors.h"
@@ -93,7 +95,13 @@ struct FilledImage {
 
     FilledImage()
     {
-        // A record the model takes: portrait, a watermark of the sheet's size.
+        // A record the model takes: portrait, a watermark of the sheet's size, and the built-in
+        // value of every other field whose list or range lacks 0.
+        auto* bytes = reinterpret_cast<BYTE*>(&record);
+        const auto* builtIn = reinterpret_cast<const BYTE*>(&Oem_BuiltInOEMDev());
+        for (const OemSettingKey& key : Oem_SettingKeys())
+            if (key.IsNumber() && !Mdl_FieldTakes(key.name, 0, g_modelRecord))
+                std::memcpy(bytes + key.offset, builtIn + key.offset, key.size);
         record.nOrientation = 1;
         record.WmkInfo.wSize = 72;
         record.nCopies = 7;

@@ -719,6 +719,8 @@ TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses
         {"device option", "Option2", "-1"},
         {"device option", "Option1", "4294967296"},
         {"printer switch", "HardSecurityMode", "2"},
+        {"printer switch", "ExcelJobCtrl", "-1"},
+        {"short list", "nNup", "6"},
         {"custom paper count", "PaperCount", "30"},
     };
     for (const auto& c : cases) {

@@ -60,6 +60,12 @@ constexpr DomainRow Choices(std::string_view key, std::span<const LONG> ids)
 
 // The pattern sizes the copy-protect page offers: small, normal and large.
 constexpr LONG kPatternSizes[] = {0, 1, 3};
+// The pages per sheet: two, four, six, nine and sixteen, and the posters of 2x2, 3x3 and 4x4.
+constexpr LONG kPagesPerSheet[] = {1, 2, 3, 4, 5, 7, 8, 9};
+// The copy-protect colours: black, magenta and cyan.
+constexpr LONG kCopyProtectColors[] = {1, 6, 7};
+// The raster compressions: delta row and JPEG.
+constexpr LONG kCompressions[] = {3, 4};
 
 #define MODEL_AT(field) offsetof(ModelRecord, field)
 
@@ -172,6 +178,30 @@ const DomainRow kDomains[] = {
     Fixed("nSimCMYKGray", {0, 2}),
     Fixed("nTTFont", {0, 1}),
     Fixed("nFontDownLoad", {0, 3}),
+    // The lists the pages offer of their own, numbered from 1 or with gaps.
+    Choices("nNup", kPagesPerSheet),
+    Fixed("bPageBorder", {1, 2}),
+    Fixed("nBookletOrder", {1, 2}),
+    Fixed("nCoverMode", {1, 4}),
+    Fixed("nCoverTray", {1, 14}),
+    Fixed("nFrontCoverMode", {1, 5}),  // 1 to 3 made by the driver, 4 and 5 by the printer
+    Fixed("nBackCoverMode", {1, 5}),
+    Fixed("WmkInfo.nStyle", {1, 4}),
+    Fixed("WmkInfo.wFrame", {1, 3}),
+    Fixed("nHFE_TextColor", {1, 7}),
+    Fixed("nHFE_HeaderPos", {1, 3}),
+    Fixed("nHFE_FooterPos", {1, 3}),
+    Fixed("nFixedStamp", {1, 8}),
+    Fixed("nDateFormat", {0, 4}),
+    Choices("nCPE_CP_Color", kCopyProtectColors),
+    Choices("nCPE_SS_Color", kCopyProtectColors),
+    Fixed("DateTimePageNo.nDT_PagetoPrint", {1, 2}),
+    Fixed("DateTimePageNo.nDT_Color", {1, 7}),
+    Fixed("DateTimePageNo.bPN_PageNumFormat", {0, 4}),
+    Fixed("nOverlay", {2, 5}),
+    Fixed("ColorAdjustMFP.EachEtc.nMatchBalance", {1, 3}),
+    Fixed("ColorAdjustMFP.EachEtc.nScreenSmooth", {1, 3}),
+    Choices("nCompressMode", kCompressions),
     // Fixed ranges: the orientation's two values and the watermark's edit fields.
     Fixed("nOrientation", {1, 2}),
     Fixed("WmkInfo.wSize", kWatermarkSizeRange),

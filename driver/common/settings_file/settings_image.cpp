@@ -416,7 +416,9 @@ BOOL Es_SerializeDriverInfo(int write, SettingsText* document, const EasySetPres
 BOOL Es_SerializeExcelJobCtrl(int write, SettingsText* document, SettingsImage* image)
 {
     const RefusalScope scope(image);
-    return Number32(write, document, u"ExcelJobCtrl", u"ExcelJobCtrl", &image->excelJobCtrl);
+    // An on/off switch of the printer's properties.
+    return Field(write, document, u"ExcelJobCtrl", u"ExcelJobCtrl", &image->excelJobCtrl, sizeof image->excelJobCtrl,
+                 Kind::Signed, kSwitch);
 }
 
 BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8])
