@@ -86,13 +86,9 @@ TEST(OEMDevSection, KeysNameTheRecordFieldsAtTheirOffsetsAndWidths)
         EXPECT_EQ(key.size, field->size) << key.name;
         const OemValueKind expected[] = {OemValueKind::Unsigned, OemValueKind::Signed, OemValueKind::AnsiText,
                                          OemValueKind::WideText};
-        // A 32-bit number is written signed whatever the record declares; narrower fields keep the
-        // record's signedness, on which the widening of their value depends.
-        const bool eitherSign =
-            key.size == 4 && key.kind <= OemSectionKey::Signed && field->kind <= OemValueKind::Signed;
-        if (!eitherSign) {
-            EXPECT_EQ(field->kind, expected[key.kind]) << key.name;
-        }
+        // Every number is written and read with the record's signedness, so that a file takes the
+        // values "-o" and --list-settings give the field (0..4294967295 for an unsigned 32-bit one).
+        EXPECT_EQ(field->kind, expected[key.kind]) << key.name;
         EXPECT_LE(key.offset + key.size, sizeof(OEMDEV)) << key.name;
     }
     EXPECT_STREQ(keys.front().name, "bPassthruOff");
