@@ -50,8 +50,8 @@ std::u16string Es_RefusalPartner(const OemSectionRefusal& refused);
 // part only for a model whose "Dlg_ColorAdjust" is enabled as type 2 (`model` NULL: none).
 // A read takes only what the field takes, as the print command's "-o" does: a decimal number that
 // fits the key's width (blanks around it allowed) within the field's domain for `model`
-// (Mdl_FieldTakes), a text that fits its field, and resolution fields that name one resolution of
-// the model. A value it does not take leaves its field (the four resolution fields together) as
+// (Mdl_FieldTakes), a text that fits its field and closes the quote it opens, and resolution
+// fields that name one resolution of the model, a stored -1 being a value like any other. A value it does not take leaves its field (the four resolution fields together) as
 // it was and fails with ERROR_INVALID_DATA; the first one is told in `refused` (when given). A
 // missing number reads as 0 where the field takes 0 and leaves the field otherwise.
 // TRUE when every key succeeded; otherwise FALSE with the last error of the last failing key,
