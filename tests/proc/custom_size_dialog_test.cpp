@@ -41,10 +41,10 @@ TEST(CustomSizeUnits, ConversionsRoundAsTheDialogShowsThem)
         LONG value, k, expected;
         LONG (*convert)(LONG, LONG);
     } cases[] = {
-        {"210.0 mm in thousandths", 2100, 1000, 8268, Dlg_InchFromMetric},
-        {"210.0 mm in hundredths", 2100, 100, 827, Dlg_InchFromMetric},
-        {"8.27 inch in tenths", 827, 100, 2101, Dlg_MetricFromInch},
-        {"8.268 inch in tenths", 8268, 1000, 2100, Dlg_MetricFromInch},
+        {"210.0 mm in thousandths", 2100, 1000, 8268, Mdl_InchFromMetric},
+        {"210.0 mm in hundredths", 2100, 100, 827, Mdl_InchFromMetric},
+        {"8.27 inch in tenths", 827, 100, 2101, Mdl_MetricFromInch},
+        {"8.268 inch in tenths", 8268, 1000, 2100, Mdl_MetricFromInch},
         {"139.4 mm minimum rounds up", 1394, 100, 549, Mdl_InchMinimum},
         {"431.8 mm maximum rounds down", 4318, 100, 1700, Mdl_InchMaximum},
         {"431.9 mm maximum rounds down", 4319, 100, 1700, Mdl_InchMaximum},

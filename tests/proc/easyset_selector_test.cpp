@@ -1832,6 +1832,7 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
         const char* kind;
         const char* key;
         std::string value;
+        const char* with = nullptr;  // the line a value refused for another line's names, "KEY=VALUE"
     } cases[] = {
         {"range", "nMonoBrightness", "16"},
         {"switch", "bStaple", "2"},
@@ -1841,7 +1842,15 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
         {"number form", "nScale", ""},
         {"text", "WmkInfo.szFontName", "\"" + fullFontName + "\""},
         {"custom size", "sizInUserDefPaperMM.cx", "-100"},
-        {"resolution fields that disagree", "byResolution", "1"},
+        {"resolution fields that disagree", "byResolution", "1", "nResoH=600"},
+        {"resolution fields that disagree", "nResoH", "1200", "nResoV=600"},
+        {"resolution of -1", "nResoV", "-1"},
+        {"resolution of -1", "nResoHV", "-1"},
+        {"unsigned", "dwHFE_StartNumber", "-1"},
+        {"short list", "nNumberingColor", "7"},
+        {"unit", "byUnitInUserDefPaper", "2"},
+        {"text without its closing quote", "WmkInfo.szWmkTitle", "\"abc"},
+        {"count of the set's watermarks", "WMInfoCnt", "4294967296"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
@@ -1868,8 +1877,16 @@ TEST_F(EasySetEditTest, ImportRefusesAFileWithAValueThePrinterDoesNotTake)
         EXPECT_EQ(names.size(), 2u) << "no set was added";
         ASSERT_EQ(boxes.size(), 1u);
         // The message table's line break is a blank and a line feed.
+        std::string with;
+        if (c.with) {
+            const std::string pair = c.with;
+            const size_t equals = pair.find('=');
+            with = " with " + pair + " of line " +
+                   std::to_string(
+                       testing_support::WithSetting(file, pair.substr(0, equals), pair.substr(equals + 1)).line);
+        }
         EXPECT_EQ(wstr::ToUtf8(boxes[0]), "Line " + std::to_string(line) + " of the settings file holds " + c.key +
-                                              "=" + c.value +
+                                              "=" + c.value + with +
                                               ", a value this printer does not take. \nCorrect the line or select "
                                               "another file.");
     }

@@ -293,6 +293,22 @@ TEST_F(RenderDevModeTest, FieldsTheModelDoesNotTakePrintAsTheirDefaultsAndAreNot
          {"nResoH\t1\t600"},
          600,
          600},
+        // A stored -1 is a value like any other, not one left out.
+        {"horizontal resolution of -1",
+         [](OEMDEV& o) { o.nResoH = -1; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoH\t-1\t600"},
+         600,
+         600},
+        {"vertical resolution of -1",
+         [](OEMDEV& o) { o.nResoV = -1; },
+         "@PJL SET RESOLUTION=600",
+         {"nResoV\t-1\t600"},
+         600,
+         600},
+        {"combined resolution of -1", [](OEMDEV& o) { o.nResoHV = -1; }, nullptr, {"nResoHV\t-1\t600"}, 600, 600},
+        {"short list", [](OEMDEV& o) { o.nNumberingColor = 3; }, nullptr, {"nNumberingColor\t3\t0"}, 600, 600},
+        {"unit", [](OEMDEV& o) { o.byUnitInUserDefPaper = 2; }, nullptr, {"byUnitInUserDefPaper\t2\t"}, 600, 600},
         {"resolution fields that disagree",
          [](OEMDEV& o) {
              o.nResoH = 1200;

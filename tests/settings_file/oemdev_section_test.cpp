@@ -86,13 +86,9 @@ TEST(OEMDevSection, KeysNameTheRecordFieldsAtTheirOffsetsAndWidths)
         EXPECT_EQ(key.size, field->size) << key.name;
         const OemValueKind expected[] = {OemValueKind::Unsigned, OemValueKind::Signed, OemValueKind::AnsiText,
                                          OemValueKind::WideText};
-        // A 32-bit number is written signed whatever the record declares; narrower fields keep the
-        // record's signedness, on which the widening of their value depends.
-        const bool eitherSign =
-            key.size == 4 && key.kind <= OemSectionKey::Signed && field->kind <= OemValueKind::Signed;
-        if (!eitherSign) {
-            EXPECT_EQ(field->kind, expected[key.kind]) << key.name;
-        }
+        // Every number is written and read with the record's signedness, so that a file takes the
+        // values "-o" and --list-settings give the field (0..4294967295 for an unsigned 32-bit one).
+        EXPECT_EQ(field->kind, expected[key.kind]) << key.name;
         EXPECT_LE(key.offset + key.size, sizeof(OEMDEV)) << key.name;
     }
     EXPECT_STREQ(keys.front().name, "bPassthruOff");
@@ -155,15 +151,16 @@ TEST(OEMDevSection, NumbersAreTakenOnlyAsNumbersOfTheirField)
         const char* value;
         std::vector<BYTE> bytes;  // the field read; empty when the value is refused
     } const cases[] = {
-        {"nMonoDensity", "-5", {0xFB}},                      // i8
-        {"nMonoDensity", " -5\t", {0xFB}},                   // blanks around it
-        {"bPassthruOff", "-2", {0xFE, 0xFF, 0xFF, 0xFF}},    // i32
-        {"bCollate", "300", {}},                             // beyond u8
-        {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},  // beyond i8
-        {"nPaperSize", "32768", {}},                         // beyond i16
+        {"nMonoDensity", "-5", {0xFB}},                            // i8
+        {"nMonoDensity", " -5\t", {0xFB}},                         // blanks around it
+        {"bPassthruOff", "4294967294", {0xFE, 0xFF, 0xFF, 0xFF}},  // u32
+        {"bCollate", "300", {}},                                   // beyond u8
+        {"ColorAdjustMFP.MatchAll.nSaturation", "128", {}},        // beyond i8
+        {"nPaperSize", "32768", {}},                               // beyond i16
         {"nPaperSize", "70000", {}},
         {"nCopies", "-1", {}},               // u16
-        {"bPassthruOff", "4294967295", {}},  // beyond 32 bits
+        {"bPassthruOff", "4294967296", {}},  // beyond 32 bits
+        {"bPassthruOff", "-1", {}},          // u32
         {"nCopies", "5x", {}},
         {"nCopies", "", {}},
         {"nCopies", "abc", {}},

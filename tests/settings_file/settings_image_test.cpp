@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/model_record.h"
+#include "model/setting_check.h"
+#include "oemdev_table.h"
 #include "settings_file/settings_image.h"
 #include "settings_file/settings_text.h"
 #include "win/errors.h"
@@ -93,7 +95,13 @@ struct FilledImage {
 
     FilledImage()
     {
-        // A record the model takes: portrait, a watermark of the sheet's size.
+        // A record the model takes: portrait, a watermark of the sheet's size, and the built-in
+        // value of every other field whose list or range lacks 0.
+        auto* bytes = reinterpret_cast<BYTE*>(&record);
+        const auto* builtIn = reinterpret_cast<const BYTE*>(&Oem_BuiltInOEMDev());
+        for (const OemSettingKey& key : Oem_SettingKeys())
+            if (key.IsNumber() && !Mdl_FieldTakes(key.name, 0, g_modelRecord))
+                std::memcpy(bytes + key.offset, builtIn + key.offset, key.size);
         record.nOrientation = 1;
         record.WmkInfo.wSize = 72;
         record.nCopies = 7;
@@ -360,7 +368,7 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
     const BYTE all[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     // Lists are cut to what the sheet holds.
     Document lists = Parse(u"[InterSheet1]\r\nISPerPageNum=100000\r\n[Watermark_Public]\r\nWMInfoCnt=99\r\n"
-                           u"[Watermark_Private]\r\nWMInfoCnt=99\r\n[Watermark_Order]\r\nWMOrderCnt=4000000000\r\n");
+                           u"[Watermark_Private]\r\nWMInfoCnt=99\r\n[Watermark_Order]\r\nWMOrderCnt=2147483647\r\n");
     ImageOwner read;
     EXPECT_TRUE(Es_SerializeInterSheetLists(0, lists.get(), &read.image, all));
     EXPECT_TRUE(Es_SerializeWatermarks(1, 0, lists.get(), &read.image, all));
@@ -370,7 +378,7 @@ TEST(SettingsImage, CountsFromAFileAreBounded)
     EXPECT_EQ(LONG{read.image.interSheet[0]->pageCount}, 256);
     EXPECT_EQ(read.image.sharedWatermarkCount, 30u);
     EXPECT_EQ(read.image.privateWatermarkCount, 20u);
-    EXPECT_EQ(read.image.orderCount, 50u);  // beyond 32 bits the count saturates, then is cut
+    EXPECT_EQ(read.image.orderCount, 50u);
 
     // Papers and options beyond the record's room are refused.
     const struct {

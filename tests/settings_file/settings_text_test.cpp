@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "sandbox_fixture.h"
+#include "win/errors.h"
+#include "win/kernel32.h"
 #include "settings_file/settings_text.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
@@ -297,15 +299,20 @@ TEST(SettingsTextValues, WritesIntegersAndQuotedTexts)
 struct TextReadCase {
     const char* what;
     std::u16string_view raw;
-    std::u16string_view field;
+    const char16_t* field;  // null: refused
 };
 
+// A text that opens a quote and does not close it (the closing quote missing or escaped) is no
+// text: the read fails with ERROR_INVALID_DATA and the field keeps what it held.
 const TextReadCase kTextReads[] = {
-    {"opening quote only", u"\"abc", u"abc"},
+    {"opening quote only", u"\"abc", nullptr},
     {"closing quote only is kept", u"abc\"", u"abc\""},
     {"unknown escape dropped with its character", u"\"a\\qb\"", u"ab"},
-    {"backslash at the end dropped", u"\"x\\", u"x"},
-    {"lone quote", u"\"", u""},
+    {"backslash at the end", u"\"x\\", nullptr},
+    {"closing quote escaped", u"\"x\\\"", nullptr},
+    {"escaped backslash before the closing quote", u"\"x\\\\\"", u"x\\"},
+    {"lone quote", u"\"", nullptr},
+    {"empty quotes", u"\"\"", u""},
     {"unquoted with escapes", u"a\\nb", u"a\nb"},
 };
 
@@ -317,6 +324,12 @@ TEST(SettingsTextValues, DecodesTextValues)
         ASSERT_TRUE(Es_SetRawValue(d.get(), u"S", u"k", raw.c_str())) << c.what;
         WCHAR field[16];
         std::fill(std::begin(field), std::end(field), u'#');
+        if (!c.field) {
+            EXPECT_FALSE(Es_GetTextValue(d.get(), u"S", u"k", field, 16)) << c.what;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << c.what;
+            EXPECT_EQ(field[0], u'#') << c.what;
+            continue;
+        }
         ASSERT_TRUE(Es_GetTextValue(d.get(), u"S", u"k", field, 16)) << c.what;
         EXPECT_EQ(Narrow(field), Narrow(c.field)) << c.what;
     }

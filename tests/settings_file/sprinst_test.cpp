@@ -42,12 +42,12 @@ protected:
         EXPECT_NE(proc, nullptr) << name;
         return proc;
     }
-    // The printer-wide record with `options` device options whose selections are 1, 2, 3 ...
+    // The printer-wide record with `options` device options, each set to its second value.
     static DevDMode Options(LONG options)
     {
         DevDMode record{};
         record.devOption.OptionCount = options;
-        for (LONG i = 0; i < options; ++i) record.devOption.Option[i] = i + 1;
+        for (LONG i = 0; i < options; ++i) record.devOption.Option[i] = 1;
         record.devOption.Veltrisco = 1;
         return record;
     }
@@ -684,6 +684,7 @@ TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses
         const char* kind;
         const char* key;
         std::string value;
+        const char* with = nullptr;  // the line a value refused for another line's names, "KEY=VALUE"
     } cases[] = {
         {"range", "nMonoBrightness", "16"},
         {"range", "nMonoBrightness", "-16"},
@@ -701,7 +702,26 @@ TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses
         {"text", "WmkInfo.szFontName", "\"" + wholeField + "\""},
         {"custom size", "sizInUserDefPaperMM.cx", "-100"},
         {"custom size", "sizInUserDefPaperMM.cy", "4871"},
-        {"resolution fields that disagree", "byResolution", "1"},
+        {"resolution fields that disagree", "byResolution", "1", "nResoH=600"},
+        {"resolution fields that disagree", "nResoH", "1200", "nResoV=600"},
+        {"resolution of -1", "nResoH", "-1"},
+        {"resolution of -1", "nResoV", "-1"},
+        {"resolution of -1", "nResoHV", "-1"},
+        {"unsigned", "dwHFE_StartNumber", "-1"},
+        {"unsigned", "dwHFE_StartNumber", "4294967296"},
+        {"short list", "nNumberingColor", "3"},
+        {"short list", "nNumberingMode", "2"},
+        {"short list", "nPatternSize", "2"},
+        {"unit", "byUnitInUserDefPaper", "2"},
+        {"text without its closing quote", "WmkInfo.szWmkTitle", "\"abc"},
+        {"text without its closing quote", "PTInfoAuto.szKey", "\"Auto"},
+        {"device option", "Option3", "2"},
+        {"device option", "Option2", "-1"},
+        {"device option", "Option1", "4294967296"},
+        {"printer switch", "HardSecurityMode", "2"},
+        {"printer switch", "ExcelJobCtrl", "-1"},
+        {"short list", "nNup", "6"},
+        {"custom paper count", "PaperCount", "30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ": " + c.key + "=" + c.value);
@@ -709,8 +729,16 @@ TEST_F(SprinstTest, ImportTakesOnlyValuesThePrinterTakesAndNamesTheLineItRefuses
         ASSERT_FALSE(changed.text.empty());
         WriteHost("changed.xsf", changed.text);
         const int line = changed.line;
+        std::string with;
+        if (c.with) {
+            const std::string pair = c.with;
+            const size_t equals = pair.find('=');
+            with = " with " + pair + " of line " +
+                   std::to_string(
+                       testing_support::WithSetting(file, pair.substr(0, equals), pair.substr(equals + 1)).line);
+        }
         const std::string told = "The settings file cannot be read. Line " + std::to_string(line) + " holds " + c.key +
-                                 "=" + c.value + ", a value this printer does not take.";
+                                 "=" + c.value + with + ", a value this printer does not take.";
         for (const char* function : {"SPRINST_SettingImport", "SPRINST_DefaultSetting"}) {
             EXPECT_EQ(Bind(function)("Office Printer", "C:\\changed.xsf"), 7) << function;
             EXPECT_EQ(message(7), told) << function;

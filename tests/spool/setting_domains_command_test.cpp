@@ -115,12 +115,47 @@ TEST_F(SettingDomainsCommandTest, AcceptedPreferencesHoldingAValueThePrinterDoes
          [](OEMDEV& o) { o.nResoH = 601; },
          {"nResoH=601|nResoH=600 (\"600 dpi\")"},
          "@PJL SET RESOLUTION=600"},
+        // A stored -1 is a value like any other, not one left out.
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoH = -1; },
+         {"nResoH=-1|nResoH=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoV = -1; },
+         {"nResoV=-1|nResoV=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoHV = -1; },
+         {"nResoHV=-1|nResoHV=600 (\"600 dpi\")"},
+         "@PJL SET RESOLUTION=600"},
+        {"short list",
+         [](OEMDEV& o) {
+             o.bHeadFooter = 1;
+             o.bNumbering = 1;
+             o.nNumberingColor = 7;
+         },
+         {"nNumberingColor=7|nNumberingColor=0"},
+         "@PJL SET HEADERFOOTERCOLOR=BLACK"},
+        // A box number the User Setting dialog would not take, one that fills its field without an end
+        // too, goes back to the field's default rather than to a cut text the field does not take.
+        {"box number",
+         [](OEMDEV& o) { std::fill(std::begin(o.szBoxNumber), std::end(o.szBoxNumber), u'1'); },
+         {"szBoxNumber=\"" + std::string(17, '1') + "\"|szBoxNumber=\"\""},
+         nullptr},
+        {"box number",
+         [](OEMDEV& o) { std::copy_n(u"123456", 7, o.szBoxNumber); },
+         {"szBoxNumber=\"123456\"|szBoxNumber=\"\""},
+         nullptr},
+        {"unit",
+         [](OEMDEV& o) { o.byUnitInUserDefPaper = 2; },
+         {"byUnitInUserDefPaper=2|byUnitInUserDefPaper=1"},
+         nullptr},
         {"resolution fields that disagree",
          [](OEMDEV& o) {
              o.nResoH = 1200;
              o.nResoV = 1200;
          },
-         {"byResolution=0|byResolution=1 (\"1200 dpi\")", "nResoHV=600|nResoHV=1200"},
+         {"byResolution=0|byResolution=1 (\"1200 dpi\")", "nResoHV=600|nResoHV=1200 (\"1200 dpi\")"},
          "@PJL SET RESOLUTION=1200"},
     };
     for (const auto& c : cases) {
@@ -146,6 +181,61 @@ TEST_F(SettingDomainsCommandTest, AcceptedPreferencesHoldingAValueThePrinterDoes
         ASSERT_TRUE(job.ok());
         EXPECT_NE(job.pjlHeader.find(std::string(c.headerLine) + "\r\n"), std::string::npos) << job.pjlHeader;
     }
+}
+
+// The printer's default settings are held alike where no preferences were accepted: a stored -1
+// (the printer's DEVMODE as an application or an import stored it) is a value like any other, put
+// back to the setting's default for the job, and the command says so.
+TEST_F(SettingDomainsCommandTest, PrintersDefaultSettingsHoldingAValueThePrinterDoesNotTakePrintWithItsDefault)
+{
+    const auto [installed, first] = Run("");
+    ASSERT_EQ(installed, 0) << first;
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+    std::u16string printerName = kAcceptedValue;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, &administer));
+    // The DEVMODE the printer was installed with.
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info2(needed);
+    ASSERT_TRUE(needed && GetPrinterW(printer, 2, info2.data(), needed, &needed));
+    const auto* installedDevMode =
+        reinterpret_cast<const BYTE*>(reinterpret_cast<const PRINTER_INFO_2W*>(info2.data())->pDevMode);
+    ASSERT_NE(installedDevMode, nullptr);
+    const std::vector<BYTE> defaults(installedDevMode, installedDevMode + kDevModeWithExtraSize);
+    const struct {
+        void (*spoil)(OEMDEV&);
+        const char* told;  // "KEY=WAS|KEY=NOW"
+    } cases[] = {
+        {[](OEMDEV& o) { o.nResoH = -1; }, "nResoH=-1|nResoH=600 (\"600 dpi\")"},
+        {[](OEMDEV& o) { o.nResoV = -1; }, "nResoV=-1|nResoV=600 (\"600 dpi\")"},
+        {[](OEMDEV& o) { o.nResoHV = -1; }, "nResoHV=-1|nResoHV=600 (\"600 dpi\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        std::vector<BYTE> spoiled = defaults;
+        OEMDEV& oem = reinterpret_cast<DModeBlock*>(spoiled.data())->oem;
+        c.spoil(oem);
+        Oem_StoreChecksum(oem);
+        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(spoiled.data())};
+        ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+        const auto [status, text] = Run("");
+        ASSERT_EQ(status, 0) << text;
+        const std::string pair = c.told;
+        const size_t bar = pair.find('|');
+        const std::string line = "qelprint: the printer's default settings hold " + pair.substr(0, bar) +
+                                 ", which the printer does not take; " + pair.substr(bar + 1) +
+                                 ", the setting's default, is used in its place\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find("@PJL SET RESOLUTION=600\r\n"), std::string::npos) << job.pjlHeader;
+        const pclxl::Operation& session = job.operations.front();
+        EXPECT_EQ(session.Number("UnitsPerMeasure", 0), 600);
+        EXPECT_EQ(session.Number("UnitsPerMeasure", 1), 600);
+    }
+    ClosePrinter(printer);
 }
 
 // An output method the user's store holds that the model does not list (stored by hand or by an
@@ -292,6 +382,52 @@ TEST_F(SettingDomainsCommandTest, TheSettingsListIsUtf8)
                            << text.substr(text.rfind('\n', i) + 1, text.find('\n', i) - text.rfind('\n', i) - 1);
         if (byte == '\n') ++line;
         i += length;
+    }
+}
+
+// A custom size given in one unit makes that unit the job's, as the Custom Size dialog stores the
+// unit it shows: a size in millimetres goes out in millimetres (95 x 139 mm, the dialog's least),
+// one in inches in inches, whatever unit the preferences held (the test's user measures in
+// inches). A unit field that names the other unit, or sizes in both units without the unit field,
+// are refused naming the unit field, and nothing prints.
+TEST_F(SettingDomainsCommandTest, ACustomSizeGivenInOneUnitGoesOutInThatUnit)
+{
+    const struct {
+        const char* options;
+        const char* refusal;  // null: printed
+        const char* customPaper;
+    } cases[] = {
+        {"-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperMM.cy=1390", nullptr, "950,1390,M"},
+        {"-o sizInUserDefPaperMM.cx=3300 -o sizInUserDefPaperMM.cy=4870", nullptr, "3300,4870,M"},
+        {"-o sizInUserDefPaperIN.cx=4000 -o sizInUserDefPaperIN.cy=6000", nullptr, "4000,6000,I"},
+        {"-o byUnitInUserDefPaper=0 -o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000", nullptr,
+         "950,2794,M"},
+        {"-o byUnitInUserDefPaper=1 -o sizInUserDefPaperMM.cx=950",
+         "-o byUnitInUserDefPaper=1 names inches, but -o sizInUserDefPaperMM.cx=950 gives the custom size in "
+         "millimetres",
+         nullptr},
+        {"-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000",
+         "-o sizInUserDefPaperMM.cx=950 -o sizInUserDefPaperIN.cx=4000 give the custom size in millimetres and in "
+         "inches; give byUnitInUserDefPaper=0 (millimetres) or byUnitInUserDefPaper=1 (inches) to say which the job "
+         "uses",
+         nullptr},
+        {"-o byUnitInUserDefPaper=2", "setting byUnitInUserDefPaper takes unsigned 0..1; '2' is refused", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::filesystem::remove(Output());
+        const auto [status, text] = Run(std::string("-o nPaperSize=256 ") + c.options);
+        if (c.refusal) {
+            EXPECT_EQ(status, 2) << text;
+            EXPECT_NE(text.find(std::string("qelprint: ") + c.refusal + "\n"), std::string::npos) << text;
+            EXPECT_FALSE(std::filesystem::exists(Output()));
+            continue;
+        }
+        ASSERT_EQ(status, 0) << text;
+        const pclxl::Stream job = Job();
+        ASSERT_TRUE(job.ok());
+        EXPECT_NE(job.pjlHeader.find(std::string("@PJL SET CUSTOMPAPER0=") + c.customPaper + "\r\n"), std::string::npos)
+            << job.pjlHeader;
     }
 }
 

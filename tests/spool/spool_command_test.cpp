@@ -1318,6 +1318,26 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         {"-o nResoH=1", "nResoH", "integer one of 600 (600 dpi), 1200 (1200 dpi)",
          "setting nResoH takes one of 600 (600 dpi), 1200 (1200 dpi); '1' is refused"},
         {"-o nResoH=0", "nResoH", "integer one of 600 (600 dpi), 1200 (1200 dpi)", "; '0' is refused"},
+        {"-o nResoHV=-1", "nResoHV", "integer one of 600 (600 dpi), 1200 (1200 dpi)",
+         "setting nResoHV takes one of 600 (600 dpi), 1200 (1200 dpi); '-1' is refused"},
+        // The lists a page offers of its own: the numbering's colours black, red and blue, its
+        // pages all or the first, the copy-protect pattern's sizes small, normal and large, the
+        // custom size's units millimetres and inches.
+        {"-o nNumberingColor=3", "nNumberingColor", "unsigned 0..2",
+         "setting nNumberingColor takes unsigned 0..2; '3' is refused"},
+        {"-o nNumberingColor=-1", "nNumberingColor", "unsigned 0..2", "; '-1' is refused"},
+        {"-o nNumberingMode=2", "nNumberingMode", "unsigned 0..1",
+         "setting nNumberingMode takes unsigned 0..1; '2' is refused"},
+        {"-o nPatternSize=2", "nPatternSize", "unsigned one of 0, 1, 3",
+         "setting nPatternSize takes one of 0, 1, 3; '2' is refused"},
+        {"-o byUnitInUserDefPaper=2", "byUnitInUserDefPaper", "unsigned 0..1",
+         "setting byUnitInUserDefPaper takes unsigned 0..1; '2' is refused"},
+        // The header and footer's start number is the numbering's, which the job sets it from.
+        {"-o dwHFE_StartNumber=5", "dwHFE_StartNumber", "set from nNumberingStartNum; not settable with -o",
+         "setting dwHFE_StartNumber is set from nNumberingStartNum when the job prints; give -o "
+         "nNumberingStartNum=N (with -o bNumbering=1) for the start number"},
+        {"-o bPassthruOff=4294967296", "bPassthruOff", "unsigned 0..4294967295",
+         "setting bPassthruOff takes unsigned 0..4294967295; '4294967296' is refused"},
         {"-o WmkInfo.nAngle=400", "WmkInfo.nAngle", "integer -180..180",
          "setting WmkInfo.nAngle takes integer -180..180; '400' is refused"},
         {"-o nScale=401", "nScale", "integer 25..400", "setting nScale takes integer 25..400; '401' is refused"},
@@ -1368,7 +1388,10 @@ TEST_F(SpoolCommandTest, NamedSettingsTakeOnlyWhatTheirFieldsHold)
         else EXPECT_NE(row.find("not settable"), std::string::npos) << row;
     }
     // The ends of a range are taken.
-    const auto [status, text] = Run("-o WmkInfo.nAngle=-180 -o nScale=25 -o bStaple=1 -o nStapleMode=8", output);
+    const auto [status, text] =
+        Run("-o WmkInfo.nAngle=-180 -o nScale=25 -o bStaple=1 -o nStapleMode=8 -o "
+            "nNumberingColor=2 -o nNumberingMode=1 -o nPatternSize=3 -o bPassthruOff=4294967295",
+            output);
     EXPECT_EQ(status, 0) << text;
 }
 

@@ -164,6 +164,23 @@ TEST_F(ConvertTest, PrivateSettingsThePrinterDoesNotTakeAreGivenTheirDefaults)
              return b.oem.byResolution == 1 && b.oem.nResoHV == 1200 && b.devmode.dmPrintQuality == 1200;
          },
          {u"byResolution\t0\t1", u"nResoHV\t600\t1200"}},
+        // A stored -1 is a value like any other, not one left out.
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoH = -1; },
+         [](const DModeBlock& b) { return b.oem.nResoH == 600 && b.devmode.dmPrintQuality == 600; },
+         {u"nResoH\t-1\t600"}},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoV = -1; },
+         [](const DModeBlock& b) { return b.oem.nResoV == 600 && b.devmode.dmYResolution == 600; },
+         {u"nResoV\t-1\t600"}},
+        {"resolution of -1",
+         [](OEMDEV& o) { o.nResoHV = -1; },
+         [](const DModeBlock& b) { return b.oem.nResoHV == 600; },
+         {u"nResoHV\t-1\t600"}},
+        {"short list",
+         [](OEMDEV& o) { o.nNumberingMode = 255; },
+         [](const DModeBlock& b) { return b.oem.nNumberingMode == 0; },
+         {u"nNumberingMode\t255\t0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -68,6 +68,17 @@ bool IsSecret(const OemSettingKey& key)
     return key.IsPassword() || name.ends_with("PassLen");
 }
 
+// The setting a field is set from when the job prints, so that a value given to the field itself
+// reaches nothing: the header and footer's start number follows the numbering's on models that
+// print the numbering as their header and footer. Empty for every other field.
+std::string FollowedSetting(const OemSettingKey& key)
+{
+    const bool numberingIsHeaderFooter =
+        g_modelRecord && g_modelRecord->HeaderFooterNumberIsHeaderFooter && g_modelRecord->ZQPJLVer != 1;
+    if (numberingIsHeaderFooter && std::string_view(key.name) == "dwHFE_StartNumber") return "nNumberingStartNum";
+    return {};
+}
+
 // The setting's type as the list shows it: its range (within `domain`, the setting's own), its
 // choices' ids with their names, its text's length, or what the field of a box setting takes.
 std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
@@ -76,6 +87,8 @@ std::string TypeText(const OemSettingKey& key, const SettingDomain& domain)
     if (const std::string credential = CredentialSettingText(key.name); !credential.empty())
         return credential + "; not settable with -o";
     if (const std::string takes = BoxFieldTakes(key.name); !takes.empty()) return "text of " + takes;
+    if (const std::string followed = FollowedSetting(key); !followed.empty())
+        return "set from " + followed + "; not settable with -o";
     if (key.IsNumber()) {
         const std::string sign = key.kind == OemValueKind::Signed ? "integer" : "unsigned";
         if (domain.kind == SettingDomain::Kind::Choices) return sign + " one of " + ChoicesText(domain);
@@ -145,6 +158,11 @@ bool SetValue(OEMDEV& oem, const OemSettingKey& key, const std::string& value, s
     // value names no box.
     if (const std::string fault = value.empty() ? "" : BoxFieldFault(key.name, value); !fault.empty()) {
         error = fault;
+        return false;
+    }
+    if (const std::string followed = FollowedSetting(key); !followed.empty()) {
+        error = "setting " + std::string(key.name) + " is set from " + followed + " when the job prints; give -o " +
+                followed + "=N (with -o bNumbering=1) for the start number";
         return false;
     }
     const SettingDomain domain = DomainOf(key);
@@ -239,7 +257,7 @@ void FollowTrayMedia(OEMDEV& oem, const std::vector<SettingAssignment>& assignme
 // all four, so that the job header and the page stream print at one resolution of the model.
 bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)
 {
-    const std::pair<const char*, long long ResolutionValues::*> fields[] = {
+    const std::pair<const char*, std::optional<long long> ResolutionValues::*> fields[] = {
         {"byResolution", &ResolutionValues::id},
         {"nResoH", &ResolutionValues::horizontal},
         {"nResoV", &ResolutionValues::vertical},
@@ -251,7 +269,7 @@ bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignm
     for (const auto& [key, member] : fields) {
         if (!GivesSetting(assignments, key)) continue;
         given.*member = record.*member;
-        givenText += (givenText.empty() ? "-o " : " -o ") + std::string(key) + "=" + std::to_string(record.*member);
+        givenText += (givenText.empty() ? "-o " : " -o ") + std::string(key) + "=" + std::to_string(*(record.*member));
     }
     if (givenText.empty() || !g_modelRecord || !g_modelRecord->ResolutionTable) return true;
     if (const ResolutionItem* item = Mdl_MatchResolution(g_modelRecord, given)) {
@@ -270,6 +288,75 @@ bool FollowResolution(OEMDEV& oem, const std::vector<SettingAssignment>& assignm
     }
     error = givenText + " name no resolution of the printer; its resolutions are " + resolutions;
     return false;
+}
+
+// The custom size given in one unit makes that unit the job's, and its other unit's fields follow
+// it, as the Custom Size dialog stores an entry: the unit shown and the size in both units. A unit
+// field given that names the other unit, or sizes given in both units without the unit field, are
+// refused naming the unit field.
+bool FollowCustomSizeUnit(OEMDEV& oem, const std::vector<SettingAssignment>& assignments, std::string& error)
+{
+    struct CustomSize {
+        const char* unitKey;
+        const char* metricKey;  // "sizInUserDefPaperMM", its ".cx" and ".cy" the fields
+        const char* inchKey;
+        BYTE OEMDEV::*unit;
+        SizeI16 OEMDEV::*metric;
+        SizeI32 OEMDEV::*inch;
+    };
+    static constexpr CustomSize kSizes[] = {
+        {"byUnitInUserDefPaper", "sizInUserDefPaperMM", "sizInUserDefPaperIN", &OEMDEV::byUnitInUserDefPaper,
+         &OEMDEV::sizInUserDefPaperMM, &OEMDEV::sizInUserDefPaperIN},
+        {"byUnitOutUserDefPaper", "sizOutUserDefPaperMM", "sizOutUserDefPaperIN", &OEMDEV::byUnitOutUserDefPaper,
+         &OEMDEV::sizOutUserDefPaperMM, &OEMDEV::sizOutUserDefPaperIN},
+    };
+    const LONG unitsPerInch = Mdl_InchFieldUnits(g_modelRecord);
+    for (const CustomSize& size : kSizes) {
+        // The "-o" that gives a size of one unit, for the message; empty when none does.
+        auto givenOf = [&](const char* key) {
+            std::string text;
+            for (const char* axis : {".cx", ".cy"})
+                if (const std::string* value = GivenValue(assignments, std::string(key) + axis))
+                    text += (text.empty() ? "-o " : " -o ") + std::string(key) + axis + "=" + *value;
+            return text;
+        };
+        const std::string metricGiven = givenOf(size.metricKey), inchGiven = givenOf(size.inchKey);
+        if (metricGiven.empty() && inchGiven.empty()) continue;
+        const std::string* unitGiven = GivenValue(assignments, size.unitKey);
+        if (!metricGiven.empty() && !inchGiven.empty()) {
+            if (unitGiven) continue;  // both sizes and the unit they are shown in, as given
+            error = metricGiven + " " + inchGiven + " give the custom size in millimetres and in inches; give " +
+                    size.unitKey + "=0 (millimetres) or " + size.unitKey + "=1 (inches) to say which the job uses";
+            return false;
+        }
+        const bool inches = !inchGiven.empty();
+        if (unitGiven && (oem.*size.unit != 0) != inches) {
+            error = "-o " + std::string(size.unitKey) + "=" + *unitGiven + " names " +
+                    (inches ? "millimetres" : "inches") + ", but " + (inches ? inchGiven : metricGiven) +
+                    " gives the custom size in " + (inches ? "inches" : "millimetres");
+            return false;
+        }
+        oem.*size.unit = inches ? 1 : 0;
+        SizeI16 metric = oem.*size.metric;
+        SizeI32 inch = oem.*size.inch;
+        for (const bool width : {true, false}) {
+            const std::string axis = width ? ".cx" : ".cy";
+            SHORT& metricValue = width ? metric.cx : metric.cy;
+            LONG& inchValue = width ? inch.cx : inch.cy;
+            if (inches && GivesSetting(assignments, std::string(size.inchKey) + axis)) {
+                metricValue = static_cast<SHORT>(Mdl_MetricFromInch(inchValue, unitsPerInch));
+            } else if (!inches && GivesSetting(assignments, std::string(size.metricKey) + axis)) {
+                // Within the inch field's range, as the dialog keeps it.
+                const SettingDomain domain = Mdl_SettingDomain(std::string(size.inchKey) + axis, g_modelRecord);
+                inchValue = Mdl_InchFromMetric(metricValue, unitsPerInch);
+                if (domain.kind == SettingDomain::Kind::Range)
+                    inchValue = std::clamp<LONG>(inchValue, domain.low, domain.high);
+            }
+        }
+        oem.*size.metric = metric;
+        oem.*size.inch = inch;
+    }
+    return true;
 }
 
 }  // namespace
@@ -308,6 +395,7 @@ bool ApplySettingAssignments(OEMDEV& oem, const std::vector<SettingAssignment>& 
         if (!SetValue(oem, *key, value, error)) return false;
     }
     if (!FollowResolution(oem, assignments, error)) return false;
+    if (!FollowCustomSizeUnit(oem, assignments, error)) return false;
     FollowTrayMedia(oem, assignments);
     return true;
 }
@@ -318,7 +406,24 @@ void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where)
     if (devmode.size() != kDevModeWithExtraSize || !LoadModelData(error)) return;
     DModeBlock block{};
     std::memcpy(&block, devmode.data(), devmode.size());
-    const std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, Mdl_DefaultOEMDev(), g_modelRecord);
+    const OEMDEV& defaults = Mdl_DefaultOEMDev();
+    const OEMDEV stored = block.oem;
+    std::vector<SettingRepair> repairs = Mdl_RepairRecord(block.oem, defaults, g_modelRecord);
+    // A box field holding what its dialog's rule refuses (a text cut to its field included) is put
+    // back to its default, as a value the field takes.
+    auto* record = reinterpret_cast<BYTE*>(&block.oem);
+    for (const OemSettingKey& key : Oem_SettingKeys()) {
+        if (key.kind != OemValueKind::WideText) continue;
+        const std::string value = ValueText(key, record + key.offset);
+        const std::string text = value.substr(1, value.size() - 2);  // without its quotes
+        if (text.empty() || BoxFieldFault(key.name, text).empty()) continue;
+        std::memcpy(record + key.offset, reinterpret_cast<const BYTE*>(&defaults) + key.offset, key.size);
+        const std::string now = ValueText(key, record + key.offset);
+        const auto repaired = std::find_if(repairs.begin(), repairs.end(),
+                                           [&](const SettingRepair& repair) { return repair.key == key.name; });
+        if (repaired != repairs.end()) repaired->now = now;
+        else repairs.push_back({key.name, ValueText(key, reinterpret_cast<const BYTE*>(&stored) + key.offset), now});
+    }
     for (const SettingRepair& repair : repairs)
         std::fprintf(stderr,
                      "qelprint: %s hold %s=%s, which the printer does not take; %s=%s%s, the setting's default, is "

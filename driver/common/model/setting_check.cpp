@@ -103,7 +103,7 @@ void RepairResolution(OEMDEV& record, const OEMDEV& defaults, const ModelRecord*
     const ResolutionValues values = Mdl_RecordResolution(record);
     if (!model || !model->ResolutionTable || !model->ResolutionTable->key[0] || Mdl_MatchResolution(model, values))
         return;
-    const ResolutionItem* item = Mdl_MatchResolution(model, {-1, values.horizontal, values.vertical, -1});
+    const ResolutionItem* item = Mdl_MatchResolution(model, {{}, values.horizontal, values.vertical, {}});
     if (!item) item = Mdl_MatchResolution(model, Mdl_RecordResolution(defaults));
     if (!item) item = model->ResolutionTable;
     OEMDEV repaired = record;
@@ -128,7 +128,7 @@ bool Mdl_FieldTakes(std::string_view key, long long value, const ModelRecord* mo
 
 const ResolutionItem* Mdl_MatchResolution(const ModelRecord* model, const ResolutionValues& given)
 {
-    auto holds = [](long long wanted, long long value) { return wanted < 0 || wanted == value; };
+    auto holds = [](const std::optional<long long>& wanted, long long value) { return !wanted || *wanted == value; };
     for (const ResolutionItem* item = model ? model->ResolutionTable : nullptr; item && item->key[0]; ++item)
         if (holds(given.id, Mdl_ListRecordId(item)) && holds(given.horizontal, item->horizontalDpi) &&
             holds(given.vertical, item->verticalDpi) && holds(given.combined, item->combinedValue))

@@ -5,6 +5,7 @@
 // what the print command's "-o" takes. What to tell the person is the caller's part.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,15 @@
 bool Mdl_FieldTakes(std::string_view key, long long value, const ModelRecord* model);
 
 // The four fields that name the resolution together: the id of the model's "Resolution" item and
-// its horizontal, vertical and combined values. A negative value stands for one not given.
+// its horizontal, vertical and combined values, each empty when not given. A value given is held
+// to the table whatever it is: a stored -1 is a value no item has.
 struct ResolutionValues {
-    long long id = -1, horizontal = -1, vertical = -1, combined = -1;
+    std::optional<long long> id, horizontal, vertical, combined;
 };
 // The first item of the model's "Resolution" table that holds every value given; null when none
 // does (or the model has no table).
 const ResolutionItem* Mdl_MatchResolution(const ModelRecord* model, const ResolutionValues& given);
-// The record's four resolution fields.
+// The record's four resolution fields, every one given.
 ResolutionValues Mdl_RecordResolution(const OEMDEV& record);
 // Sets the four fields from `item`.
 void Mdl_SetResolution(OEMDEV& record, const ResolutionItem& item);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "model/model_items.h"
@@ -15,12 +16,14 @@ namespace {
 enum class Source {
     Record,                // the record's own bookkeeping
     Fixed,                 // `low` to `high`
+    FixedChoices,          // one of `ids`
     ModelLong,             // the model's LONG pair at `minimum` and `maximum`
     ModelShort,            // the model's SHORT pair at `minimum` and `maximum`
     ModelTable,            // the ids of the option table whose pointer lies at `table`
     BindingEdge,           // the binding positions of the model's "BindingEdge_MFP" list
     HorizontalResolution,  // the horizontal resolutions of the model's "Resolution" table
     VerticalResolution,    // its vertical resolutions
+    CombinedResolution,    // its combined values
     ResolutionId,          // the ids of its items
     InchWidth,             // the custom paper width range in the unit of the inch fields
     InchLength,            // the custom paper length range in that unit
@@ -32,6 +35,7 @@ struct DomainRow {
     LONG low = 0, high = 0;
     size_t minimum = 0, maximum = 0;  // ModelLong, ModelShort: offsets in ModelRecord
     size_t table = 0;                 // ModelTable: offset of the table pointer in ModelRecord
+    std::span<const LONG> ids = {};   // FixedChoices
 };
 
 constexpr DomainRow Record(std::string_view key) { return {key, Source::Record}; }
@@ -49,6 +53,19 @@ constexpr DomainRow ModelShort(std::string_view key, size_t minimum, size_t maxi
     return {key, Source::ModelShort, 0, 0, minimum, maximum};
 }
 constexpr DomainRow Table(std::string_view key, size_t table) { return {key, Source::ModelTable, 0, 0, 0, 0, table}; }
+constexpr DomainRow Choices(std::string_view key, std::span<const LONG> ids)
+{
+    return {key, Source::FixedChoices, 0, 0, 0, 0, 0, ids};
+}
+
+// The pattern sizes the copy-protect page offers: small, normal and large.
+constexpr LONG kPatternSizes[] = {0, 1, 3};
+// The pages per sheet: two, four, six, nine and sixteen, and the posters of 2x2, 3x3 and 4x4.
+constexpr LONG kPagesPerSheet[] = {1, 2, 3, 4, 5, 7, 8, 9};
+// The copy-protect colours: black, magenta and cyan.
+constexpr LONG kCopyProtectColors[] = {1, 6, 7};
+// The raster compressions: delta row and JPEG.
+constexpr LONG kCompressions[] = {3, 4};
 
 #define MODEL_AT(field) offsetof(ModelRecord, field)
 
@@ -128,6 +145,56 @@ const DomainRow kDomains[] = {
     Flag("bThinning"),
     Flag("bPrintBlack"),
     Flag("bRectOutMode"),
+    // The units of the custom size, the binding shift and the image shift: millimetres or inches.
+    Flag("byUnitInUserDefPaper"),
+    Flag("byUnitOutUserDefPaper"),
+    Flag("byBindingUnit"),
+    Flag("byImageShiftUnit"),
+    // The lists the pages offer of their own, numbered from 0.
+    Fixed("nPageLayout", {0, 7}),
+    Fixed("nNumberingType", {0, 1}),
+    Fixed("nNumberingColor", {0, 2}),
+    Fixed("nNumberingMode", {0, 1}),
+    Fixed("nHFE_PagetoPrint", {0, 1}),
+    Fixed("nStampType", {0, 1}),
+    Fixed("nTimeFormat", {0, 2}),
+    Fixed("nPattern", {0, 1}),
+    Choices("nPatternSize", kPatternSizes),
+    Fixed("nFormLaying", {0, 1}),
+    Fixed("DevOvlInfo.DevOvlSurface.nDevOvlColor", {0, 8}),
+    Fixed("DevOvlInfo.DevOvlSurface.nDevOvlPlacement", {0, 2}),
+    Fixed("DevOvlInfo.DevOvlBack.nDevOvlColor", {0, 8}),
+    Fixed("DevOvlInfo.DevOvlBack.nDevOvlPlacement", {0, 2}),
+    Fixed("DevOvlInfo.nDevOvlPages", {0, 1}),
+    Fixed("ColorAdjustMFP.nMatchType", {0, 2}),
+    Fixed("nSelectTwoColors", {0, 5}),
+    Fixed("nColorPattern", {0, 1}),
+    Fixed("nColorGraphics", {0, 1}),
+    Fixed("nTTFont", {0, 1}),
+    Fixed("nFontDownLoad", {0, 3}),
+    // The lists the pages offer of their own, numbered from 1 or with gaps.
+    Choices("nNup", kPagesPerSheet),
+    Fixed("bPageBorder", {1, 2}),
+    Fixed("nBookletOrder", {1, 2}),
+    Fixed("nCoverMode", {1, 4}),
+    Fixed("nCoverTray", {1, 14}),
+    Fixed("nFrontCoverMode", {1, 5}),  // 1 to 3 made by the driver, 4 and 5 by the printer
+    Fixed("nBackCoverMode", {1, 5}),
+    Fixed("WmkInfo.nStyle", {1, 4}),
+    Fixed("WmkInfo.wFrame", {1, 3}),
+    Fixed("nHFE_TextColor", {1, 7}),
+    Fixed("nHFE_HeaderPos", {1, 3}),
+    Fixed("nHFE_FooterPos", {1, 3}),
+    Fixed("nFixedStamp", {1, 8}),
+    Fixed("nDateFormat", {0, 4}),
+    Choices("nCPE_CP_Color", kCopyProtectColors),
+    Choices("nCPE_SS_Color", kCopyProtectColors),
+    Fixed("DateTimePageNo.nDT_PagetoPrint", {1, 2}),
+    Fixed("DateTimePageNo.nDT_Color", {1, 7}),
+    Fixed("DateTimePageNo.bPN_PageNumFormat", {0, 4}),
+    Fixed("ColorAdjustMFP.EachEtc.nMatchBalance", {1, 3}),
+    Fixed("ColorAdjustMFP.EachEtc.nScreenSmooth", {1, 3}),
+    Choices("nCompressMode", kCompressions),
     // Fixed ranges: the orientation's two values and the watermark's edit fields.
     Fixed("nOrientation", {1, 2}),
     Fixed("WmkInfo.wSize", kWatermarkSizeRange),
@@ -178,6 +245,7 @@ const DomainRow kDomains[] = {
     {"nBinding", Source::BindingEdge},
     {"nResoH", Source::HorizontalResolution},
     {"nResoV", Source::VerticalResolution},
+    {"nResoHV", Source::CombinedResolution},
     {"byResolution", Source::ResolutionId},
 };
 
@@ -249,13 +317,13 @@ std::vector<SettingChoice> ResolutionIdChoices(const ModelRecord* model)
     return choices;
 }
 
-// The resolutions of the model's "Resolution" table along one axis, each once, named by the first
-// item that has it.
-std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, bool horizontal)
+// One value of the model's "Resolution" table's items (a resolution along one axis, or the
+// combined value), each once, named by the first item that has it.
+std::vector<SettingChoice> ResolutionChoices(const ModelRecord* model, SHORT ResolutionItem::*value)
 {
     std::vector<SettingChoice> choices;
     for (const ResolutionItem* item = model->ResolutionTable; item && item->key[0]; ++item) {
-        const LONG dpi = horizontal ? item->horizontalDpi : item->verticalDpi;
+        const LONG dpi = item->*value;
         if (std::none_of(choices.begin(), choices.end(), [dpi](const SettingChoice& c) { return c.id == dpi; }))
             choices.push_back({dpi, ShortName(item->name)});
     }
@@ -296,6 +364,15 @@ LONG Mdl_InchMaximum(LONG tenths, LONG unitsPerInch)
     return static_cast<LONG>(static_cast<long long>(tenths) * unitsPerInch / 254);
 }
 
+LONG Mdl_InchFromMetric(LONG tenths, LONG unitsPerInch)
+{
+    return static_cast<LONG>((static_cast<long long>(tenths) * unitsPerInch + 127) / 254);
+}
+LONG Mdl_MetricFromInch(LONG inch, LONG unitsPerInch)
+{
+    return static_cast<LONG>((static_cast<long long>(inch) * 254 + unitsPerInch / 2) / unitsPerInch);
+}
+
 SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
 {
     SettingDomain domain;
@@ -310,6 +387,9 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
     switch (row->source) {
     case Source::Record: domain.kind = SettingDomain::Kind::Record; break;
     case Source::Fixed: range(row->low, row->high); break;
+    case Source::FixedChoices:
+        for (const LONG id : row->ids) domain.choices.push_back({id, {}});
+        break;
     case Source::ModelLong:
         if (model) range(ModelValue<LONG>(model, row->minimum), ModelValue<LONG>(model, row->maximum));
         break;
@@ -324,8 +404,13 @@ SettingDomain Mdl_SettingDomain(std::string_view key, const ModelRecord* model)
         if (model && !model->BindingEdge) domain.choices = BindingChoices(model);
         break;
     case Source::HorizontalResolution:
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::horizontalDpi);
+        break;
     case Source::VerticalResolution:
-        if (model) domain.choices = ResolutionChoices(model, row->source == Source::HorizontalResolution);
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::verticalDpi);
+        break;
+    case Source::CombinedResolution:
+        if (model) domain.choices = ResolutionChoices(model, &ResolutionItem::combinedValue);
         break;
     case Source::ResolutionId:
         if (model) domain.choices = ResolutionIdChoices(model);

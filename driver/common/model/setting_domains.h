@@ -50,6 +50,10 @@ LONG Mdl_InchFieldUnits(const ModelRecord* model);
 // or down (the greatest value a range ending there takes).
 LONG Mdl_InchMinimum(LONG tenths, LONG unitsPerInch);
 LONG Mdl_InchMaximum(LONG tenths, LONG unitsPerInch);
+// The nearest inch unit of a size in tenths of a millimetre, and the nearest tenth of a
+// millimetre of a size in inch units: the two sizes the Custom Size dialog stores of one entry.
+LONG Mdl_InchFromMetric(LONG tenths, LONG unitsPerInch);
+LONG Mdl_MetricFromInch(LONG inch, LONG unitsPerInch);
 
 // The domain of the setting named `key` (its key in the settings-key table, exact spelling) for
 // `model`. Without a model, or when the model lacks the table or range, a model's domain is the

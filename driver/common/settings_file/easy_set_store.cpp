@@ -352,6 +352,16 @@ BOOL Es_CheckFileSettings(LPCWSTR path, const ModelRecord* model, OemSectionRefu
     auto scratch = std::make_unique<OEMDEV>(Mdl_DefaultOEMDev());
     OemSectionRefusal first;
     Es_SerializeOEMDev(0, document.get(), 0, scratch.get(), kEveryGroup, nullptr, model, &first);
+    // The lists a set brings besides its private settings are held to their fields as well.
+    SettingsImage lists{};
+    lists.oemdev = scratch.get();
+    lists.refused = &first;
+    Es_SerializeInterSheetLists(0, document.get(), &lists, kEveryGroup);
+    Es_SerializeOverlayForms(0, document.get(), &lists, kEveryGroup);
+    Es_SerializeWatermarks(0, 0, document.get(), &lists, kEveryGroup);
+    Es_SerializeWatermarks(1, 0, document.get(), &lists, kEveryGroup);
+    Es_SerializeWatermarkOrder(0, document.get(), &lists, kEveryGroup);
+    Es_FreeSettingsImageLists(&lists);
     if (refused) *refused = first;
     return first.key.empty() ? TRUE : FALSE;
 }

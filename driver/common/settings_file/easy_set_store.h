@@ -64,8 +64,9 @@ EasySetRecord* Es_RefreshRecordBody(EasySetRecord* record);
 // The header sections of a file into a zeroed "ZQES" header; FALSE when the file cannot be parsed.
 BOOL Es_ReadFileHeader(LPCWSTR path, EasySetHeader* out);
 // Whether the private settings of a file hold only values `model` takes, read as a set made from
-// the file would give them (every key but the output method); FALSE with the first value refused
-// in `refused` (empty key when the file cannot be parsed).
+// the file would give them (every key but the output method), and its per-page lists, overlay
+// forms and watermarks only values their fields take; FALSE with the first value refused in
+// `refused` (empty key when the file cannot be parsed).
 BOOL Es_CheckFileSettings(LPCWSTR path, const ModelRecord* model, OemSectionRefusal* refused);
 // Parses the record's body into a new image pointing at `record` (the caller's): header, private
 // settings with the set's restore flags and the lists the flags ask for; a private setting the

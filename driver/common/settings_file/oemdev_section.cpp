@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,7 +60,8 @@ const std::vector<Prepared>& PreparedKeys()
 
 bool InRows(WORD row, WORD first, WORD last) { return row >= first && row <= last; }
 
-LONG ReadNumber(const BYTE* at, const OemSectionKey& key)
+// The field's value widened by its signedness, as the section writes and reads it.
+long long ReadNumber(const BYTE* at, const OemSectionKey& key)
 {
     switch (key.size) {
     case 1: return key.kind == OemSectionKey::Signed ? static_cast<signed char>(at[0]) : at[0];
@@ -69,9 +71,9 @@ LONG ReadNumber(const BYTE* at, const OemSectionKey& key)
         return key.kind == OemSectionKey::Signed ? static_cast<SHORT>(v) : v;
     }
     default: {
-        LONG v;
+        DWORD v;
         std::memcpy(&v, at, 4);
-        return v;
+        return key.kind == OemSectionKey::Signed ? static_cast<LONG>(v) : static_cast<long long>(v);
     }
     }
 }
@@ -81,28 +83,6 @@ void StoreNumber(BYTE* at, const OemSectionKey& key, long long value)
 {
     const auto bits = static_cast<DWORD>(value);
     for (WORD i = 0; i < key.size; ++i) at[i] = static_cast<BYTE>(bits >> (8 * i));
-}
-
-// A decimal number the key's field holds as the section writes it (its width, widened by its
-// sign): an optional sign and digits, with blanks around them; false for anything else.
-bool ParseNumber(std::u16string_view text, const OemSectionKey& key, long long& value)
-{
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    const bool negative = !text.empty() && text.front() == u'-';
-    if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) text.remove_prefix(1);
-    if (text.empty() || text.size() > 10) return false;
-    long long magnitude = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') return false;
-        magnitude = magnitude * 10 + (c - u'0');
-    }
-    value = negative ? -magnitude : magnitude;
-    const int bits = key.size * 8;
-    const long long low = key.kind == OemSectionKey::Signed ? -(1LL << (bits - 1)) : 0;
-    const long long high = key.kind == OemSectionKey::Signed ? (1LL << (bits - 1)) - 1 : (1LL << bits) - 1;
-    return value >= low && value <= high;
 }
 
 // One read of the section: the document and model it reads with, and the first value refused.
@@ -115,10 +95,13 @@ struct SectionRead {
     // Tells the key's value as refused (the first one only) and fails with ERROR_INVALID_DATA.
     BOOL Refuse(LPCWSTR name)
     {
-        if (!anyRefused && refused) {
+        if (!anyRefused && refused && refused->key.empty()) {
             int line = 0;
             const SettingsLine* found = Es_FindKeyLine(document, u"OEMDEV", name, &line);
-            *refused = {std::u16string(name), line, found ? std::u16string(found->value) : std::u16string()};
+            *refused = {};
+            refused->key = name;
+            refused->line = line;
+            if (found) refused->value = found->value;
         }
         anyRefused = true;
         SetLastError(ERROR_INVALID_DATA);
@@ -133,7 +116,9 @@ struct SectionRead {
             if (Mdl_FieldTakes(key.name, 0, model)) StoreNumber(at, key, 0);
             return TRUE;
         }
-        if (!ParseNumber(line->value, key, value) || !Mdl_FieldTakes(key.name, value, model)) return Refuse(name);
+        if (!Es_ParseNumber(line->value, key.size, key.kind == OemSectionKey::Signed, &value) ||
+            !Mdl_FieldTakes(key.name, value, model))
+            return Refuse(name);
         StoreNumber(at, key, value);
         return TRUE;
     }
@@ -145,7 +130,8 @@ struct SectionRead {
         const size_t units = key.size / 2;
         std::u16string field(units + 1, u'\0');
         std::memcpy(field.data(), at, key.size);
-        if (!Es_GetTextValue(document, u"OEMDEV", name, field.data(), static_cast<DWORD>(units + 1))) return FALSE;
+        if (!Es_GetTextValue(document, u"OEMDEV", name, field.data(), static_cast<DWORD>(units + 1)))
+            return GetLastError() == ERROR_INVALID_DATA ? Refuse(name) : FALSE;
         if (field[units - 1] != u'\0') return Refuse(name);
         std::memcpy(at, field.data(), key.size);
         return TRUE;
@@ -153,45 +139,79 @@ struct SectionRead {
     BOOL ReadAnsi(LPCWSTR name, BYTE* at, WORD size)
     {
         if (Es_GetAnsiTextValue(document, u"OEMDEV", name, reinterpret_cast<char*>(at), size)) return TRUE;
-        return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? Refuse(name) : FALSE;
+        const DWORD error = GetLastError();
+        return error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_INVALID_DATA ? Refuse(name) : FALSE;
     }
     // The four resolution fields read must name one resolution of the model; otherwise they keep
-    // the values they had (`before`) and the first of them that leaves no resolution is refused.
+    // the values they had (`before`) and one of them is refused with the field it does not go
+    // with. The fields the read left as they were are walked first, so that the one refused is a
+    // value the file changed where there is one.
     BOOL CheckResolution(OEMDEV* record, const ResolutionValues& before)
     {
         if (!model || !model->ResolutionTable || Mdl_MatchResolution(model, Mdl_RecordResolution(*record))) return TRUE;
         const ResolutionValues read = Mdl_RecordResolution(*record);
-        const std::pair<LPCWSTR, long long ResolutionValues::*> fields[] = {
+        struct Field {
+            LPCWSTR name;
+            std::optional<long long> ResolutionValues::*member;
+        };
+        const Field fields[] = {
             {u"nResoH", &ResolutionValues::horizontal},
             {u"nResoV", &ResolutionValues::vertical},
             {u"byResolution", &ResolutionValues::id},
             {u"nResoHV", &ResolutionValues::combined},
         };
+        std::vector<Field> walk;
+        for (const bool changed : {false, true})
+            for (const Field& field : fields)
+                if (Es_FindKeyLine(document, u"OEMDEV", field.name, nullptr) &&
+                    (read.*field.member != before.*field.member) == changed)
+                    walk.push_back(field);
+        if (walk.empty()) return TRUE;  // the fields were as they are before the read
         ResolutionValues given;
-        LPCWSTR blamed = nullptr;
-        bool anyRead = false;
-        for (const auto& [name, member] : fields) {
-            if (!Es_FindKeyLine(document, u"OEMDEV", name, nullptr)) continue;
-            if (!anyRead) blamed = name;
-            anyRead = true;
-            given.*member = read.*member;
-            if (!Mdl_MatchResolution(model, given)) {
-                blamed = name;
-                break;
+        const Field* blamed = &walk.front();
+        const Field* partner = nullptr;
+        for (size_t i = 0; i < walk.size(); ++i) {
+            given.*walk[i].member = read.*walk[i].member;
+            if (Mdl_MatchResolution(model, given)) continue;
+            blamed = &walk[i];
+            // The earlier field it names no resolution with; none when it names none alone.
+            ResolutionValues alone;
+            alone.*blamed->member = read.*blamed->member;
+            if (!Mdl_MatchResolution(model, alone)) break;
+            for (size_t j = 0; j < i && !partner; ++j) {
+                ResolutionValues pair = alone;
+                pair.*walk[j].member = read.*walk[j].member;
+                if (!Mdl_MatchResolution(model, pair)) partner = &walk[j];
             }
+            if (!partner && i > 0) partner = &walk[i - 1];
+            break;
         }
-        if (!anyRead) return TRUE;  // the fields were as they are before the read
-        record->byResolution = static_cast<BYTE>(before.id);
-        record->nResoH = static_cast<SHORT>(before.horizontal);
-        record->nResoV = static_cast<SHORT>(before.vertical);
-        record->nResoHV = static_cast<SHORT>(before.combined);
-        return Refuse(blamed);
+        record->byResolution = static_cast<BYTE>(*before.id);
+        record->nResoH = static_cast<SHORT>(*before.horizontal);
+        record->nResoV = static_cast<SHORT>(*before.vertical);
+        record->nResoHV = static_cast<SHORT>(*before.combined);
+        const bool told = !anyRefused && refused && refused->key.empty();
+        Refuse(blamed->name);
+        if (told && partner) {
+            int line = 0;
+            const SettingsLine* found = Es_FindKeyLine(document, u"OEMDEV", partner->name, &line);
+            refused->with = {std::u16string(partner->name), line, found ? std::u16string(found->value) : u""};
+        }
+        return FALSE;
     }
 };
 
 }  // namespace
 
 std::span<const OemSectionKey> Es_OEMDevSectionKeys() { return kKeys; }
+
+std::u16string Es_RefusalPartner(const OemSectionRefusal& refused)
+{
+    if (refused.with.key.empty()) return {};
+    const std::string line = std::to_string(refused.with.line);
+    return u" with " + refused.with.key + u"=" + refused.with.value + u" of line " +
+           std::u16string(line.begin(), line.end());
+}
 
 BOOL Es_SerializeOEMDev(int write, SettingsText* document, int withOutputMethod, OEMDEV* record,
                         const BYTE restoreFlags[8], const FixSettingList* fixed, const ModelRecord* model,
@@ -227,9 +247,12 @@ BOOL Es_SerializeOEMDev(int write, SettingsText* document, int withOutputMethod,
         if (write) {
             switch (key.kind) {
             case OemSectionKey::Unsigned:
-            case OemSectionKey::Signed:
-                ok = Es_SetIntValue(document, u"OEMDEV", name, static_cast<DWORD>(ReadNumber(at, key)));
+            case OemSectionKey::Signed: {
+                // In decimal by the field's signedness, as a read takes it back.
+                const std::string text = std::to_string(ReadNumber(at, key));
+                ok = Es_SetRawValue(document, u"OEMDEV", name, std::u16string(text.begin(), text.end()).c_str());
                 break;
+            }
             case OemSectionKey::Ansi: {
                 // The field may lack its terminator (a record from outside); the text ends with it.
                 std::string text(reinterpret_cast<const char*>(at), key.size);

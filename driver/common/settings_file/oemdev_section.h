@@ -25,13 +25,21 @@ struct OemSectionKey {
 // The 598 keys in the order in which they are written and read.
 std::span<const OemSectionKey> Es_OEMDevSectionKeys();
 
-// A value of the section that a read did not take: its key, the number of the document's line that
-// holds it (from 1) and its text as the line gives it.
-struct OemSectionRefusal {
+// A value of a section that a read did not take: its key, the number of the document's line that
+// holds it (from 1) and its text as the line gives it; for a value the field takes that does not
+// go with another line's (the resolution fields), that line in `with`.
+struct OemSectionLine {
     std::u16string key;
     int line = 0;
     std::u16string value;
 };
+struct OemSectionRefusal : OemSectionLine {
+    OemSectionLine with;
+};
+
+// What a message adds after the refused "KEY=VALUE" for a value that does not go with another
+// line's: " with KEY=VALUE of line N"; empty for a value refused alone.
+std::u16string Es_RefusalPartner(const OemSectionRefusal& refused);
 
 // write != 0: stores every key of the record into the section "OEMDEV" of the document (the
 // section is added at the end when missing); write == 0: reads the keys present in the document
@@ -42,8 +50,8 @@ struct OemSectionRefusal {
 // part only for a model whose "Dlg_ColorAdjust" is enabled as type 2 (`model` NULL: none).
 // A read takes only what the field takes, as the print command's "-o" does: a decimal number that
 // fits the key's width (blanks around it allowed) within the field's domain for `model`
-// (Mdl_FieldTakes), a text that fits its field, and resolution fields that name one resolution of
-// the model. A value it does not take leaves its field (the four resolution fields together) as
+// (Mdl_FieldTakes), a text that fits its field and closes the quote it opens, and resolution
+// fields that name one resolution of the model, a stored -1 being a value like any other. A value it does not take leaves its field (the four resolution fields together) as
 // it was and fails with ERROR_INVALID_DATA; the first one is told in `refused` (when given). A
 // missing number reads as 0 where the field takes 0 and leaves the field otherwise.
 // TRUE when every key succeeded; otherwise FALSE with the last error of the last failing key,

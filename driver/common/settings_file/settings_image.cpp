@@ -7,10 +7,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/model_record.h"
+#include "model/setting_domains.h"
 #include "settings_file/oemdev_section.h"
 #include "win/errors.h"
 #include "win/kernel32.h"
@@ -68,6 +70,46 @@ LONG ReadNumber(const BYTE* at, size_t size, Kind kind)
     return v;
 }
 
+// A range a number of a section takes beyond its field's width.
+struct Range {
+    long long low, high;
+};
+constexpr Range kSwitch{0, 1};
+
+// Where a read tells the first value it did not take: the image's refusal, for the walks of one
+// image (RefusalScope), on the thread that reads it.
+thread_local OemSectionRefusal* t_refused = nullptr;
+
+class RefusalScope {
+public:
+    explicit RefusalScope(const SettingsImage* image) : saved_(t_refused)
+    {
+        if (!saved_ && image) t_refused = image->refused;
+    }
+    ~RefusalScope() { t_refused = saved_; }
+    RefusalScope(const RefusalScope&) = delete;
+    RefusalScope& operator=(const RefusalScope&) = delete;
+
+private:
+    OemSectionRefusal* saved_;
+};
+
+// Tells the key's line as refused (when nothing was refused before it) and fails with
+// ERROR_INVALID_DATA; the field keeps its value.
+BOOL Refuse(const SettingsText* document, LPCWSTR section, const std::u16string& key)
+{
+    if (t_refused && t_refused->key.empty()) {
+        int line = 0;
+        const SettingsLine* found = Es_FindKeyLine(document, section, key.c_str(), &line);
+        *t_refused = {};
+        t_refused->key = key;
+        t_refused->line = line;
+        if (found) t_refused->value = found->value;
+    }
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+}
+
 // Whether the document holds a non-empty value for the key.
 bool HasValue(const SettingsText* document, LPCWSTR section, const std::u16string& key)
 {
@@ -79,7 +121,7 @@ bool HasValue(const SettingsText* document, LPCWSTR section, const std::u16strin
 // One field: a number of 1, 2 or 4 bytes, an ANSI text of `size` bytes or a UTF-16 text of
 // size / 2 characters, at a possibly unaligned place.
 BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16string& key, void* place, size_t size,
-           Kind kind)
+           Kind kind, std::optional<Range> range = std::nullopt)
 {
     auto* at = static_cast<BYTE*>(place);
     if (write) {
@@ -110,21 +152,38 @@ BOOL Field(int write, SettingsText* document, LPCWSTR section, const std::u16str
     switch (kind) {
     case Kind::Unsigned:
     case Kind::Signed: {
-        int value = 0;
-        if (!Es_GetIntValue(document, section, key.c_str(), &value)) return FALSE;
+        // A number the section lacks reads as 0; one it holds is a decimal number of the field's
+        // width within the field's range, or is refused.
+        long long value = 0;
+        if (const SettingsLine* line = Es_FindKeyLine(document, section, key.c_str(), nullptr);
+            line && (!Es_ParseNumber(line->value, size, kind == Kind::Signed, &value) ||
+                     (range && (value < range->low || value > range->high))))
+            return Refuse(document, section, key);
         const auto bits = static_cast<DWORD>(value);
         for (size_t i = 0; i < size; ++i) at[i] = static_cast<BYTE>(bits >> (8 * i));
         return TRUE;
     }
-    case Kind::Ansi:
-        return Es_GetAnsiTextValue(document, section, key.c_str(), reinterpret_cast<char*>(at),
-                                   static_cast<DWORD>(size));
+    case Kind::Ansi: {
+        // Read into a copy: a refused text leaves the field as it was.
+        std::string field(size, '\0');
+        if (!Es_GetAnsiTextValue(document, section, key.c_str(), field.data(), static_cast<DWORD>(size))) {
+            const DWORD error = GetLastError();
+            return error == ERROR_INSUFFICIENT_BUFFER || error == ERROR_INVALID_DATA ? Refuse(document, section, key)
+                                                                                     : FALSE;
+        }
+        std::memcpy(at, field.data(), size);
+        return TRUE;
+    }
     case Kind::Wide: {
-        std::u16string field(size / 2, u'\0');
+        // Decoded into a copy one unit longer than the field: a text that fills it is too long.
+        const size_t units = size / 2;
+        std::u16string field(units + 1, u'\0');
         std::memcpy(field.data(), at, size);
-        const BOOL ok = Es_GetTextValue(document, section, key.c_str(), field.data(), static_cast<DWORD>(size / 2));
-        if (ok) std::memcpy(at, field.data(), size);
-        return ok;
+        if (!Es_GetTextValue(document, section, key.c_str(), field.data(), static_cast<DWORD>(units + 1)))
+            return GetLastError() == ERROR_INVALID_DATA ? Refuse(document, section, key) : FALSE;
+        if (field[units - 1] != u'\0') return Refuse(document, section, key);
+        std::memcpy(at, field.data(), size);
+        return TRUE;
     }
     }
     return FALSE;
@@ -137,12 +196,13 @@ BOOL Number32(int write, SettingsText* document, LPCWSTR section, const std::u16
     return Field(write, document, section, key, value, sizeof(T), kind);
 }
 
-// A count read from the document: negative reads as 0.
+// A count read from the document: negative reads as 0, a value that is no 32-bit number is
+// refused and reads as 0.
 LONG ReadCount(Walk& walk, SettingsText* document, LPCWSTR section, const char* key)
 {
-    int value = 0;
-    walk.Step(Es_GetIntValue(document, section, Wide(key).c_str(), &value));
-    return std::max(value, 0);
+    LONG value = 0;
+    walk.Step(Field(0, document, section, Wide(key), &value, sizeof value, Kind::Signed));
+    return std::max<LONG>(value, 0);
 }
 
 // Key lines of a section (the first of its name): entries beyond them cannot be present.
@@ -279,16 +339,26 @@ struct WatermarkKey {
     size_t offset;
     size_t size;
     Kind kind;
+    std::optional<Range> range = std::nullopt;  // the watermark editor's, where it has one
 };
+constexpr Range Of(SettingRange range) { return {range.low, range.high}; }
 constexpr WatermarkKey kWatermarkKeys[] = {
-    {".szKey", 0, 32, Kind::Ansi},         {".szWmkTitle", 32, 64, Kind::Wide},
-    {".szWmkStr", 96, 258, Kind::Wide},    {".szFontName", 354, 64, Kind::Wide},
-    {".nStyle", 418, 2, Kind::Signed},     {".wSize", 420, 2, Kind::Unsigned},
-    {".crColor", 422, 4, Kind::Signed},    {".nAngle", 426, 2, Kind::Signed},
-    {".ptWmkPos.x", 428, 4, Kind::Signed}, {".ptWmkPos.y", 432, 4, Kind::Signed},
-    {".ptStrPOS.x", 436, 4, Kind::Signed}, {".ptStrPOS.y", 440, 4, Kind::Signed},
-    {".wFrame", 444, 2, Kind::Unsigned},   {".bBkGrnd", 446, 1, Kind::Unsigned},
-    {".bFstPg", 447, 1, Kind::Unsigned},   {".bMultiStamp", 448, 1, Kind::Unsigned},
+    {".szKey", 0, 32, Kind::Ansi},
+    {".szWmkTitle", 32, 64, Kind::Wide},
+    {".szWmkStr", 96, 258, Kind::Wide},
+    {".szFontName", 354, 64, Kind::Wide},
+    {".nStyle", 418, 2, Kind::Signed},
+    {".wSize", 420, 2, Kind::Unsigned},
+    {".crColor", 422, 4, Kind::Signed},
+    {".nAngle", 426, 2, Kind::Signed, Of(kWatermarkAngleRange)},
+    {".ptWmkPos.x", 428, 4, Kind::Signed, Of(kWatermarkPositionRange)},
+    {".ptWmkPos.y", 432, 4, Kind::Signed, Of(kWatermarkPositionRange)},
+    {".ptStrPOS.x", 436, 4, Kind::Signed},
+    {".ptStrPOS.y", 440, 4, Kind::Signed},
+    {".wFrame", 444, 2, Kind::Unsigned},
+    {".bBkGrnd", 446, 1, Kind::Unsigned, kSwitch},
+    {".bFstPg", 447, 1, Kind::Unsigned, kSwitch},
+    {".bMultiStamp", 448, 1, Kind::Unsigned, kSwitch},
 };
 
 constexpr BYTE kAllFlags[8] = {1, 1, 1, 1, 1, 1, 1, 1};
@@ -345,11 +415,15 @@ BOOL Es_SerializeDriverInfo(int write, SettingsText* document, const EasySetPres
 
 BOOL Es_SerializeExcelJobCtrl(int write, SettingsText* document, SettingsImage* image)
 {
-    return Number32(write, document, u"ExcelJobCtrl", u"ExcelJobCtrl", &image->excelJobCtrl);
+    const RefusalScope scope(image);
+    // An on/off switch of the printer's properties.
+    return Field(write, document, u"ExcelJobCtrl", u"ExcelJobCtrl", &image->excelJobCtrl, sizeof image->excelJobCtrl,
+                 Kind::Signed, kSwitch);
 }
 
 BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8])
 {
+    const RefusalScope scope(image);
     if (!write && !restoreFlags[4]) return TRUE;
     Walk walk;
     for (int d = 1; d <= kInterSheetLists; ++d) {
@@ -404,6 +478,7 @@ BOOL Es_SerializeInterSheetLists(int write, SettingsText* document, SettingsImag
 
 BOOL Es_SerializeOverlayForms(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8])
 {
+    const RefusalScope scope(image);
     if (!write && !restoreFlags[3]) return TRUE;
     Walk walk;
     LONG count = 0;
@@ -448,6 +523,7 @@ BOOL Es_SerializeOverlayForms(int write, SettingsText* document, SettingsImage* 
 BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, SettingsImage* image,
                             const BYTE restoreFlags[8])
 {
+    const RefusalScope scope(image);
     if (!write && (!restoreFlags[5] || (shared && !restoreFlags[6]))) return TRUE;
     LPCWSTR section = shared ? u"Watermark_Public" : u"Watermark_Private";
     WatermarkInfo*& list = shared ? image->sharedWatermarks : image->privateWatermarks;
@@ -478,7 +554,7 @@ BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, Setti
             std::u16string later;
             if (u > kNamed) later = Indexed("WMInfo", u, key.suffix);
             const std::u16string& name = u > kNamed ? later : WatermarkKeyName(u, k);
-            walk.Step(Field(write, document, section, name, record + key.offset, key.size, key.kind));
+            walk.Step(Field(write, document, section, name, record + key.offset, key.size, key.kind, key.range));
         }
     }
     if (!write) {
@@ -491,6 +567,7 @@ BOOL Es_SerializeWatermarks(int shared, int write, SettingsText* document, Setti
 
 BOOL Es_SerializeWatermarkOrder(int write, SettingsText* document, SettingsImage* image, const BYTE restoreFlags[8])
 {
+    const RefusalScope scope(image);
     if (!write && !restoreFlags[5]) return TRUE;
     Walk walk;
     LONG count = 0;
@@ -527,6 +604,7 @@ BOOL Es_SerializeWatermarkOrder(int write, SettingsText* document, SettingsImage
 
 BOOL Es_SerializeDeviceOptions(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     Walk walk;
     DevOption& options = image->devOption;
     LONG count = options.OptionCount;
@@ -534,22 +612,35 @@ BOOL Es_SerializeDeviceOptions(int write, SettingsText* document, SettingsImage*
         count = std::clamp<LONG>(count, 0, kImageMaxDeviceOptions);
         walk.Step(Number32(write, document, u"DeviceOption", u"OptionCount", &count));
     } else {
-        int stored = 0;
-        walk.Step(Es_GetIntValue(document, u"DeviceOption", u"OptionCount", &stored));
-        if (stored < 0 || stored > kImageMaxDeviceOptions) {
-            walk.Fail(ERROR_INVALID_DATA);
+        LONG stored = 0;
+        if (!Field(write, document, u"DeviceOption", u"OptionCount", &stored, sizeof stored, Kind::Signed,
+                   Range{0, kImageMaxDeviceOptions})) {
+            walk.Fail(GetLastError());
             return walk.Done();
         }
         count = stored;
         options.OptionCount = count;
     }
-    for (LONG u = 1; u <= count; ++u)
-        walk.Step(Number32(write, document, u"DeviceOption", Indexed("Option", u, ""), &options.Option[u - 1]));
+    // A read takes for each option one of the values the model lists for it.
+    const DeviceOptionEntry* table = write ? nullptr : g_deviceOptionTable;
+    LONG listed = 0;
+    while (table && table[listed].key[0]) ++listed;
+    for (LONG u = 1; u <= count; ++u) {
+        std::optional<Range> values;
+        if (u <= listed) {
+            LONG n = 0;
+            for (const OptionListItem* value = table[u - 1].values; value && value->key[0]; ++value) ++n;
+            values = Range{0, n - 1};
+        }
+        walk.Step(Field(write, document, u"DeviceOption", Indexed("Option", u, ""), &options.Option[u - 1],
+                        sizeof(LONG), Kind::Signed, values));
+    }
     return walk.Done();
 }
 
 BOOL Es_SerializeSourceTrays(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     Walk walk;
     for (int i = 1; i <= kTrayMediaSlots; ++i) {
         auto* tray = reinterpret_cast<BYTE*>(&image->devOption.TrayMedia[i - 1]);
@@ -570,6 +661,7 @@ BOOL Es_SerializeSourceTrays(int write, SettingsText* document, SettingsImage* i
 
 BOOL Es_SerializeAcquisition(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     Walk walk;
     DevOption& o = image->devOption;
     walk.Step(Field(write, document, u"AcquistionSetting", u"AutoAcquisition", &o.AutoAcquisition, 2, Kind::Signed));
@@ -581,6 +673,7 @@ BOOL Es_SerializeAcquisition(int write, SettingsText* document, SettingsImage* i
 
 BOOL Es_SerializeInitialSetting(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     Walk walk;
     DevOption& o = image->devOption;
     const struct {
@@ -591,17 +684,21 @@ BOOL Es_SerializeInitialSetting(int write, SettingsText* document, SettingsImage
                 {u"UseServerForm", &o.UseServerForm},
                 {u"FirstSheetAll", &o.FirstSheetAll},
                 {u"HardSecurityMode", &o.HardSecurityMode}};
-    for (const auto& k : keys) walk.Step(Field(write, document, u"InitialSetting", k.key, k.field, 2, Kind::Signed));
+    // Each an on/off switch of the printer's properties.
+    for (const auto& k : keys)
+        walk.Step(Field(write, document, u"InitialSetting", k.key, k.field, 2, Kind::Signed, kSwitch));
     return walk.Done();
 }
 
 BOOL Es_SerializeVeltrisco(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     return Field(write, document, u"Veltrisco", u"Veltrisco", &image->devOption.Veltrisco, 1, Kind::Unsigned);
 }
 
 BOOL Es_SerializeCustomPapers(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     Walk walk;
     CustomPaperData& papers = image->customPapers;
     LONG count = papers.count;
@@ -609,10 +706,10 @@ BOOL Es_SerializeCustomPapers(int write, SettingsText* document, SettingsImage* 
         count = std::clamp<LONG>(count, 0, kImageMaxCustomPapers);
         walk.Step(Field(write, document, u"CustomPaper", u"PaperCount", &count, 2, Kind::Signed));
     } else {
-        int stored = 0;
-        walk.Step(Es_GetIntValue(document, u"CustomPaper", u"PaperCount", &stored));
-        if (stored < 0 || stored > kImageMaxCustomPapers) {
-            walk.Fail(ERROR_INVALID_DATA);
+        SHORT stored = 0;
+        if (!Field(write, document, u"CustomPaper", u"PaperCount", &stored, sizeof stored, Kind::Signed,
+                   Range{0, kImageMaxCustomPapers})) {
+            walk.Fail(GetLastError());
             return walk.Done();
         }
         count = stored;
@@ -628,13 +725,14 @@ BOOL Es_SerializeCustomPapers(int write, SettingsText* document, SettingsImage* 
         walk.Step(Field(write, document, u"CustomPaper", Indexed("image", i, ".right"), entry + 56, 4, Kind::Signed));
         walk.Step(Field(write, document, u"CustomPaper", Indexed("image", i, ".bottom"), entry + 60, 4, Kind::Signed));
         walk.Step(Field(write, document, u"CustomPaper", Indexed("paper", i, ""), entry + 64, 2, Kind::Signed));
-        walk.Step(Field(write, document, u"CustomPaper", Indexed("unit", i, ""), entry + 66, 2, Kind::Signed));
+        walk.Step(Field(write, document, u"CustomPaper", Indexed("unit", i, ""), entry + 66, 2, Kind::Signed, kSwitch));
     }
     return walk.Done();
 }
 
 BOOL Es_SerializeEasySetBody(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     if (!document || !image || !image->oemdev) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -654,6 +752,7 @@ BOOL Es_SerializeEasySetBody(int write, SettingsText* document, SettingsImage* i
 
 BOOL Es_SerializeSettingsFile(int write, SettingsText* document, SettingsImage* image)
 {
+    const RefusalScope scope(image);
     if (!document || !image || !image->oemdev) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

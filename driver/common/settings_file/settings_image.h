@@ -105,7 +105,11 @@ struct SettingsImage {
 // otherwise FALSE with the last error of the last failing step after the others were done.
 // Counts read beyond what the image holds: page entries, watermarks and display-order entries
 // are cut to their bounds; "PaperCount" outside 0..29 and "OptionCount" outside 0..64 fail with
-// ERROR_INVALID_DATA and take nothing.
+// ERROR_INVALID_DATA and take nothing. A read takes a number only as a decimal number of its
+// field's width, within the range the field has (a device option one of the model's values for
+// it, a switch 0 or 1, a watermark's angle and position those of its editor), and a text only
+// when it fits its field and closes the quote it opens; any other value leaves its field, fails
+// with ERROR_INVALID_DATA and is told in `refused` of the image when it is the first.
 BOOL Es_SerializeEasySetBody(int write, SettingsText* document, SettingsImage* image);
 BOOL Es_SerializeSettingsFile(int write, SettingsText* document, SettingsImage* image);
 

@@ -481,6 +481,26 @@ BOOL Es_GetIntValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, 
     return TRUE;
 }
 
+bool Es_ParseNumber(std::u16string_view text, size_t bytes, bool isSigned, long long* value)
+{
+    text = Trim(text);
+    const bool negative = !text.empty() && text.front() == u'-';
+    if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) text.remove_prefix(1);
+    if (text.empty() || text.size() > 10 || bytes < 1 || bytes > 4) return false;
+    long long magnitude = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') return false;
+        magnitude = magnitude * 10 + (c - u'0');
+    }
+    const long long number = negative ? -magnitude : magnitude;
+    const int bits = static_cast<int>(bytes) * 8;
+    const long long low = isSigned ? -(1LL << (bits - 1)) : 0;
+    const long long high = isSigned ? (1LL << (bits - 1)) - 1 : (1LL << bits) - 1;
+    if (number < low || number > high) return false;
+    *value = number;
+    return true;
+}
+
 BOOL Es_SetIntValue(SettingsText* document, LPCWSTR section, LPCWSTR key, DWORD value)
 {
     // The signed decimal text, written from the end of a buffer that holds any 32-bit value.
@@ -505,8 +525,12 @@ BOOL Es_GetTextValue(const SettingsText* document, LPCWSTR section, LPCWSTR key,
     if (value.empty()) return TRUE;
     if (value.front() == u'"') {
         value.remove_prefix(1);
-        // The closing quote is dropped only when the opening one was there and is not itself it.
-        if (!value.empty() && value.back() == u'"') value.remove_suffix(1);
+        // A text that opens a quote ends with the quote that closes it, one no backslash escapes:
+        // a line cut short or typed without it holds no text to take.
+        size_t backslashes = 0;
+        while (value.size() > backslashes + 1 && value[value.size() - 2 - backslashes] == u'\\') ++backslashes;
+        if (value.empty() || value.back() != u'"' || backslashes % 2 != 0) return Fail(ERROR_INVALID_DATA);
+        value.remove_suffix(1);
     }
     std::memset(field, 0, count * sizeof(WCHAR));
     DWORD n = 0;

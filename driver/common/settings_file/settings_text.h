@@ -67,9 +67,14 @@ const SettingsLine* Es_FindKeyLine(const SettingsText* document, LPCWSTR section
 // line of a key count. A missing key is no failure.
 // Integers: decimal; a value beyond 32 bits gives the nearest 32-bit value; missing gives 0.
 BOOL Es_GetIntValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, int* value);
+// A value as a field of `bytes` (1, 2 or 4) bytes and that signedness holds it: an optional sign
+// and decimal digits, blanks around them allowed, within the field's width; false for anything
+// else (a number that would not fit, a text, nothing).
+bool Es_ParseNumber(std::u16string_view text, size_t bytes, bool isSigned, long long* value);
 BOOL Es_SetIntValue(SettingsText* document, LPCWSTR section, LPCWSTR key, DWORD value);
 // Texts: quoted, with \n \r \" \' \\ escapes. A missing or empty value leaves the field as it
-// was; the field (count characters) is always terminated.
+// was; the field (count characters) is always terminated. A value that opens a quote without the
+// closing one fails with ERROR_INVALID_DATA and leaves the field.
 BOOL Es_GetTextValue(const SettingsText* document, LPCWSTR section, LPCWSTR key, LPWSTR field, DWORD count);
 BOOL Es_SetTextValue(SettingsText* document, LPCWSTR section, LPCWSTR key, LPCWSTR text);
 // ANSI texts in the system code page; a missing value makes the field empty. A text whose ANSI

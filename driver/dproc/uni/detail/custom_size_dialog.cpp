@@ -211,7 +211,7 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
     if (InchUnit(dialog)) {
         if (Fine()) {
             inch = Ui_ParseThousandths(text);
-            metric = Dlg_MetricFromInch(inch, K());
+            metric = Mdl_MetricFromInch(inch, K());
         } else if (atOk && !g_flags.inchTyped && kept) {
             // Nothing typed in inches: the sizes stored before stand as they are.
             const SizeI16& keptMetric = output ? kept->outMetric : kept->inMetric;
@@ -220,13 +220,13 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
             inch = side.width ? keptInch.cx : keptInch.cy;
         } else {
             inch = Ui_ParseHundredths(text);
-            metric = Dlg_MetricFromInch(inch, K());
+            metric = Mdl_MetricFromInch(inch, K());
         }
         const LONG low = Mdl_InchMinimum(minimum, K()), high = Mdl_InchMaximum(maximum, K());
         if (inch < low || inch > high) {
             if (!clamp) return false;
             inch = std::clamp(inch, low, high);
-            metric = Dlg_MetricFromInch(inch, K());
+            metric = Mdl_MetricFromInch(inch, K());
         }
         if (!atOk) g_flags.inchTyped = true;
     } else {
@@ -240,11 +240,11 @@ bool StoreSide(HWND dialog, PageContext* context, const Side& side, bool clamp, 
             if (whole == Dlg_WholeMillimetres(maximum) && metric > maximum) metric = maximum;
             if (whole == Dlg_WholeMillimetres(minimum) && metric < minimum) metric = minimum;
         }
-        inch = KeepInchInside(Dlg_InchFromMetric(metric, K()), minimum, maximum);
+        inch = KeepInchInside(Mdl_InchFromMetric(metric, K()), minimum, maximum);
         if (metric < minimum || metric > maximum) {
             if (!clamp) return false;
             metric = std::clamp(metric, minimum, maximum);
-            inch = Dlg_InchFromMetric(metric, K());
+            inch = Mdl_InchFromMetric(metric, K());
         }
     }
     SetMetric(*set.metric, side, static_cast<SHORT>(metric));
@@ -337,8 +337,8 @@ void Default(HWND dialog, PageContext* context)
     const SizeSet set = SetOf(*s, output), defaults = SetOf(*d, output);
     *set.unit = *defaults.unit;
     *set.metric = *defaults.metric;
-    set.inch->cx = Dlg_InchFromMetric(set.metric->cx, K());
-    set.inch->cy = Dlg_InchFromMetric(set.metric->cy, K());
+    set.inch->cx = Mdl_InchFromMetric(set.metric->cx, K());
+    set.inch->cy = Mdl_InchFromMetric(set.metric->cy, K());
     DoConstraints(0, dialog, nullptr, 0, -1);
     Cst_DispHint(dialog, context, kDialogNumber, TRUE);
     ShowAll(dialog, context);
@@ -409,14 +409,6 @@ void Init(HWND dialog, PageContext* context)
 
 }  // namespace
 
-LONG Dlg_InchFromMetric(LONG tenths, LONG k)
-{
-    return static_cast<LONG>((static_cast<long long>(tenths) * k + 127) / 254);
-}
-LONG Dlg_MetricFromInch(LONG inch, LONG k)
-{
-    return static_cast<LONG>((static_cast<long long>(inch) * 254 + k / 2) / k);
-}
 LONG Dlg_WholeMillimetres(LONG tenths) { return (tenths + 5) / 10; }
 
 INT_PTR CALLBACK Dlg_UserPaperProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -23,9 +23,6 @@ bool Dlg_ParseTenths(LPCWSTR text, LONG* tenths);
 void Dlg_FormatTenthsRange(LONG minimum, LONG maximum, LPWSTR out, int count);
 
 // ---- Custom paper size units: k is 100 (hundredths of an inch) or 1000 (thousandths) ----
-// The nearest inch unit of a size in tenths of a millimetre.
-LONG Dlg_InchFromMetric(LONG tenths, LONG k);
-// The nearest tenth of a millimetre of a size in inch units.
-LONG Dlg_MetricFromInch(LONG inch, LONG k);
+// The sizes' conversions are Mdl_InchFromMetric and Mdl_MetricFromInch (model/setting_domains.h).
 // Whole millimetres, rounded half up.
 LONG Dlg_WholeMillimetres(LONG tenths);

@@ -208,7 +208,7 @@ LRESULT OnFileOk(HWND hook, const OPENFILENAMEW* ofn)
     // A set takes only what the printer takes: the first value it does not is named with its line.
     if (OemSectionRefusal refused; !Es_CheckFileSettings(path, Ui_Model(), &refused) && !refused.key.empty()) {
         const std::u16string line = wstr::FromAscii(std::to_string(refused.line));
-        const std::u16string setting = refused.key + u"=" + refused.value;
+        const std::u16string setting = refused.key + u"=" + refused.value + Es_RefusalPartner(refused);
         Warn(hook, kRefusedValueMessage, line.c_str(), setting.c_str(), MB_OK | MB_ICONWARNING);
         return 1;
     }

@@ -390,7 +390,8 @@ int ReadFile(HANDLE printer, LPCWSTR path, SettingsImage* image, Document* kept)
         if (!document || refused.key.empty()) return kSprinstReadFile;
         if (const int check = CheckHeader(printer, image->header)) return check;
         // The setting as the file gives it, its value cut to what a message shows.
-        const std::string setting = AnsiCut(refused.key, 80) + "=" + AnsiCut(refused.value, 40);
+        const std::string setting =
+            AnsiCut(refused.key, 80) + "=" + AnsiCut(refused.value, 40) + AnsiCut(Es_RefusalPartner(refused), 80);
         Es_SetSprinstRefusal(kSprinstReadFile, std::to_string(refused.line), setting);
         return kSprinstReadFile;
     }
