@@ -340,10 +340,6 @@ TEST_F(SettingDomainsCommandTest, HeaderFooterNumberingFieldsTheNumberingDecides
          "qelprint: -o nHFE_TextColor=3 is not printed: on norvik 8840 the page number's colour is decided by "
          "\"Numbering\" (its Numbering Setting): -o nNumberingColor=0\n",
          "@PJL SET HEADERFOOTERCOLOR=BLACK\r\n"},
-        {"-o bHeadFooter=1 -o bNumbering=1 -o dwHFE_StartNumber=77",
-         "qelprint: -o dwHFE_StartNumber=77 is not printed: on norvik 8840 the page number's start number is decided "
-         "by \"Numbering\" (its Numbering Setting): -o nNumberingStartNum=1\n",
-         "@PJL SET HEADERSTART=1\r\n"},
         {"-o bHeadFooter=1 -o bNumbering=1 -o nHFE_PagetoPrint=1",
          "qelprint: -o nHFE_PagetoPrint=1 is not printed: on norvik 8840 the pages numbered is decided by "
          "\"Numbering\" (its Numbering Setting): -o nNumberingMode=0\n",

@@ -170,8 +170,6 @@ void TellNumberingFieldsDecided(const JobOptions& options, const OEMDEV& oem)
     const Field fields[] = {
         {"bHFE_PrintHeader", "", "", 0, false, true},
         {"bHFE_PrintFooter", "", "", 0, false, true},
-        {"dwHFE_StartNumber", "the page number's start number", "nNumberingStartNum", oem.nNumberingStartNum,
-         oem.nNumberingStartNum > 0},
         {"nHFE_PagetoPrint", "the pages numbered", "nNumberingMode", oem.nNumberingMode, true},
         {"nHFE_TextColor", "the page number's colour", "nNumberingColor", oem.nNumberingColor, true},
     };
