@@ -148,10 +148,10 @@ void NoteTemporaryFile(const BeneathPath& path, int descriptor)
     if (own.fd < 0) {
         own.fd = OpenOwnList(own.name);
         if (own.fd < 0) return;
+        own.owner = getpid();
         static std::once_flag atEnd;
         std::call_once(atEnd, [] { std::atexit(EndOwnList); });
     }
-    own.owner = getpid();
     const std::string line = std::to_string(static_cast<uintmax_t>(info.st_dev)) + " " +
                              std::to_string(static_cast<uintmax_t>(info.st_ino)) + " " + place + "\n";
     const off_t end = lseek(own.fd, 0, SEEK_END);

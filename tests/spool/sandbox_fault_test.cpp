@@ -1750,8 +1750,9 @@ TEST_F(SandboxFaultTest, TheNextCommandClearsWhatKilledCommandsLeft)
 // Collated copies are written as the document ends, each copy the whole document again. A stop
 // while they are written (Ctrl-C or a kill) cancels the job: the command ends by the signal
 // without writing the rest, leaves no output, nothing beside it and no job's lock, and its job is
-// listed as deleted. One followed at once by a second ends by a signal too, with no output, and
-// leaves no lock and no job spooling past the next command. The next print in the sandbox prints.
+// listed as deleted. One followed at once by a second ends by a signal too, with no output and
+// nothing beside it, and leaves no lock and no job spooling past the next command. The next print
+// in the sandbox prints.
 TEST_F(SandboxFaultTest, AStopWhileCollatedCopiesAreWrittenCancelsTheJob)
 {
     const fs::path root = fs::path(sandbox_) / "collated";
@@ -1802,9 +1803,9 @@ TEST_F(SandboxFaultTest, AStopWhileCollatedCopiesAreWrittenCancelsTheJob)
         const std::map<int64_t, int64_t> listed = JobStatuses(root);
         ASSERT_FALSE(listed.empty());
         const int64_t stopped = listed.rbegin()->first;
-        // A second signal may end the command before it has removed what it wrote.
+        EXPECT_EQ(written(), 0u) << "the partial job is left beside the output";
+        // A second signal may end the command before it has ended its job.
         if (!c.second) {
-            EXPECT_EQ(written(), 0u) << "the partial job is left beside the output";
             EXPECT_NE(listed.rbegin()->second & JOB_STATUS_DELETED, 0) << listed.rbegin()->second;
             EXPECT_EQ(locks(), 0);
         }

@@ -611,6 +611,46 @@ TEST_F(SpoolCommandTest, APrintRefusedBeforeItsJobLeavesTheOutputFileAsItWas)
     }
 }
 
+// A print refused for its document (not one, or not there) frees what it loaded for the options
+// before it: the system's leak checker, preloaded into the command, finds nothing left. Builds with
+// a sanitizer of their own, and machines without the checker, cannot run it this way.
+TEST_F(SpoolCommandTest, APrintRefusedForItsDocumentLeavesNothingAllocated)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__i386__)
+    GTEST_SKIP() << "the preloaded leak checker needs a 64-bit build without a sanitizer";
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the preloaded leak checker needs a build without a sanitizer";
+#endif
+#endif
+    const char* const checker = "/usr/lib/x86_64-linux-gnu/liblsan.so.0";
+    if (!std::filesystem::exists(checker)) GTEST_SKIP() << checker << " is not installed";
+    const std::filesystem::path broken = std::filesystem::path(sandbox_) / "broken.qdoc";
+    std::ofstream(broken) << "not a document\n";
+    const struct {
+        std::string document;
+        const char* told;
+    } cases[] = {
+        {broken.string(), "broken.qdoc:1: expected"},
+        {sandbox_ + "/no-such.qdoc", "no-such.qdoc: cannot read"},
+    };
+    const std::filesystem::path output = std::filesystem::path(sandbox_) / "refused.prn";
+    ASSERT_EQ(Run("", output).first, 0);  // the printer installed
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        const std::string command = "LD_PRELOAD=" + std::string(checker) + " LSAN_OPTIONS=exitcode=23 " +
+                                    std::string(QELMAR_QELPRINT) + " --sandbox " + sandbox_ + "/command --driver-dir " +
+                                    testing_support::DriverDirectory() + " --output " + output.string() + " " +
+                                    c.document + " 2>&1";
+        const auto [status, text] = testing_support::CommandOutput(command);
+        EXPECT_EQ(status, 1) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        EXPECT_EQ(text.find("LeakSanitizer"), std::string::npos) << text;
+    }
+#endif
+}
+
 // A form job that is refused, by the file dialog, by the folder or by a fault in the document after
 // the driver registered the form, says "nothing was stored" and leaves the user's form values,
 // the files and the form it would have replaced as they were.

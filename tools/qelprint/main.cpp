@@ -316,11 +316,16 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // A person's stop (Ctrl-C, a kill, a closed terminal) cancels the print in progress at its next
 // write, so that it leaves no job cut short; the command then ends as the signal ends it. A second
-// one, of any of these kinds, ends the command at once.
+// one, of any of these kinds, ends the command at once, the job's partial file removed.
 void StopOnSignal(int signal)
 {
+    if (qelprint::StopRequested()) {
+        qelprint::RemovePartialOutput();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     qelprint::RequestStop(signal);
-    for (int stop : kStopSignals) std::signal(stop, SIG_DFL);
 }
 
 // Takes the stop signals from the command's start: until the print begins (`restart` false) a stop

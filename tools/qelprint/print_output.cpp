@@ -22,6 +22,20 @@ namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 
+// The temporary file the job is written into while it is, for a stop that ends the command at
+// once to remove from its signal handler (which can read nothing but a fixed buffer); empty when
+// there is none.
+char g_partialPath[4096];
+volatile std::sig_atomic_t g_partialNamed = 0;
+
+void NamePartial(const std::string& path)
+{
+    g_partialNamed = 0;
+    if (path.size() >= sizeof g_partialPath) return;
+    std::memcpy(g_partialPath, path.c_str(), path.size() + 1);
+    g_partialNamed = 1;
+}
+
 // Whether `path` is `folder` or lies below it (both already in canonical form).
 bool Within(const std::filesystem::path& path, const std::filesystem::path& folder)
 {
@@ -117,6 +131,11 @@ void RequestStop(int signal) { g_stopSignal = signal; }
 
 int StopRequested() { return g_stopSignal; }
 
+void RemovePartialOutput()
+{
+    if (g_partialNamed) unlink(g_partialPath);
+}
+
 std::string StoppedText()
 {
     const int signal = StopRequested();
@@ -129,6 +148,7 @@ JobOutput::~JobOutput()
 {
     if (fd_ >= 0) close(fd_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
+    g_partialNamed = 0;
 }
 
 bool JobOutput::Open(const std::string& path, std::string& error)
@@ -156,6 +176,7 @@ bool JobOutput::Open(const std::string& path, std::string& error)
         return fd_ >= 0;
     }
     temporary_ = name;
+    NamePartial(temporary_);
     regular_ = true;
     if (!exists) {
         // A new file gets the mode a new file gets.
@@ -212,10 +233,12 @@ bool JobOutput::Keep(std::string& error)
     if (copyInto_) {
         if (!CopyInto(error)) return false;
         unlink(temporary_.c_str());
+        g_partialNamed = 0;
         temporary_.clear();
         return true;
     }
     if (std::rename(temporary_.c_str(), path_.c_str()) == 0) {
+        g_partialNamed = 0;
         temporary_.clear();
         return true;
     }

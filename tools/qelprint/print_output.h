@@ -32,6 +32,9 @@ std::string OutputConflict(const std::string& output, const std::string& sandbox
 void RequestStop(int signal);
 // The signal that asked the command to stop; 0 when none did.
 int StopRequested();
+// Removes the temporary file a job is being written into, from a signal handler that ends the
+// command at once (async-signal-safe); nothing when no job is being written.
+void RemovePartialOutput();
 // What a stopped print tells: "stopped by SIGINT: the job was cancelled and no output was written".
 std::string StoppedText();
 
