@@ -217,10 +217,10 @@ TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // The shell waits for the command to say it waits for a reader (for a bounded while).
     const std::string waiting = "n=0; until grep -q 'waiting for a program to read the FIFO' " + said +
-                                " || [ $n -ge 3000 ]; do sleep 0.05; n=$((n+1)); done; ";
+                                " || [ $n -ge 1200 ]; do sleep 0.05; n=$((n+1)); done; ";
     // A command still there after a stop (for a bounded while) is killed, so that the test ends.
     const std::string ended =
-        "n=0; while kill -0 $! 2>/dev/null && [ $n -lt 3000 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $! "
+        "n=0; while kill -0 $! 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $! "
         "2>/dev/null; ";
     const std::filesystem::path read = folder / "read.prn";
     const auto [readStatus, readText] = testing_support::CommandOutput(
