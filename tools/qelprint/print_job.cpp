@@ -250,9 +250,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's
     // name, as a person would type them, and says yes to writing over a form file of that name
-    // (and no to writing over a file of another kind). The
-    // driver creates, registers and fills the file the dialog gives it, which has the dialog's
-    // extension added when the name given has none.
+    // (and no to writing over a file of another kind). The driver creates, registers and fills
+    // the file the dialog gives it, which has the dialog's extension added when the name given has
+    // none.
     const auto formDialog = std::make_shared<FormDialogRecord>();
     FormFileBefore formBefore;
     struct ScriptReset {
