@@ -184,8 +184,9 @@ TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
 
 // A pipe, a terminal or a FIFO takes the job as it comes, with no file system's room to ask of it.
 // The job printed to the command's own standard output reaches the program reading it whole, with
-// the summary on standard error rather than in the job. A FIFO nobody reads yet is waited for,
-// which the person is told: a reader that comes then gets the whole job, and a stop ends the wait.
+// the summary (the bytes it took among it) on standard error rather than in the job. A FIFO nobody
+// reads yet is waited for, which the person is told: a reader that comes then gets the whole job,
+// and a stop ends the wait.
 TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
 {
     const std::filesystem::path folder = sandbox_;
@@ -207,6 +208,9 @@ TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
     EXPECT_EQ(pipeText.rfind("status 0\n", 0), 0u) << pipeText;
     EXPECT_NE(pipeText.find("printed \"Sample document\""), std::string::npos) << pipeText;
     expectWholeJob(piped);
+    EXPECT_NE(pipeText.find(" pages, " + std::to_string(std::filesystem::file_size(piped)) + " bytes, job "),
+              std::string::npos)
+        << pipeText;
 
     const CommandResult terminal = RunOnTerminal(Arguments(QELMAR_SAMPLE_DOCUMENT, "/dev/tty"));
     EXPECT_EQ(terminal.status, 0) << terminal.output.substr(terminal.output.size() -
