@@ -90,6 +90,13 @@ TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
         {"MS-PowerPoint Job Control", false, {"page 8"}, 2262, false, {"cannot be changed", "Restore Defaults"}},
         {"E-mail notification", false, {"page 8"}, 2501, false, {"printer's own e-mail settings", "Printer Info"}},
         {"the web tool without a printer address", true, {}, 2222, false, {"network address", "Acquisition Settings"}},
+        // Without the saddle stitcher only that is told, not the other causes that may lock folding.
+        {"Fold without the saddle stitcher",
+         false,
+         {"page 4"},
+         2199,
+         false,
+         {"Folding needs the saddle stitcher, which is not installed."}},
         // The printer has neither user authentication nor account track (its device options): the
         // Authentication/Department dialog opens with its fields greyed.
         {"the user's name without User Authentication",
