@@ -15,6 +15,8 @@
 #include "docpages/page_quality.h"
 #include "docpages/page_stamp.h"
 #include "page_fixture.h"
+#include "printer/page_configure.h"
+#include "printer/page_settings.h"
 #include "win/wstr.h"
 
 namespace {
@@ -81,6 +83,8 @@ TEST_F(PageTextsTest, EveryPageOffersEachAccessKeyOnce)
         {"Quality", 205, Prc_DocQualityMonoProc},
         {"Other", 206, Prc_DocOtherProc},
         {"Initialize", 161, Prc_DocInitializeProc},
+        {"Configure", 207, Prc_PrnDeviceOptionProc},
+        {"Settings", 208, Prc_PrnSettingsProc},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
