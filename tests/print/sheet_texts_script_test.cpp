@@ -91,6 +91,27 @@ TEST_F(SheetTextsTest, AGreyedControlOrItsIconSaysWhatDecidesItAndWhere)
         {"MS-PowerPoint Job Control", false, {"page 8"}, 2262, false, {"cannot be changed", "Restore Defaults"}},
         {"E-mail notification", false, {"page 8"}, 2501, false, {"printer's own e-mail settings", "Printer Info"}},
         {"the web tool without a printer address", true, {}, 2222, false, {"network address", "Acquisition Settings"}},
+        // Without the saddle stitcher only that is told, not the other causes that may lock folding.
+        {"Fold without the saddle stitcher",
+         false,
+         {"page 4"},
+         2199,
+         false,
+         {"Folding needs the saddle stitcher, which is not installed."}},
+        // The printer has neither user authentication nor account track (its device options): the
+        // Authentication/Department dialog opens with its fields greyed.
+        {"the user's name without User Authentication",
+         false,
+         {"page 2", "click 2170"},
+         1874,
+         true,
+         {"User Authentication is Off", "Configure page, Device Options"}},
+        {"the department without Account Track",
+         false,
+         {"page 2", "click 2170"},
+         1870,
+         true,
+         {"Account Track is Off", "Configure page, Device Options"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +167,60 @@ TEST_F(SheetTextsTest, CoverSettingsTheCoverModeDoesNotUseAreGreyedWithTheReason
                   !c.used)
             << bothSidesTip;
     }
+}
+
+// Secure Print Only turned on in the printer properties (a device option of the Configure page)
+// greys the output method of Basics, and the mouse resting on the greyed list says so and where.
+TEST_F(SheetTextsTest, TheOutputMethodGreyedBySecurePrintOnlySaysWhereThatIsSet)
+{
+    constexpr int kDeviceOptions = 1078, kOptionSetting = 1081, kOutputMethod = 1138;
+    const auto choose = [](int id, const char16_t* text) {
+        return [id, text](HWND window) {
+            HWND list = ControlInWindow(window, id);
+            ASSERT_NE(list, nullptr);
+            const bool combo = SendMessageW(list, CB_GETCOUNT, 0, 0) > 0;
+            // The list's rows start with the option's name, a tab before its value.
+            const LRESULT at = SendMessageW(list, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(text));
+            ASSERT_GE(at, 0) << wstr::ToUtf8(text);
+            ScriptAct("select " + std::to_string(id) + " " + std::to_string(at))(window);
+        };
+    };
+    PlayActs(true, {choose(kDeviceOptions, u"Secure Print Only\t"), choose(kOptionSetting, u"On"), ScriptAct("ok")});
+    bool greyed = false;
+    std::string tip;
+    PlayActs(false, {ScriptAct("page 2"), [&](HWND window) {
+                         HWND list = ControlInWindow(window, kOutputMethod);
+                         ASSERT_NE(list, nullptr);
+                         greyed = !IsWindowEnabled(list);
+                         ScriptAct("hover " + MiddleInWindow(window, list))(window);
+                         tip = TipShownOver(window);
+                     }});
+    EXPECT_TRUE(greyed);
+    for (const char* words : {"Secure Print Only", "printer properties (Configure page)"})
+        EXPECT_NE(tip.find(words), std::string::npos) << words << " in: " << tip;
+}
+
+// The spine width of the Perfect Binding dialog is greyed for a cover mode that prints no back; the
+// mouse resting on it says which cover modes take it.
+TEST_F(SheetTextsTest, TheSpineWidthOfABlankCoverSaysWhichCoverModesTakeIt)
+{
+    constexpr int kSpineWidth = 2319;
+    bool greyed = false;
+    std::string tip;
+    PlayActs(false,
+             {ScriptAct("page 4"), ScriptAct("click 2304"), ScriptAct("answer yes"), ScriptAct("click 2305"),
+              [&](HWND dialog) {
+                  HWND spine = GetDlgItem(dialog, kSpineWidth);
+                  ASSERT_NE(spine, nullptr);
+                  greyed = !IsWindowEnabled(spine);
+                  ScriptAct("hover " + MiddleInWindow(dialog, spine))(dialog);
+                  tip = TipShownOver(dialog);
+              }},
+             Options("8471P"));
+    EXPECT_TRUE(greyed);
+    for (const char* words : {"Printed Cover (Back)", "Printed Cover (Both Sides)", "Cover Mode"})
+        EXPECT_NE(tip.find(words), std::string::npos) << words << " in: " << tip;
 }
 
 // Color Adjustment without Toner Save keeps its density for the person to set.

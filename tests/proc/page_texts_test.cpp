@@ -1,6 +1,7 @@
 // The texts of the document pages as the shipped description data gives them: every page offers
 // each access key (the letter after "&") on one control only, so that Alt with that letter always
-// reaches the control its text names.
+// reaches the control its text names, and every label of a field, check box, radio button and
+// group box has one.
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "docpages/page_quality.h"
 #include "docpages/page_stamp.h"
 #include "page_fixture.h"
+#include "printer/page_configure.h"
+#include "printer/page_settings.h"
 #include "win/wstr.h"
 
 namespace {
@@ -33,6 +36,27 @@ char16_t AccessKey(const std::u16string& text)
         return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
     }
     return 0;
+}
+
+// Whether Alt and a letter is how a person reaches `control` from the keyboard: a check box, a
+// radio button, a group box (to its chosen button) or the label just before a field.
+bool WantsAccessKey(HWND control)
+{
+    WCHAR name[32] = {};
+    GetClassNameW(control, name, 32);
+    const std::u16string kind = name;
+    const auto style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+    if (kind == u"Button") {
+        const DWORD type = style & BS_TYPEMASK;
+        return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+               type == BS_GROUPBOX;
+    }
+    if (kind != u"Static") return false;
+    HWND next = GetWindow(control, GW_HWNDNEXT);
+    WCHAR nextName[32] = {};
+    if (next) GetClassNameW(next, nextName, 32);
+    const std::u16string field = nextName;
+    return field == u"Edit" || field == u"ComboBox" || field == u"ListBox";
 }
 
 class PageTextsTest : public page_test::PageTest {
@@ -59,6 +83,8 @@ TEST_F(PageTextsTest, EveryPageOffersEachAccessKeyOnce)
         {"Quality", 205, Prc_DocQualityMonoProc},
         {"Other", 206, Prc_DocOtherProc},
         {"Initialize", 161, Prc_DocInitializeProc},
+        {"Configure", 207, Prc_PrnDeviceOptionProc},
+        {"Settings", 208, Prc_PrnSettingsProc},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.name);
@@ -72,6 +98,8 @@ TEST_F(PageTextsTest, EveryPageOffersEachAccessKeyOnce)
             GetWindowTextW(child, text, 256);
             if (const char16_t key = AccessKey(text)) {
                 owners[key].push_back(std::to_string(GetDlgCtrlID(child)) + " \"" + wstr::ToUtf8(text) + "\"");
+            } else if (text[0] && WantsAccessKey(child)) {
+                ADD_FAILURE() << GetDlgCtrlID(child) << " \"" << wstr::ToUtf8(text) << "\" has no access key";
             }
         }
         for (const auto& [key, controls] : owners) {

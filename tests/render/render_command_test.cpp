@@ -184,8 +184,9 @@ TEST_F(PrintCommandTest, MalformedDocumentIsReportedWithItsLineAndPrintsNothing)
 
 // A pipe, a terminal or a FIFO takes the job as it comes, with no file system's room to ask of it.
 // The job printed to the command's own standard output reaches the program reading it whole, with
-// the summary on standard error rather than in the job. A FIFO nobody reads yet is waited for,
-// which the person is told: a reader that comes then gets the whole job, and a stop ends the wait.
+// the summary (the bytes it took among it) on standard error rather than in the job. A FIFO nobody
+// reads yet is waited for, which the person is told: a reader that comes then gets the whole job,
+// and a stop ends the wait.
 TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
 {
     const std::filesystem::path folder = sandbox_;
@@ -207,6 +208,9 @@ TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
     EXPECT_EQ(pipeText.rfind("status 0\n", 0), 0u) << pipeText;
     EXPECT_NE(pipeText.find("printed \"Sample document\""), std::string::npos) << pipeText;
     expectWholeJob(piped);
+    EXPECT_NE(pipeText.find(" pages, " + std::to_string(std::filesystem::file_size(piped)) + " bytes, job "),
+              std::string::npos)
+        << pipeText;
 
     const CommandResult terminal = RunOnTerminal(Arguments(QELMAR_SAMPLE_DOCUMENT, "/dev/tty"));
     EXPECT_EQ(terminal.status, 0) << terminal.output.substr(terminal.output.size() -
@@ -217,10 +221,10 @@ TEST_F(PrintCommandTest, APipeATerminalOrAFifoTakesTheJobAsItComes)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // The shell waits for the command to say it waits for a reader (for a bounded while).
     const std::string waiting = "n=0; until grep -q 'waiting for a program to read the FIFO' " + said +
-                                " || [ $n -ge 3000 ]; do sleep 0.05; n=$((n+1)); done; ";
+                                " || [ $n -ge 1200 ]; do sleep 0.05; n=$((n+1)); done; ";
     // A command still there after a stop (for a bounded while) is killed, so that the test ends.
     const std::string ended =
-        "n=0; while kill -0 $! 2>/dev/null && [ $n -lt 3000 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $! "
+        "n=0; while kill -0 $! 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done; kill -KILL $! "
         "2>/dev/null; ";
     const std::filesystem::path read = folder / "read.prn";
     const auto [readStatus, readText] = testing_support::CommandOutput(

@@ -495,7 +495,7 @@ const ControlRow kBasicsControls[] = {
     {1193, kAutoCheck, u"Paper Option1", 320, 185, 115, 10, kShown},
     // The openers of the per-tray media dialogs (130) and of the automatic tray's (164): Tab
     // reaches them after the controls above them in their column.
-    {1287, kPushButton, u"Paper Setting...", 320, 229, 115, 14, kShown},
+    {1287, kPushButton, u"Paper Sett&ing...", 320, 229, 115, 14, kShown},
     {1898, kPushButton, u"Paper Setting (Auto Tray)...", 320, 246, 115, 14, kShown},
     {1074, kStaticFrame, u"", 173, 280, 262, 1, kShown},
     {1015, kOwnerDraw, u"", 175, 285, 20, 20, kDisabled},

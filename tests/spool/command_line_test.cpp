@@ -75,7 +75,7 @@ protected:
 // A per-page list passes the rules of the Per Page Setting dialog before the job, with the dialog's
 // own messages: a sheet before a page only in front of page 1, a tab sheet on one page, no page
 // two entries claim, pages up to 9999, a page list its field holds, the values its lists offer
-// and papers registered on the printer. What it refuses leaves no job; what it takes prints with
+// and papers registered on the printer. What it refuses leaves the earlier file as it was; what it takes prints with
 // its pages renumbered around the inserted sheet.
 TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
 {
@@ -118,7 +118,7 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
         EXPECT_EQ(status, c.status) << text;
         if (c.status != 0) {
             EXPECT_NE(text.find(c.said), std::string::npos) << text;
-            EXPECT_FALSE(fs::exists(output));
+            EXPECT_EQ(Bytes(output), "an earlier job");
             continue;
         }
         EXPECT_NE(ReadJob(output).pjlHeader.find(c.said), std::string::npos) << ReadJob(output).pjlHeader;
@@ -165,12 +165,13 @@ TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
 
     // Configure: device option 4 (Finisher), its first value (none).
     AcceptSheet("--printer-properties", "page 1\nselect 1078 3\nselect 1081 0\n");
+    const std::string printed = Bytes(output);
     std::tie(status, text) = Run("--page-settings " + PageList("2 staple=left\n"), output);
     EXPECT_EQ(status, 1) << text;
     EXPECT_NE(text.find("pages.txt:1: staple=left: Stapling needs the finisher, which is not installed"),
               std::string::npos)
         << text;
-    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(Bytes(output) == printed) << "the earlier job was changed";
 }
 
 // A per-page paper is one registered on the printer, found by its name in any letter case as the
@@ -222,11 +223,12 @@ TEST_F(CommandLineTest, PerPageEntriesThatApplyToNothingAreTold)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("pages.txt:1:"), std::string::npos) << text;
+    const std::string printed = Bytes(output);
     std::tie(status, text) = Run("--page-settings " + sandbox_ + "/absent.txt", output);
     EXPECT_EQ(status, 1) << text;
     EXPECT_NE(text.find("cannot read " + sandbox_ + "/absent.txt: No such file or directory"), std::string::npos)
         << text;
-    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(Bytes(output) == printed) << "the earlier job was changed";
 }
 
 // A paper is taken by its short name, its full name with or without its size, and its size written

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "file_text.h"
 #include "sandbox_fixture.h"
 
 namespace {
@@ -131,10 +132,12 @@ TEST_F(CredentialCommandTest, RuleNotesTellOnlyTheOptionsGivenAndNoPassword)
 
 // What the printer's properties make a job need and no option or stored value gives is named at
 // once, each with its reason and the option that gives it; so are the empty password lines of
-// the credentials given, in the order given, and a password too long is said to be too long.
+// the credentials given, in the order given, and a password too long is said to be too long. The
+// job printed before stays as it was.
 TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
 {
     ASSERT_EQ(Print("").first, 0);
+    const std::string earlier = testing_support::FileText(Output());
     struct Step {
         const char* properties;   // printer properties changed first ("" none)
         const char* preferences;  // then the printing preferences accepted ("" none)
@@ -195,7 +198,7 @@ TEST_F(CredentialCommandTest, WhatIsMissingIsNamedAtOnce)
         if (*step.preferences) Accept("--preferences", step.preferences);
         const auto [status, text] = Print(step.options, step.input);
         EXPECT_EQ(status, step.status) << text;
-        EXPECT_FALSE(fs::exists(Output()));
+        EXPECT_TRUE(testing_support::FileText(Output()) == earlier) << "the earlier job was changed";
         size_t at = 0;
         for (const std::string& part : step.told) {
             at = text.find(part, at);

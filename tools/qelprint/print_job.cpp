@@ -133,6 +133,23 @@ DcReport PrintThroughDc(const std::u16string& printerName, const std::vector<BYT
     return report;
 }
 
+// The bytes the spooler wrote for job `jobId` of the printer, as its job list tells them: the size
+// of a job written into a device or a pipe, which has no file to ask; 0 when it cannot be read.
+uint64_t ListedJobBytes(const std::u16string& printerName, DWORD jobId)
+{
+    HANDLE printer = nullptr;
+    std::u16string name = printerName;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return 0;
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+    std::vector<BYTE> record(needed);
+    uint64_t bytes = 0;
+    if (needed >= sizeof(JOB_INFO_2W) && GetJobW(printer, jobId, 2, record.data(), needed, &needed))
+        bytes = reinterpret_cast<const JOB_INFO_2W*>(record.data())->Size;
+    ClosePrinter(printer);
+    return bytes;
+}
+
 // What went wrong in a job, the failed call named first.
 std::string FailureText(const DcReport& report)
 {
@@ -256,9 +273,9 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // A job that records a form asks the driver's form file dialog for the file at its start;
     // the print command answers it with the file it was given and the file's stem as the form's
     // name, as a person would type them, and says yes to writing over a form file of that name
-    // (and no to writing over a file of another kind). The
-    // driver creates, registers and fills the file the dialog gives it, which has the dialog's
-    // extension added when the name given has none.
+    // (and no to writing over a file of another kind). The driver creates, registers and fills
+    // the file the dialog gives it, which has the dialog's extension added when the name given has
+    // none.
     const auto formDialog = std::make_shared<FormDialogRecord>();
     FormFileBefore formBefore;
     struct ScriptReset {
@@ -437,7 +454,8 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
             TellEntriesBeyondTheDocument(list, options.pageSettingsFile, report.pagesSent);
     }
     summary.pages = report.pagesSent;
-    summary.bytes = output.RegularFile() ? std::filesystem::file_size(output.WrittenPath(), ec) : 0;
+    summary.bytes = output.RegularFile() ? std::filesystem::file_size(output.WrittenPath(), ec)
+                                         : ListedJobBytes(printerName, report.jobId);
     if (ec) summary.bytes = 0;
     summary.jobId = report.jobId;
     summary.fromPreferences = fromPreferences;

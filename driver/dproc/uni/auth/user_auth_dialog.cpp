@@ -169,6 +169,21 @@ void EnableIf(HWND dialog, int id, bool on)
     else EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
+// The user's and the department's fields, greyed because the printer has no user authentication
+// or no account track, say so and where that is set.
+void ShowWhyGreyed(HWND dialog, const AuthState& s)
+{
+    constexpr int kNoUserAuthenticationTip = 700, kNoAccountTrackTip = 701;
+    // Models without the user's fields hide them.
+    const bool userFields = Switch(&ModelRecord::UserAuthentication_M);
+    for (int id : {kPublicUser, kRecordedUser, kUserName, kUserPassword})
+        Cst_SetGreyedTip(dialog, id, kNoUserAuthenticationTip,
+                         userFields && s.authKind == 0 && !IsWindowEnabled(GetDlgItem(dialog, id)));
+    for (int id : {kDepartmentName, kDepartmentPassword})
+        Cst_SetGreyedTip(dialog, id, kNoAccountTrackTip,
+                         s.accountKind == 0 && !IsWindowEnabled(GetDlgItem(dialog, id)));
+}
+
 void ApplyEnableRules(HWND dialog, const AuthState& s)
 {
     const bool user = UserAuthOn(s);
@@ -191,6 +206,7 @@ void ApplyEnableRules(HWND dialog, const AuthState& s)
     if (verify) EnableIf(dialog, kVerify, s.deviceAnswered && (s.authKind != 0 || s.accountKind != 0));
     if (!s.printTime && !Mdl_CanChangeDocSettings(s.context))
         for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    ShowWhyGreyed(dialog, s);
 }
 
 void ShowUserType(HWND dialog, BYTE type)

@@ -179,6 +179,9 @@ void Dlg_UpdatePerfectBindingControls(HWND dialog, PageContext* context)
     if (!s) return;
     const bool spine = s->nCoverMode == 3 || s->nCoverMode == 4;
     for (int id : {kSpineLabel, kSpine, kSpineUpDown, kSpineRange}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), spine);
+    // The greyed width says which cover modes take it.
+    constexpr int kSpineTip = 698;
+    Cst_SetGreyedTip(dialog, kSpine, kSpineTip, !spine);
     const bool inserterTray = s->nCoverTray >= kFirstInserterTray && s->nCoverTray <= kBinderTray;
     for (int id : {kEntryLabel, kEntry}) Mdl_EnableIfVisible(GetDlgItem(dialog, id), !inserterTray);
     // A blank cover has no sides to print; a rule may also lock the switch (a cover mode that

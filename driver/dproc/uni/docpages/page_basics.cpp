@@ -428,6 +428,9 @@ void EnableControls(HWND page, PageContext* context)
         const BOOL forced = Mdl_IsSecurePrintForced(model, devOption, g_deviceOptionTable, &fixed);
         Mdl_EnableIfVisible(GetDlgItem(page, kOutputMethod),
                             !Cst_IsControlLocked(kPageKey, kOutputMethod, Cst_ControlTable()) && !forced);
+        // The greyed list says that the printer's Secure Print Only decides it, and where that is set.
+        constexpr int kSecurePrintOnlyTip = 699;
+        Cst_SetGreyedTip(page, kOutputMethod, kSecurePrintOnlyTip, forced);
     }
     if (model && model->OffsetSetting)
         Mdl_EnableIfVisible(GetDlgItem(page, kOffsetSetting), IsDlgButtonChecked(page, kJobOffset) == BST_CHECKED);
