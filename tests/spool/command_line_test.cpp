@@ -370,28 +370,23 @@ TEST_F(CommandLineTest, FormPathsAreToldAsTheCommandWritesThem)
 }
 
 // Options that ask for two things at once, or more than a setting holds, are refused naming the
-// options as given: nothing is recorded or printed, and a recording's output stays as it was.
+// options as given: nothing is recorded or printed, and the output file stays as it was.
 TEST_F(CommandLineTest, OptionsThatCannotGoTogetherAreRefusedByName)
 {
     const std::string longText(129, 'W');
     const struct {
         std::string options;
         const char* said;
-        bool outputKept;
     } cases[] = {
         {"--create-form 'C:\\Users\\Public\\both.zlf' --form 1",
          "--create-form records the document's first page as a form and prints nothing, --form prints over a "
-         "registered form: give one of them",
-         true},
+         "registered form: give one of them"},
         {"--form 1 --create-form 'C:\\Users\\Public\\both.zlf'",
          "--create-form records the document's first page as a form and prints nothing, --form prints over a "
-         "registered form: give one of them",
-         true},
-        {"--create-form ''",
-         "--create-form needs the Windows path of the form file to record in the sandbox, e.g. "
-         "C:\\Users\\Public\\logo.zlf, not an empty one",
-         true},
-        {"--watermark " + longText, "--watermark takes a text of at most 128 characters; the one given has 129", false},
+         "registered form: give one of them"},
+        {"--create-form ''", "--create-form needs the Windows path of the form file to record in the sandbox, e.g. "
+                             "C:\\Users\\Public\\logo.zlf, not an empty one"},
+        {"--watermark " + longText, "--watermark takes a text of at most 128 characters; the one given has 129"},
     };
     const fs::path output = fs::path(sandbox_) / "both.prn";
     ASSERT_EQ(Run("--create-form 'C:\\Users\\Public\\first.zlf'", output).first, 0);  // form 1
@@ -402,7 +397,7 @@ TEST_F(CommandLineTest, OptionsThatCannotGoTogetherAreRefusedByName)
         EXPECT_EQ(status, 2) << text;
         EXPECT_NE(text.find("qelprint: " + std::string(c.said) + "\n"), std::string::npos) << text;
         EXPECT_EQ(text.find(longText), std::string::npos) << "the text given is not repeated";
-        EXPECT_EQ(fs::exists(output), c.outputKept);
+        EXPECT_EQ(Bytes(output), "an earlier job");
         EXPECT_FALSE(fs::exists(fs::path(sandbox_) / "command/drive_c/Users/Public/both.zlf"));
     }
 }
