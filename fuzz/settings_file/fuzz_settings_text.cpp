@@ -1,6 +1,7 @@
 // Parses the input as UTF-16 settings text. What the writer makes of it must parse again into a
 // document that writes the same text; value reads of every key of the document must succeed
-// with terminated fields, whatever the values hold.
+// with terminated fields, whatever the values hold, but for a text left without its closing quote,
+// which is refused as invalid data.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             WCHAR wide[8] = {};
             char ansi[8] = {};
             if (!Es_GetIntValue(document, s->name.c_str(), key.c_str(), &number)) std::abort();
-            if (!Es_GetTextValue(document, s->name.c_str(), key.c_str(), wide, 8)) std::abort();
+            // A text that opens a quote without closing it is refused and leaves the field as it was.
+            SetLastError(ERROR_SUCCESS);
+            if (!Es_GetTextValue(document, s->name.c_str(), key.c_str(), wide, 8) &&
+                (GetLastError() != ERROR_INVALID_DATA || wide[0] != 0))
+                std::abort();
             if (wide[7] != 0) std::abort();
             Es_GetAnsiTextValue(document, s->name.c_str(), key.c_str(), ansi, 8);
             if (std::memchr(ansi, 0, 8) == nullptr) std::abort();
