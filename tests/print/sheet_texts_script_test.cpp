@@ -746,6 +746,48 @@ TEST_F(SheetTextsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
     EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
 }
 
+// The printer properties' option list: the mouse resting on a row whose value the row cuts shows
+// the whole value in a tip; on a row that shows its value whole, no tip.
+TEST_F(SheetTextsTest, AnOptionRowThatCutsItsValueShowsItWholeInATip)
+{
+    constexpr int kOptions = 1078, kFeedUnitRow = 1;
+    struct Case {
+        const char* choice;  // the Setting box's item chosen for the paper feed unit
+        const char* tip;     // what the mouse on the row then shows
+    };
+    const Case cases[] = {
+        {"ZE-942 and Large Capacity Tray", "ZE-942 and Large Capacity Tray"},
+        {"None", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::string tip, row;
+        PlayActs(true, {ScriptAct("select 1078 1"),
+                        [&](HWND sheet) {
+                            HWND combo = GetDlgItem(CurrentPage(sheet), 1081);
+                            const std::u16string choice = wstr::FromUtf8(c.choice);
+                            const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                               reinterpret_cast<LPARAM>(choice.c_str()));
+                            ASSERT_GE(index, 0);
+                            ScriptAct("select 1081 " + std::to_string(index))(sheet);
+                        },
+                        [&](HWND sheet) {
+                            HWND list = GetDlgItem(CurrentPage(sheet), kOptions);
+                            WCHAR text[128] = {};
+                            SendMessageW(list, LB_GETTEXT, kFeedUnitRow, reinterpret_cast<LPARAM>(text));
+                            row = wstr::ToUtf8(text);
+                            RECT item{};
+                            SendMessageW(list, LB_GETITEMRECT, kFeedUnitRow, reinterpret_cast<LPARAM>(&item));
+                            POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                            MapWindowPoints(list, sheet, &at, 1);
+                            ScriptAct("hover " + std::to_string(at.x) + " " + std::to_string(at.y))(sheet);
+                            tip = TipShownOver(sheet);
+                        }});
+        EXPECT_EQ(row, std::string("Paper Feed Unit\t") + c.choice);
+        EXPECT_EQ(tip, c.tip);
+    }
+}
+
 // The Per Page Setting dialog, opened from the Cover Page of a 2-sided document: it fits beside
 // nothing wider than the sheet, and the start row's greyed setting lines and value show what the
 // row shows, the document's own print type.
