@@ -112,8 +112,8 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
     // give an entry's tray, staple and punch.
     constexpr int kPaperSourceLine = 2, kStapleLine = 4, kPunchLine = 6;
     constexpr size_t kTrayField = 3, kStapleField = 9, kPunchField = 10;
-    const char* const kNoTray =
-        "Per-page entries that feed from a tray that is not installed take the document's tray.";
+    // A tray is refused with the reason the Basics page's paper source gives for it.
+    const char* const kNoFeedUnit = "This tray needs the paper feed unit, which is not installed.";
     const struct {
         const char* what;
         int line, value;      // the line chosen and the place of the value chosen in 1610
@@ -122,10 +122,11 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
         const char* refusal;  // null: taken
     } cases[] = {
         {"tray 2", kPaperSourceLine, 2, kTrayField, "TRAY2", nullptr},
-        {"tray 3", kPaperSourceLine, 3, kTrayField, "TRAY3", kNoTray},
-        {"tray 5", kPaperSourceLine, 5, kTrayField, "TRAY5", kNoTray},
-        {"large capacity tray", kPaperSourceLine, 7, kTrayField, "LCT", kNoTray},
-        {"post inserter tray 1", kPaperSourceLine, 9, kTrayField, "PITRAY1", kNoTray},
+        {"tray 3", kPaperSourceLine, 3, kTrayField, "TRAY3", kNoFeedUnit},
+        {"tray 5", kPaperSourceLine, 5, kTrayField, "TRAY5", kNoFeedUnit},
+        {"large capacity tray", kPaperSourceLine, 7, kTrayField, "LCT", "The large capacity tray is not installed."},
+        {"post inserter tray 1", kPaperSourceLine, 9, kTrayField, "PITRAY1",
+         "The post inserter trays need the post inserter, which is not installed."},
         {"corner staple", kStapleLine, 2, kStapleField, "LEFT1POINT", nullptr},
         {"centre staple", kStapleLine, 7, kStapleField, "CENTER",
          "Per-page entries are not centre-stapled: Center Staple needs the saddle stitcher, which is not installed."},
