@@ -276,6 +276,29 @@ TEST_F(CommandLineTest, PapersRegisteredInThePrinterPropertiesAreTaken)
     }
 }
 
+// A paper registered in the printer properties' Custom Paper, chosen in the printing preferences
+// and then deleted in the printer properties: a plain print names no paper the job does not define,
+// but the one the preferences now show, and tells the move.
+TEST_F(CommandLineTest, AStoredPaperDeletedSinceIsMovedWithANote)
+{
+    // Settings page, Custom Paper Setting..., Add, millimetres, a name; the dialog's OK, then the sheet's.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nclick 1549\nclick 1240\nclick 1553\ntype Memo Pad\nok\n");
+    AcceptSheet("--preferences --paper 'Memo Pad'", "");
+    // The Custom Paper dialog again: the paper, Delete (its question answered yes), OK.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nselect 1547 0\nanswer yes\nclick 1550\nok\n");
+    const fs::path output = fs::path(sandbox_) / "deleted.prn";
+    const auto [status, text] = Run("", output);
+    ASSERT_EQ(status, 0) << text;
+    const std::string header = ReadJob(output).pjlHeader;
+    EXPECT_EQ(header.find("CUSTOMPAPER1"), std::string::npos) << header;
+    EXPECT_NE(header.find("@PJL SET PAPER=A4\r\n"), std::string::npos) << header;
+    EXPECT_NE(
+        text.find("-o nPaperSize from 512 to \"A4 (210 x 297 mm)\" in the settings the job starts from: the paper "
+                  "it named is no longer registered on the printer"),
+        std::string::npos)
+        << text;
+}
+
 // The printer is named as the family names it, whatever the letter case of --model.
 TEST_F(CommandLineTest, TheModelIsNamedAsTheFamilyNamesIt)
 {

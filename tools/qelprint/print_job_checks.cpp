@@ -14,6 +14,7 @@
 #include "cipher/secret.h"
 #include "devmode_block.h"
 #include "model.h"
+#include "model/paper_lookup.h"
 #include "model/setting_check.h"
 #include "oemdev_values.h"
 #include "print_credentials.h"
@@ -195,6 +196,15 @@ void TellNumberingFieldsDecided(const JobOptions& options, const OEMDEV& oem)
     }
 }
 
+// Whether `change` moved a paper size off a paper registered on the printer that it no longer
+// lists (deleted since the settings were stored).
+bool PaperNoLongerRegistered(const SettingChange& change)
+{
+    if (change.key != "nPaperSize" && change.key != "nOutPaperSize") return false;
+    const long paper = std::strtol(change.before.c_str(), nullptr, 10);
+    return paper >= kFirstUserPaperId && paper <= kLastUserPaperId && NamedChoice(change.key, change.before).empty();
+}
+
 }  // namespace
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
@@ -215,10 +225,12 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     const std::vector<GivenSetting> given = GivenSettings(options);
     for (const SettingChange& change : changes) {
-        // A setting no option gave is told when the printer lacks the unit it needs: the settings
-        // the job starts from ask for what the printer no longer has.
+        // A setting no option gave is told when the printer lacks the unit it needs, or the paper
+        // it named was registered on the printer and is no longer: the settings the job starts
+        // from ask for what the printer no longer has.
         const bool stored = !FindGiven(given, change.key);
-        if (stored && !change.forUnits) continue;
+        const bool paperGone = PaperNoLongerRegistered(change);
+        if (stored && !change.forUnits && !paperGone) continue;
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
@@ -229,6 +241,8 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
                     if (key == cause) causes += (causes.empty() ? "" : ", ") + OptionText(key, value);
             why += " (" + causes + ")";
         }
+        if (why.empty() && paperGone)
+            why = "the paper it named is no longer registered on the printer (the printer properties' Custom Paper)";
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
         // The output method of a printer that holds every job for secure print is decided by that
         // device option, whatever else the command gives.
