@@ -129,8 +129,8 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
 
 // The trays and staples of a per-page list pass the printer's rules as the document's own would:
 // on every model a tray of the paper feed unit or the post inserter is refused without the unit,
-// with the rule's reason, and taken once the unit is installed; a staple is refused without the
-// finisher.
+// with the reason the paper source lists give for that tray, and taken once the unit is installed;
+// a staple is refused without the finisher.
 TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
 {
     const fs::path output = fs::path(sandbox_) / "units.prn";
@@ -141,11 +141,11 @@ TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
         {"2 tray=InTray3\n",
          "pages.txt:1: tray=InTray3: This tray needs the paper feed unit, which is not installed; nothing was printed"},
         {"2 tray=PITray1\n",
-         "pages.txt:1: tray=PITray1: Inserter covers need the post inserter, which is not installed; nothing was "
-         "printed"},
+         "pages.txt:1: tray=PITray1: The post inserter trays need the post inserter, which is not installed; nothing "
+         "was printed"},
         {"2 tray=PITray2\n",
-         "pages.txt:1: tray=PITray2: Inserter covers need the post inserter, which is not installed; nothing was "
-         "printed"},
+         "pages.txt:1: tray=PITray2: The post inserter trays need the post inserter, which is not installed; nothing "
+         "was printed"},
     };
     for (const char* model : {"8840", "8840P", "8471", "8471P"})
         for (const auto& tray : trays) {

@@ -20,9 +20,11 @@
 #include "print_credentials.h"
 #include "print_sheets.h"
 #include "print_settings.h"
+#include "print_setup.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "xpd/xpd_file.h"
 
 namespace qelprint {
 
@@ -401,6 +403,18 @@ std::string RulesRefusal(const JobOptions& options, const std::vector<BYTE>& dev
     return "";
 }
 
+// Why the post inserter's trays cannot be chosen, as the paper source lists say it; `fallback` when
+// the description data has no such text.
+std::string InserterTraysReason(const std::string& fallback)
+{
+    constexpr LONG kInserterTraysMissing = 326;
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
+    std::string text = file ? MessageText(file, kInserterTraysMissing, "CstMessageStr") : std::string();
+    if (file) Xpd_Close(file);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? fallback : text;
+}
+
 // Each tray and staple the entries ask for, once, passed through the printer's rules as the
 // document's own; false with the first the rules refuse.
 bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devmode, const PageSettingsList& list,
@@ -426,7 +440,7 @@ bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devm
             why.empty() && error.empty() && inserterTray && traysTried.insert(tray).second)
             if (const std::string refusal = RulesRefusal(options, devmode, {{"CoverMFP.bPIFCover", "1"}}, error);
                 !refusal.empty())
-                why = "tray=" + std::string(inserterTray) + ": " + refusal;
+                why = "tray=" + std::string(inserterTray) + ": " + InserterTraysReason(refusal);
         const BYTE mode = StapleModeOf(entry.nStaple);
         if (why.empty() && error.empty() && mode != 0 && staplesTried.insert(entry.nStaple).second)
             if (const std::string refusal =
