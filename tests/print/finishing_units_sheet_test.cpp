@@ -112,7 +112,7 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
     // give an entry's tray, staple and punch.
     constexpr int kPaperSourceLine = 2, kStapleLine = 4, kPunchLine = 6;
     constexpr size_t kTrayField = 3, kStapleField = 9, kPunchField = 10;
-    // A tray is refused with the reason the Basics page's paper source gives for it.
+    // A value is refused with the reason the Basics and Finishing pages give for it.
     const char* const kNoFeedUnit = "This tray needs the paper feed unit, which is not installed.";
     const struct {
         const char* what;
@@ -129,9 +129,8 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
          "The post inserter trays need the post inserter, which is not installed."},
         {"corner staple", kStapleLine, 2, kStapleField, "LEFT1POINT", nullptr},
         {"centre staple", kStapleLine, 7, kStapleField, "CENTER",
-         "Per-page entries are not centre-stapled: Center Staple needs the saddle stitcher, which is not installed."},
-        {"punching", kPunchLine, 2, kPunchField, "2",
-         "Per-page entries are not punched: hole punching needs a punch unit, which is not installed."},
+         "Center Staple needs the saddle stitcher, which is not installed"},
+        {"punching", kPunchLine, 2, kPunchField, "2", "Hole punching needs a punch unit, which is not installed."},
     };
     // Each case adds an entry for a page of its own to the list the sheet keeps (Per Page Setting is
     // turned on once).
