@@ -34,8 +34,9 @@ DWORD WriteErrorFromErrno(int error);
 // Sets the last error from errno for `hostPath` and returns FALSE.
 BOOL FailFromErrno(const std::string& hostPath);
 
-// A file just made with FILE_ATTRIBUTE_TEMPORARY: one below the temporary folder is noted as the
-// process's own (temp_owners.cpp), removed at its end, or by a later process when it is killed.
+// A file just made with FILE_ATTRIBUTE_TEMPORARY, below the temporary folder or elsewhere in the
+// sandbox, is noted as the process's own (temp_owners.cpp), removed at its end if still there
+// under its name, or by a later process when it is killed.
 void NoteTemporaryFile(const BeneathPath& path, int descriptor);
 // Removes the temporary files noted by processes that have ended (never a live one's).
 void RemoveTemporaryFilesOfEndedProcesses();

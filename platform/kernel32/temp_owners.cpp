@@ -1,6 +1,6 @@
-// Who made the temporary files of the temporary folder: a file made there with
-// FILE_ATTRIBUTE_TEMPORARY is noted, by its device, inode and place below the folder, in a list of
-// the process's own, "state/temp/<pid>-<random>.list", which the process holds locked while it
+// Who made the temporary files: a file made with FILE_ATTRIBUTE_TEMPORARY is noted, by its device,
+// inode and place below the temporary folder (or, for one made elsewhere, such as a file written
+// beside the one it is to replace, its whole Windows path), in a list of the process's own, "state/temp/<pid>-<random>.list", which the process holds locked while it
 // lives (the system drops the lock however the process ends). A list whose lock can be taken is
 // that of a process that has ended: the files it names that are still there, and the folders of
 // the temporary folder that held them once empty, are removed with it. A list appears under its
@@ -80,6 +80,10 @@ int OpenOwnList(std::string& name)
     return fd;
 }
 
+// Whether a noted place is a whole Windows path ("C:\\Forms\\logo.zlf.1234.new"), not one below the
+// temporary folder (whose names never hold a colon).
+bool IsWholePath(const std::string& place) { return place.size() > 3 && place[1] == ':' && place[2] == '\\'; }
+
 // Removes what one ended process's list names: each file still the one it made, then its folder
 // below the temporary folder when that is left empty.
 void RemoveListed(const std::string& text)
@@ -92,7 +96,9 @@ void RemoveListed(const std::string& text)
             continue;
         const std::string place = line.substr(static_cast<size_t>(used));
         if (place.empty() || place.front() == '/' || place.find("..") != std::string::npos) continue;
-        std::u16string windowsPath = std::u16string(kTempFolder) + u"\\" + wstr::FromUtf8(place);
+        const bool whole = IsWholePath(place);
+        std::u16string windowsPath =
+            whole ? wstr::FromUtf8(place) : std::u16string(kTempFolder) + u"\\" + wstr::FromUtf8(place);
         for (char16_t& unit : windowsPath)
             if (unit == u'/') unit = u'\\';
         BeneathPath file;
@@ -102,7 +108,7 @@ void RemoveListed(const std::string& text)
             info.st_dev != device || info.st_ino != inode)
             continue;
         unlinkat(file.Folder(), file.Name().c_str(), 0);
-        if (const size_t slash = place.find('/'); slash != std::string::npos) {
+        if (const size_t slash = place.find('/'); !whole && slash != std::string::npos) {
             BeneathPath folder;
             const std::u16string folderPath =
                 std::u16string(kTempFolder) + u"\\" + wstr::FromUtf8(place.substr(0, slash));
@@ -140,7 +146,11 @@ void EndOwnList()
 
 void NoteTemporaryFile(const BeneathPath& path, int descriptor)
 {
-    const std::string place = BelowTempFolder(path.HostPath());
+    std::string place = BelowTempFolder(path.HostPath());
+    if (place.empty()) {
+        place = wstr::ToUtf8(HostToWindowsPath(path.HostPath()));
+        if (!IsWholePath(place)) return;
+    }
     struct stat info {};
     if (place.empty() || place.find('\n') != std::string::npos || fstat(descriptor, &info) != 0) return;
     OwnList& own = Own();

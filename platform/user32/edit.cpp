@@ -256,7 +256,19 @@ void Edit_PaintLine(HWND window, const Window& w, const EditState& state, HDC dc
     };
     draw(area);
     const size_t from = std::min(state.selStart, state.selEnd), to = std::max(state.selStart, state.selEnd);
-    if (GetFocus() != window || from == to || to > length) return;
+    if (GetFocus() != window || to > length) return;
+    if (from == to) {
+        // The caret: a line one pixel wide, as tall as the font, where the next typed character goes.
+        if ((w.style & WS_DISABLED) || area.right <= area.left || area.bottom <= area.top) return;
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        const LONG height = std::min<LONG>(std::max<LONG>(metrics.tmHeight, 1), area.bottom - area.top);
+        const LONG x = std::clamp<LONG>(left + line.starts[to], area.left, area.right - 1);
+        const LONG top = area.top + (area.bottom - area.top - height) / 2;
+        RECT caret{x, top, x + 1, top + height};
+        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        return;
+    }
     RECT mark{std::max(area.left, left + line.starts[from]), area.top, std::min(area.right, left + line.starts[to]),
               area.bottom};
     if (mark.left >= mark.right) return;

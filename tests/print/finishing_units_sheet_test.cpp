@@ -112,8 +112,8 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
     // give an entry's tray, staple and punch.
     constexpr int kPaperSourceLine = 2, kStapleLine = 4, kPunchLine = 6;
     constexpr size_t kTrayField = 3, kStapleField = 9, kPunchField = 10;
-    const char* const kNoTray =
-        "Per-page entries that feed from a tray that is not installed take the document's tray.";
+    // A value is refused with the reason the Basics and Finishing pages give for it.
+    const char* const kNoFeedUnit = "This tray needs the paper feed unit, which is not installed.";
     const struct {
         const char* what;
         int line, value;      // the line chosen and the place of the value chosen in 1610
@@ -122,15 +122,15 @@ TEST_F(FinishingUnitsSheetTest, PerPageEntriesTakeOnlyWhatIsInstalled)
         const char* refusal;  // null: taken
     } cases[] = {
         {"tray 2", kPaperSourceLine, 2, kTrayField, "TRAY2", nullptr},
-        {"tray 3", kPaperSourceLine, 3, kTrayField, "TRAY3", kNoTray},
-        {"tray 5", kPaperSourceLine, 5, kTrayField, "TRAY5", kNoTray},
-        {"large capacity tray", kPaperSourceLine, 7, kTrayField, "LCT", kNoTray},
-        {"post inserter tray 1", kPaperSourceLine, 9, kTrayField, "PITRAY1", kNoTray},
+        {"tray 3", kPaperSourceLine, 3, kTrayField, "TRAY3", kNoFeedUnit},
+        {"tray 5", kPaperSourceLine, 5, kTrayField, "TRAY5", kNoFeedUnit},
+        {"large capacity tray", kPaperSourceLine, 7, kTrayField, "LCT", "The large capacity tray is not installed."},
+        {"post inserter tray 1", kPaperSourceLine, 9, kTrayField, "PITRAY1",
+         "The post inserter trays need the post inserter, which is not installed."},
         {"corner staple", kStapleLine, 2, kStapleField, "LEFT1POINT", nullptr},
         {"centre staple", kStapleLine, 7, kStapleField, "CENTER",
-         "Per-page entries are not centre-stapled: Center Staple needs the saddle stitcher, which is not installed."},
-        {"punching", kPunchLine, 2, kPunchField, "2",
-         "Per-page entries are not punched: hole punching needs a punch unit, which is not installed."},
+         "Center Staple needs the saddle stitcher, which is not installed"},
+        {"punching", kPunchLine, 2, kPunchField, "2", "Hole punching needs a punch unit, which is not installed."},
     };
     // Each case adds an entry for a page of its own to the list the sheet keeps (Per Page Setting is
     // turned on once).

@@ -611,13 +611,15 @@ TEST_F(SheetTextsTest, ACoverPrintedOnBothSidesIsPrintedOnBothSides)
 }
 
 // The printer properties' tray list: each column at least as wide as its title and 36 pixels
-// (the least the columns are made with), and as the list has room, the trays' sizes,
-// orientations and colours whole; the columns never wider than the list.
-TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
+// (the least the columns are made with), and every entry whole (the trays' names and the
+// orientations after their pictures); where the columns pass the list's width, the list scrolls
+// sideways over all of them.
+TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWhole)
 {
     constexpr int kTrayList = 1844;
     std::vector<std::string> cut;
     int widths = 0, client = 0;
+    bool scrolled = false;
     PlayActs(true, {[&](HWND sheet) {
                  HWND list = GetDlgItem(CurrentPage(sheet), kTrayList);
                  ASSERT_NE(list, nullptr);
@@ -641,11 +643,8 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
                          static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) +
                          2 * margin + 36;
                      EXPECT_GE(width, least) << wstr::ToUtf8(title);
-                     // Size, orientation (after its picture) and colour: the columns whose texts
-                     // a narrow list cuts.
                      const std::string name = wstr::ToUtf8(title);
-                     if (name != "Size" && name != "Orientation" && name != "Color") continue;
-                     const int picture = name == "Orientation" ? 16 : 0;
+                     const int picture = name == "Tray" || name == "Orientation" ? 16 : 0;
                      for (int r = 0; r < rows; ++r) {
                          WCHAR text[128] = {};
                          LVITEMW cell{};
@@ -658,9 +657,59 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWholeWhereItHasRoom)
                          if (needed > width) cut.push_back(name + ": " + wstr::ToUtf8(text));
                      }
                  }
+                 SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+                 GetScrollInfo(list, SB_HORZ, &bar);
+                 scrolled = widths <= client || (bar.nMax + 1 >= widths && static_cast<int>(bar.nPage) == client);
              }});
     EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
-    EXPECT_LE(widths, client) << "the list does not scroll sideways";
+    EXPECT_TRUE(scrolled) << "columns " << widths << " px wide in " << client << " px";
+}
+
+// The Paper Setting dialog's two tray lists, on every model: each entry of the media columns shows
+// whole in its column (after the orientation's picture), the list scrolling sideways where its
+// columns need more than its width.
+TEST_F(SheetTextsTest, ThePaperSettingTrayListsShowEveryEntryWhole)
+{
+    constexpr int kMediaInfoList = 1844, kSettingsList = 1848, kOrientationColumn = 2;
+    for (const char* model : {"8840", "8840P", "8471", "8471P"}) {
+        SCOPED_TRACE(model);
+        std::vector<std::string> cut;
+        int cells = 0;
+        PlayActs(false,
+                 {ScriptAct("page 2"), ScriptAct("click 1287"),
+                  [&](HWND dialog) {
+                      for (int id : {kMediaInfoList, kSettingsList}) {
+                          HWND list = GetDlgItem(dialog, id);
+                          ASSERT_NE(list, nullptr) << id;
+                          HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+                          const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+                          const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                          for (int c = 1; c < columns; ++c) {
+                              const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+                              const int picture = id == kMediaInfoList && c == kOrientationColumn ? 16 : 0;
+                              for (int r = 0; r < rows; ++r) {
+                                  WCHAR text[128] = {};
+                                  LVITEMW cell{};
+                                  cell.iSubItem = c;
+                                  cell.pszText = text;
+                                  cell.cchTextMax = 128;
+                                  SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&cell));
+                                  if (!text[0]) continue;
+                                  ++cells;
+                                  const int needed =
+                                      picture + static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                                              reinterpret_cast<LPARAM>(text)));
+                                  if (needed > width)
+                                      cut.push_back(std::to_string(id) + " column " + std::to_string(c) + ": " +
+                                                    wstr::ToUtf8(text));
+                              }
+                          }
+                      }
+                  }},
+                 Options(model));
+        EXPECT_GT(cells, 0);
+        EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
+    }
 }
 
 // The printer properties' paper feed units: each choice shows whole in the Setting box and in
@@ -695,6 +744,48 @@ TEST_F(SheetTextsTest, EveryPaperFeedUnitShowsWholeInTheSettingBox)
                   ReleaseDC(combo, dc);
               }});
     EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first: " << (cut.empty() ? "" : cut.front());
+}
+
+// The printer properties' option list: the mouse resting on a row whose value the row cuts shows
+// the whole value in a tip; on a row that shows its value whole, no tip.
+TEST_F(SheetTextsTest, AnOptionRowThatCutsItsValueShowsItWholeInATip)
+{
+    constexpr int kOptions = 1078, kFeedUnitRow = 1;
+    struct Case {
+        const char* choice;  // the Setting box's item chosen for the paper feed unit
+        const char* tip;     // what the mouse on the row then shows
+    };
+    const Case cases[] = {
+        {"ZE-942 and Large Capacity Tray", "ZE-942 and Large Capacity Tray"},
+        {"None", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::string tip, row;
+        PlayActs(true, {ScriptAct("select 1078 1"),
+                        [&](HWND sheet) {
+                            HWND combo = GetDlgItem(CurrentPage(sheet), 1081);
+                            const std::u16string choice = wstr::FromUtf8(c.choice);
+                            const LRESULT index = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                               reinterpret_cast<LPARAM>(choice.c_str()));
+                            ASSERT_GE(index, 0);
+                            ScriptAct("select 1081 " + std::to_string(index))(sheet);
+                        },
+                        [&](HWND sheet) {
+                            HWND list = GetDlgItem(CurrentPage(sheet), kOptions);
+                            WCHAR text[128] = {};
+                            SendMessageW(list, LB_GETTEXT, kFeedUnitRow, reinterpret_cast<LPARAM>(text));
+                            row = wstr::ToUtf8(text);
+                            RECT item{};
+                            SendMessageW(list, LB_GETITEMRECT, kFeedUnitRow, reinterpret_cast<LPARAM>(&item));
+                            POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+                            MapWindowPoints(list, sheet, &at, 1);
+                            ScriptAct("hover " + std::to_string(at.x) + " " + std::to_string(at.y))(sheet);
+                            tip = TipShownOver(sheet);
+                        }});
+        EXPECT_EQ(row, std::string("Paper Feed Unit\t") + c.choice);
+        EXPECT_EQ(tip, c.tip);
+    }
 }
 
 // The Per Page Setting dialog, opened from the Cover Page of a 2-sided document: it fits beside

@@ -1,6 +1,8 @@
 // The shipped per-page rules over the entries of a per-page list: an entry that feeds from a tray,
 // staples or punches with a unit the printer lacks is corrected to take the document's setting,
-// with the rule's message; an entry the printer can do is left as it is.
+// with the rule's message (for a tray, the one that names what it needs: the paper feed unit, the
+// second unit, the large capacity tray or the post inserter); an entry the printer can do is left
+// as it is.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,10 +84,10 @@ TEST_F(CstPerPageUnitsTest, EntriesAskingForAMissingUnitTakeTheDocumentsSetting)
     Install(proc_test::DriverFolder{});
     Sheet sheet;
     Check(sheet, {{"tray 2", 258, kAsDocument, kAsDocument, false, 0},
-                  {"tray 3", 259, kAsDocument, kAsDocument, true, 331},
-                  {"tray 6", 262, kAsDocument, kAsDocument, true, 331},
-                  {"large capacity tray", 1000, kAsDocument, kAsDocument, true, 331},
-                  {"post inserter tray 1", 1001, kAsDocument, kAsDocument, true, 331},
+                  {"tray 3", 259, kAsDocument, kAsDocument, true, 335},
+                  {"tray 6", 262, kAsDocument, kAsDocument, true, 335},
+                  {"large capacity tray", 1000, kAsDocument, kAsDocument, true, 337},
+                  {"post inserter tray 1", 1001, kAsDocument, kAsDocument, true, 338},
                   {"one staple at the top left", kDocumentTray, 261, kAsDocument, false, 0},
                   {"centre staple", kDocumentTray, 266, kAsDocument, true, 333},
                   {"punched", kDocumentTray, kAsDocument, 1, true, 334}});
@@ -101,7 +103,7 @@ TEST_F(CstPerPageUnitsTest, EntriesFollowTheUnitsInstalled)
     ASSERT_TRUE(sheet.Install("OpSaddleKit", "SaddleKit1"));
     ASSERT_TRUE(sheet.Install("OpInTrayUnit", "OpInTrayUnit2"));
     Check(sheet, {{"tray 4", 260, kAsDocument, kAsDocument, false, 0},
-                  {"tray 5", 261, kAsDocument, kAsDocument, true, 331},
+                  {"tray 5", 261, kAsDocument, kAsDocument, true, 336},
                   {"one staple at the top left", kDocumentTray, 261, kAsDocument, true, 332},
                   {"centre staple", kDocumentTray, 266, kAsDocument, true, 332}});
 }

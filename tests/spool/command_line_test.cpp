@@ -129,8 +129,8 @@ TEST_F(CommandLineTest, PerPageListsTakeWhatThePerPageSettingDialogTakes)
 
 // The trays and staples of a per-page list pass the printer's rules as the document's own would:
 // on every model a tray of the paper feed unit or the post inserter is refused without the unit,
-// with the rule's reason, and taken once the unit is installed; a staple is refused without the
-// finisher.
+// with the reason the paper source lists give for that tray, and taken once the unit is installed;
+// a staple is refused without the finisher.
 TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
 {
     const fs::path output = fs::path(sandbox_) / "units.prn";
@@ -141,11 +141,11 @@ TEST_F(CommandLineTest, PerPageTraysAndStaplesPassThePrintersRules)
         {"2 tray=InTray3\n",
          "pages.txt:1: tray=InTray3: This tray needs the paper feed unit, which is not installed; nothing was printed"},
         {"2 tray=PITray1\n",
-         "pages.txt:1: tray=PITray1: Inserter covers need the post inserter, which is not installed; nothing was "
-         "printed"},
+         "pages.txt:1: tray=PITray1: The post inserter trays need the post inserter, which is not installed; nothing "
+         "was printed"},
         {"2 tray=PITray2\n",
-         "pages.txt:1: tray=PITray2: Inserter covers need the post inserter, which is not installed; nothing was "
-         "printed"},
+         "pages.txt:1: tray=PITray2: The post inserter trays need the post inserter, which is not installed; nothing "
+         "was printed"},
     };
     for (const char* model : {"8840", "8840P", "8471", "8471P"})
         for (const auto& tray : trays) {
@@ -274,6 +274,29 @@ TEST_F(CommandLineTest, PapersRegisteredInThePrinterPropertiesAreTaken)
         EXPECT_NE(header.find("@PJL SET PAPER=CUSTOMPAPER1\r\n"), std::string::npos) << header;
         EXPECT_NE(header.find("@PJL SET CUSTOMPAPER1=2159,2794,M\r\n"), std::string::npos) << header;
     }
+}
+
+// A paper registered in the printer properties' Custom Paper, chosen in the printing preferences
+// and then deleted in the printer properties: a plain print names no paper the job does not define,
+// but the one the preferences now show, and tells the move.
+TEST_F(CommandLineTest, AStoredPaperDeletedSinceIsMovedWithANote)
+{
+    // Settings page, Custom Paper Setting..., Add, millimetres, a name; the dialog's OK, then the sheet's.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nclick 1549\nclick 1240\nclick 1553\ntype Memo Pad\nok\n");
+    AcceptSheet("--preferences --paper 'Memo Pad'", "");
+    // The Custom Paper dialog again: the paper, Delete (its question answered yes), OK.
+    AcceptSheet("--printer-properties", "page 2\nclick 1232\nselect 1547 0\nanswer yes\nclick 1550\nok\n");
+    const fs::path output = fs::path(sandbox_) / "deleted.prn";
+    const auto [status, text] = Run("", output);
+    ASSERT_EQ(status, 0) << text;
+    const std::string header = ReadJob(output).pjlHeader;
+    EXPECT_EQ(header.find("CUSTOMPAPER1"), std::string::npos) << header;
+    EXPECT_NE(header.find("@PJL SET PAPER=A4\r\n"), std::string::npos) << header;
+    EXPECT_NE(
+        text.find("-o nPaperSize from 512 to \"A4 (210 x 297 mm)\" in the settings the job starts from: the paper "
+                  "it named is no longer registered on the printer"),
+        std::string::npos)
+        << text;
 }
 
 // The printer is named as the family names it, whatever the letter case of --model.

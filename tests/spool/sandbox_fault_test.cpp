@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "pclxl_reader.h"
+#include "print_form.h"
 #include "print_setup.h"
 #include "sandbox_fixture.h"
 #include "win/advapi32.h"
@@ -1744,6 +1745,62 @@ TEST_F(SandboxFaultTest, TheNextCommandClearsWhatKilledCommandsLeft)
         SCOPED_TRACE("job " + std::to_string(id));
         EXPECT_NE(status & JOB_STATUS_DELETED, 0) << status;
         EXPECT_FALSE(fs::exists(spool / ("job-" + std::to_string(id) + ".prn")));
+    }
+}
+
+// A form recording killed (SIGKILL) at any moment, as it starts, records the page or registers
+// the form: after the next plain command the forms folder holds only registered forms (what a
+// killed recording was making is gone), and a form the recording was replacing is whole, the
+// former one or the new one, never cut. QELMAR_STOP_ROUNDS sets the rounds (default 1).
+TEST_F(SandboxFaultTest, AKilledFormRecordingLeavesOnlyRegisteredWholeForms)
+{
+    const fs::path root = fs::path(sandbox_) / "recording";
+    Install(root);
+    const fs::path forms = root / "drive_c/Forms";
+    fs::create_directories(forms);
+    const auto registered = [&] {
+        EXPECT_TRUE(platform::SetSandboxRoot(root.string()));
+        std::set<std::string> names;
+        for (const std::u16string& path : qelprint::RegisteredForms(u"norvik 8840")) {
+            const std::string text = wstr::ToUtf8(path);
+            names.insert(text.substr(text.find_last_of('\\') + 1));
+        }
+        EXPECT_TRUE(platform::SetSandboxRoot(sandbox_));
+        return names;
+    };
+    const auto inFolder = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(forms)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    // How long a recording takes whole: the kills come within it.
+    const auto begun = std::chrono::steady_clock::now();
+    const Outcome first = Run(root, {"--create-form", "C:\\Forms\\kept.zlf"});
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+    ASSERT_EQ(first.status, 0) << first.text;
+    const std::string kept = ReadAll(forms / "kept.zlf");
+    ASSERT_GT(kept.size(), 224u);
+
+    const char* const rounds = std::getenv("QELMAR_STOP_ROUNDS");
+    const int roundCount = 4 * (rounds ? std::max(1, std::atoi(rounds)) : 1);
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::mt19937 random(seed);
+    for (int round = 0; round < roundCount; ++round) {
+        const bool replacing = round % 2 == 0;
+        const std::string name = replacing ? "kept.zlf" : "new-" + std::to_string(round) + ".zlf";
+        const auto delay = std::uniform_int_distribution<long>(0, took.count())(random);
+        SCOPED_TRACE(name + " killed after " + std::to_string(delay) + " us (seed " + std::to_string(seed) + ")");
+        const pid_t pid = StartPrint(root, {"--create-form", "C:\\Forms\\" + name});
+        ASSERT_GT(pid, 0);
+        usleep(static_cast<useconds_t>(delay));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+
+        const Outcome plain = Run(root, {"--output", (fs::path(sandbox_) / "next.prn").string()});
+        ASSERT_EQ(plain.status, 0) << plain.text;
+        EXPECT_EQ(inFolder(), registered());
+        // The same page recorded again is the same form.
+        EXPECT_EQ(ReadAll(forms / "kept.zlf"), kept);
     }
 }
 

@@ -1602,7 +1602,8 @@ TEST_F(SpoolCommandTest, HeldJobsAreNeverSentWithAnEmptyPassword)
 // secure-print ID 1 to 8 digits, its password 4 to 8 digits, a department 1 to 12 letters, digits,
 // '-' and '_', a registered user's name 1 to 32 bytes of the ANSI code page without '"' or '\')
 // is refused before anything is stored or printed, saying what the field takes, as
-// is a department given with an empty password, also where the printer asks for it at print time.
+// is a department given with an empty password, also where the printer asks for it at print time
+// (after the department's own fault, when it has one: every fault is told at once).
 // The credentials a command gives are its job's alone, whether it printed or was refused: a later
 // print finds none stored. The secure-print ID and the department are each entered in their own
 // dialog, so both go together. A field greyed for a function the printer has off says where to
@@ -1634,6 +1635,23 @@ TEST_F(SpoolCommandTest, CredentialsAreEnteredWholeOrRefusedWithWhatTheirFieldsT
          {"the department 'SALES-DEPARTMENT-EUROPE' of --department cannot be entered",
           "The department field takes 1 to 12 characters, only letters A-Z and a-z, digits 0-9 and the symbols '-', "
           "'_'; nothing was printed"},
+         "",
+         {}},
+        // A department at fault given with an empty password: both are told, the department first.
+        {"",
+         "--department SALES-DEPARTMENT-EUROPE",
+         "\n",
+         2,
+         {"the department 'SALES-DEPARTMENT-EUROPE' of --department cannot be entered: it is too long",
+          "; the password line for --department SALES-DEPARTMENT-EUROPE is empty"},
+         "",
+         {}},
+        {"",
+         "--department 'sales#1'",
+         "\n",
+         2,
+         {"the department 'sales#1' of --department cannot be entered: it has characters its field does not take",
+          "; the password line for --department sales#1 is empty"},
          "",
          {}},
         {"",

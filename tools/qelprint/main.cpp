@@ -648,6 +648,7 @@ int main(int argc, char** argv)
         return kFailed;
     }
     platform::MountDirectory(platform::kPrinterDriverDirectory, driverDir);
+    qelprint::RemoveFormsOfEndedRecordings();
     // In Hardened Security Mode the printer takes a secure-print ID and a registered user alone: no
     // password is read for them.
     if ((options.securePrint.given || options.user.given) && qelprint::ReadCredentialMode(options).hardSecurity)

@@ -226,14 +226,14 @@ std::string EmptyPasswordsText(const JobOptions& options)
 std::string CredentialFault(const JobOptions& options)
 {
     if (!options.securePrint.given && !options.department.given && !options.user.given) return "";
-    // The printer takes no job counted under a department or a registered user without a
-    // password, whatever the password's field would take.
-    if (std::string empty = EmptyPasswordsText(options); !empty.empty()) return empty;
     XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
     std::vector<std::string> faults;
     for (const CredentialField& field : kCredentialFields) {
         const JobOptions::Credential& credential = options.*field.credential;
         if (!credential.given || (field.password && !credential.withPassword)) continue;
+        // An empty password of a department or a registered user is told after the faults of the
+        // names, as one the printer never takes, whatever its field would.
+        if (field.password && credential.password.empty() && field.credential != &JobOptions::securePrint) continue;
         // A password is named by its option, never shown.
         const std::string subject =
             field.password ? std::string("the password for ") + field.option + " " + credential.name
@@ -243,6 +243,7 @@ std::string CredentialFault(const JobOptions& options)
         if (!fault.empty()) faults.push_back(std::move(fault));
     }
     Xpd_Close(file);
+    if (std::string empty = EmptyPasswordsText(options); !empty.empty()) faults.push_back(std::move(empty));
     std::string text;
     for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
     return text;

@@ -4,9 +4,15 @@
 // creates, registers and fills the form file; this is the command's side of it.
 #include "print_form.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -277,6 +283,99 @@ platform::PrivateRegistryMerge FormListMerge(const std::u16string& printerName, 
 std::string FormText(size_t number, const std::u16string& path)
 {
     return std::to_string(number) + " \"" + wstr::ToUtf8(FormNameOf(path)) + "\" (" + wstr::ToUtf8(path) + ")";
+}
+
+namespace {
+
+// The folder of the recordings' notes, made when `make`; empty when it is not there.
+std::string RecordingNotesFolder(bool make)
+{
+    const std::string folder = platform::SandboxRoot() + "/state/recording";
+    std::error_code ec;
+    if (make) std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+}  // namespace
+
+NewFormNote::~NewFormNote() { End(); }
+
+void NewFormNote::End()
+{
+    if (fd_ < 0) return;
+    unlink(name_.c_str());
+    close(fd_);
+    fd_ = -1;
+}
+
+void NewFormNote::Note(const std::u16string& printerName, const FormFileBefore& before)
+{
+    End();
+    const std::string folder = RecordingNotesFolder(!before.fileExisted);
+    if (before.fileExisted || folder.empty()) return;
+    std::random_device random;
+    const std::string stem = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(random());
+    const std::string text = wstr::ToUtf8(printerName) + "\n" + wstr::ToUtf8(before.path) + "\n";
+    // The note takes its name once written and locked: a note just begun is never taken for one
+    // a recording that ended left.
+    const int fd = open((stem + ".new").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || flock(fd, LOCK_EX) != 0 ||
+        rename((stem + ".new").c_str(), (stem + ".note").c_str()) != 0) {
+        unlink((stem + ".new").c_str());
+        close(fd);
+        return;
+    }
+    fd_ = fd;
+    name_ = stem + ".note";
+}
+
+void RemoveFormsOfEndedRecordings()
+{
+    const std::string folder = RecordingNotesFolder(false);
+    DIR* notes = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!notes) return;
+    struct Noted {
+        std::u16string printerName, path;
+        std::string note;
+        bool ended;
+    };
+    std::vector<Noted> noted;
+    while (const dirent* entry = readdir(notes)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".note") != 0) continue;
+        const std::string note = folder + "/" + name;
+        const int fd = open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        const bool ended = flock(fd, LOCK_SH | LOCK_NB) == 0;
+        std::string text;
+        char buffer[1024];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+        close(fd);
+        const size_t first = text.find('\n'), second = text.find('\n', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        noted.push_back({wstr::FromUtf8(text.substr(0, first)),
+                         wstr::FromUtf8(text.substr(first + 1, second - first - 1)), note, ended});
+    }
+    closedir(notes);
+    for (const Noted& form : noted) {
+        if (!form.ended) continue;
+        const auto same = [&](const std::u16string& path) { return wstr::EqualI(path, form.path); };
+        const bool making = std::any_of(noted.begin(), noted.end(),
+                                        [&](const Noted& other) { return !other.ended && same(other.path); });
+        const std::vector<std::u16string> registered = RegisteredForms(form.printerName);
+        if (!making && std::none_of(registered.begin(), registered.end(), same) && IsRegularFile(form.path)) {
+            HANDLE file = CreateFileW(form.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            std::vector<BYTE> head;
+            if (file != INVALID_HANDLE_VALUE) {
+                ReadStart(file, kFormHeaderV1Bytes, head);
+                CloseHandle(file);
+            }
+            if (Frm_FormHeaderBytes(head.data(), head.size()) != 0) DeleteFileW(form.path.c_str());
+        }
+        unlink(form.note.c_str());
+    }
 }
 
 void PutBackFormFile(const FormFileBefore& before)

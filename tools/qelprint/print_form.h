@@ -83,6 +83,28 @@ struct FormFileBefore {
     std::optional<std::vector<BYTE>> file;  // its bytes, when it is no larger than a form can be
 };
 FormFileBefore ReadFormFileBefore(const std::u16string& path);
+// The new form file a recording makes (one not there before it), noted while the command lives in
+// the sandbox's state folder "recording", held locked: a recording killed before its form is
+// registered in the store leaves its note, and the next command removes the form file it names
+// unless that form is registered by then or a recording still running makes it.
+class NewFormNote {
+public:
+    NewFormNote() = default;
+    ~NewFormNote();
+    NewFormNote(const NewFormNote&) = delete;
+    NewFormNote& operator=(const NewFormNote&) = delete;
+    // Notes the file of `before` for the printer, in place of one noted before; nothing when the
+    // file was there already.
+    void Note(const std::u16string& printerName, const FormFileBefore& before);
+
+private:
+    void End();
+    int fd_ = -1;
+    std::string name_;  // the note's host path
+};
+// Removes the new form files that recordings ended without registering left (see NewFormNote),
+// and their notes.
+void RemoveFormsOfEndedRecordings();
 // Takes back the file of a form job that failed: the file it created is removed, or the one it
 // replaced gets its former bytes back.
 void PutBackFormFile(const FormFileBefore& before);

@@ -278,6 +278,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
     // none.
     const auto formDialog = std::make_shared<FormDialogRecord>();
     FormFileBefore formBefore;
+    NewFormNote newForm;
     struct ScriptReset {
         bool active = false;
         ~ScriptReset()
@@ -292,6 +293,7 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         const std::u16string formPath = FormDialogPath(options.formPath);
         const std::u16string formName = FormNameOf(formPath);
         formBefore = ReadFormFileBefore(formPath);
+        newForm.Note(printerName, formBefore);
         scriptReset.active = true;
         platform::SetMessageBoxScript([formDialog](const platform::MessageBoxRecord& box) {
             if ((box.type & 0x0F) == MB_YESNO) {
@@ -327,14 +329,18 @@ bool PrintJobToFile(std::string_view documentTitle, const JobOptions& options, c
         });
         // The dialog tells its hook the file it accepted (CDN_FILEOK) before it gives it to the
         // driver: the file's former state is read then, when it is not the one read above.
-        platform::SetMessageObserver([formDialog, &formBefore](const platform::MessageEvent& event) {
-            const auto* notice = reinterpret_cast<const OFNOTIFYW*>(event.lParam);
-            if (event.message != WM_NOTIFY || !notice || notice->hdr.code != CDN_FILEOK || !notice->lpOFN ||
-                !notice->lpOFN->lpstrFile)
-                return;
-            formDialog->path = wstr::View(notice->lpOFN->lpstrFile);
-            if (formDialog->path != formBefore.path) formBefore = ReadFormFileBefore(formDialog->path);
-        });
+        platform::SetMessageObserver(
+            [formDialog, &formBefore, &newForm, printerName](const platform::MessageEvent& event) {
+                const auto* notice = reinterpret_cast<const OFNOTIFYW*>(event.lParam);
+                if (event.message != WM_NOTIFY || !notice || notice->hdr.code != CDN_FILEOK || !notice->lpOFN ||
+                    !notice->lpOFN->lpstrFile)
+                    return;
+                formDialog->path = wstr::View(notice->lpOFN->lpstrFile);
+                if (formDialog->path != formBefore.path) {
+                    formBefore = ReadFormFileBefore(formDialog->path);
+                    newForm.Note(printerName, formBefore);
+                }
+            });
     }
     // When the printer asks for a credential as the job starts (its own dialog, in place of the
     // values stored), the command answers with the ones the options give, once; a dialog shown

@@ -14,14 +14,17 @@
 #include "cipher/secret.h"
 #include "devmode_block.h"
 #include "model.h"
+#include "model/paper_lookup.h"
 #include "model/setting_check.h"
 #include "oemdev_values.h"
 #include "print_credentials.h"
 #include "print_sheets.h"
 #include "print_settings.h"
+#include "print_setup.h"
 #include "win/kernel32.h"
 #include "win/winspool.h"
 #include "win/wstr.h"
+#include "xpd/xpd_file.h"
 
 namespace qelprint {
 
@@ -195,6 +198,15 @@ void TellNumberingFieldsDecided(const JobOptions& options, const OEMDEV& oem)
     }
 }
 
+// Whether `change` moved a paper size off a paper registered on the printer that it no longer
+// lists (deleted since the settings were stored).
+bool PaperNoLongerRegistered(const SettingChange& change)
+{
+    if (change.key != "nPaperSize" && change.key != "nOutPaperSize") return false;
+    const long paper = std::strtol(change.before.c_str(), nullptr, 10);
+    return paper >= kFirstUserPaperId && paper <= kLastUserPaperId && NamedChoice(change.key, change.before).empty();
+}
+
 }  // namespace
 
 // Passes the settings the options built through the printer's constraint rules, as the printing
@@ -215,10 +227,12 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
     const auto taken = SettingValues(reinterpret_cast<const DModeBlock*>(devmode.data())->oem);
     const std::vector<GivenSetting> given = GivenSettings(options);
     for (const SettingChange& change : changes) {
-        // A setting no option gave is told when the printer lacks the unit it needs: the settings
-        // the job starts from ask for what the printer no longer has.
+        // A setting no option gave is told when the printer lacks the unit it needs, or the paper
+        // it named was registered on the printer and is no longer: the settings the job starts
+        // from ask for what the printer no longer has.
         const bool stored = !FindGiven(given, change.key);
-        if (stored && !change.forUnits) continue;
+        const bool paperGone = PaperNoLongerRegistered(change);
+        if (stored && !change.forUnits && !paperGone) continue;
         const std::string setting =
             change.label.empty() ? "-o " + change.key : change.label + " (-o " + change.key + ")";
         std::string why = change.reason;
@@ -229,6 +243,8 @@ bool ApplyPrinterRules(const JobOptions& options, std::vector<BYTE>& devmode, st
                     if (key == cause) causes += (causes.empty() ? "" : ", ") + OptionText(key, value);
             why += " (" + causes + ")";
         }
+        if (why.empty() && paperGone)
+            why = "the paper it named is no longer registered on the printer (the printer properties' Custom Paper)";
         if (why.empty() && change.noted) why = "the printer's rules do not allow it";
         // The output method of a printer that holds every job for secure print is decided by that
         // device option, whatever else the command gives.
@@ -387,6 +403,18 @@ std::string RulesRefusal(const JobOptions& options, const std::vector<BYTE>& dev
     return "";
 }
 
+// Why the post inserter's trays cannot be chosen, as the paper source lists say it; `fallback` when
+// the description data has no such text.
+std::string InserterTraysReason(const std::string& fallback)
+{
+    constexpr LONG kInserterTraysMissing = 326;
+    XpdFile* file = Xpd_Open(DescriptionDataPath().c_str(), 0);
+    std::string text = file ? MessageText(file, kInserterTraysMissing, "CstMessageStr") : std::string();
+    if (file) Xpd_Close(file);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text.empty() ? fallback : text;
+}
+
 // Each tray and staple the entries ask for, once, passed through the printer's rules as the
 // document's own; false with the first the rules refuse.
 bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devmode, const PageSettingsList& list,
@@ -412,7 +440,7 @@ bool CheckPageListUnits(const JobOptions& options, const std::vector<BYTE>& devm
             why.empty() && error.empty() && inserterTray && traysTried.insert(tray).second)
             if (const std::string refusal = RulesRefusal(options, devmode, {{"CoverMFP.bPIFCover", "1"}}, error);
                 !refusal.empty())
-                why = "tray=" + std::string(inserterTray) + ": " + refusal;
+                why = "tray=" + std::string(inserterTray) + ": " + InserterTraysReason(refusal);
         const BYTE mode = StapleModeOf(entry.nStaple);
         if (why.empty() && error.empty() && mode != 0 && staplesTried.insert(entry.nStaple).second)
             if (const std::string refusal =

@@ -477,12 +477,12 @@ std::string ShownValue(const std::string& key, const std::string& value)
     return name.empty() ? value : "\"" + wstr::ToUtf8(name) + "\"";
 }
 
-std::string MessageText(XpdFile* file, LONG slot)
+std::string MessageText(XpdFile* file, LONG slot, const char* table)
 {
     char key[16];
     std::snprintf(key, sizeof key, "MSG%04d", static_cast<int>(slot));
     std::string text;
-    Xpd_VisitTextItems(file, "MessageStr", [&](const char* itemKey, const XpdTextItem& item) {
+    Xpd_VisitTextItems(file, table, [&](const char* itemKey, const XpdTextItem& item) {
         if (!Xpd_NameEquals(itemKey, key)) return true;
         WCHAR wide[kXpdStringCapacity] = {};
         if (Xpd_ReadWString(file, item.text, wide, kXpdStringCapacity)) text = wstr::ToUtf8(wide);

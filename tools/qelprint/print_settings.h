@@ -54,9 +54,9 @@ std::string NamedChoice(const std::string& key, const std::string& value);
 // accepted printing preferences"); the checksum and the public fields follow.
 void RepairStoredSettings(std::vector<BYTE>& devmode, const std::string& where);
 
-// The text of "MessageStr" slot `slot` of the description data `file`, without the line break the
-// data ends it with; "" when there is none.
-std::string MessageText(XpdFile* file, LONG slot);
+// The text of slot `slot` of the message table `table` of the description data `file`, without the
+// line break the data ends it with; "" when there is none.
+std::string MessageText(XpdFile* file, LONG slot, const char* table = "MessageStr");
 
 // The model's paper whose key or display name (full or short, letter case ignored) is `text`;
 // null when none is.

@@ -1,7 +1,8 @@
-// Overlay form jobs at print time: at the document start the new form file asked for, created
-// with its 224-byte header and registered; at every page start of a job that records a form, the
-// form file that job created opened and handed to the renderer, which appends the recorded pages
-// behind the header and owns the handle from then on.
+// Overlay form jobs at print time: at the document start the new form file asked for, begun beside
+// its place with its 224-byte header, and registered; at every page start of a job that records a
+// form, the file that job began opened and handed to the renderer, which appends the recorded
+// pages behind the header and owns the handle from then on; at the device context's end, that file
+// put in the form's place.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -36,13 +37,19 @@ void Put32(std::vector<BYTE>& bytes, size_t at, LONG value)
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
 }
 
-// The form file the job of each device context records into, from its document start to the
-// device context's end. A page start opens the file its own job created: the user's last accessed
-// form may meanwhile be one that another job, printing at the same time, registered. The table is
-// the library's own static, freed when the library is unloaded.
+// The file the job of each device context records its form into, from its document start to the
+// device context's end, and the form file it then becomes. A page start opens the file its own
+// job created: the user's last accessed form may meanwhile be one that another job, printing at
+// the same time, registered. The table is the library's own static, freed when the library is
+// unloaded.
+struct JobFormFile {
+    std::u16string recordInto;
+    std::u16string becomes;
+};
+
 struct JobFormFiles {
     std::mutex lock;
-    std::map<HDC, std::u16string> paths;
+    std::map<HDC, JobFormFile> files;
 };
 
 JobFormFiles& FormFiles()
@@ -51,30 +58,47 @@ JobFormFiles& FormFiles()
     return files;
 }
 
-void SetJobFormFile(HDC dc, const std::u16string& path)
+void SetJobFormFile(HDC dc, const JobFormFile& file)
 {
-    JobFormFiles& files = FormFiles();
-    std::lock_guard guard(files.lock);
-    if (path.empty()) files.paths.erase(dc);
-    else files.paths[dc] = path;
+    JobFormFiles& table = FormFiles();
+    std::lock_guard guard(table.lock);
+    if (file.recordInto.empty()) table.files.erase(dc);
+    else table.files[dc] = file;
 }
 
-std::u16string JobFormFile(HDC dc)
+JobFormFile TakeJobFormFile(HDC dc)
 {
-    JobFormFiles& files = FormFiles();
-    std::lock_guard guard(files.lock);
-    const auto found = files.paths.find(dc);
-    return found == files.paths.end() ? std::u16string() : found->second;
+    JobFormFiles& table = FormFiles();
+    std::lock_guard guard(table.lock);
+    const auto found = table.files.find(dc);
+    if (found == table.files.end()) return {};
+    JobFormFile file = std::move(found->second);
+    table.files.erase(found);
+    return file;
+}
+
+std::u16string JobFormFilePath(HDC dc)
+{
+    JobFormFiles& table = FormFiles();
+    std::lock_guard guard(table.lock);
+    const auto found = table.files.find(dc);
+    return found == table.files.end() ? std::u16string() : found->second.recordInto;
 }
 
 }  // namespace
 
-void Udc_ForgetFormFile(HDC dc) { SetJobFormFile(dc, {}); }
+void Udc_ForgetFormFile(HDC dc)
+{
+    // The recorded form takes its place, whole, once its job has written it.
+    const JobFormFile file = TakeJobFormFile(dc);
+    if (!file.becomes.empty() && !MoveFileExW(file.recordInto.c_str(), file.becomes.c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFileW(file.recordInto.c_str());
+}
 
 bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
 {
     // The form a former job recorded into is never the one this job records into.
-    SetJobFormFile(dc, {});
+    Udc_ForgetFormFile(dc);
     if (HKEY key = Udc_OpenUserPrinterKey(printer)) {
         RegDeleteValueW(key, u"FormLastAccessed");
         RegCloseKey(key);
@@ -100,13 +124,13 @@ bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
     request.path[259] = 0;
     request.formName[63] = 0;
     const std::u16string path(wstr::View(request.path));
-    const bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The form is recorded beside its place, as a temporary file of this process, and takes that
+    // place whole once the job has written it: a process killed before leaves a form file it
+    // replaces as it was, and the file it was making is removed by the next command.
+    const std::u16string making = path + u"." + wstr::FromUtf8(std::to_string(GetCurrentProcessId())) + u".new";
+    HANDLE file = CreateFileW(making.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file == INVALID_HANDLE_VALUE) return cancel();
-    // The header is written before the form is registered: a form list read meanwhile (a sheet
-    // opened by another program) would take a registered file without one for a damaged form and
-    // drop it at its next save.
     const std::vector<BYTE> header = Udc_BuildFormHeader(request.formName, job.Oem());
     DWORD count = 0;
     const bool written =
@@ -119,11 +143,11 @@ bool Udc_StartFormFile(HANDLE printer, HDC dc, const JobInfo& job, DWORD jobId)
         if (key) RegCloseKey(key);
     }
     if (number) {
-        SetJobFormFile(dc, path);
+        SetJobFormFile(dc, {making, path});
         return true;
     }
-    // A file this job made and could not register or fill is not left behind.
-    if (!existed) DeleteFileW(path.c_str());
+    // A file this job made and could not register is not left behind.
+    DeleteFileW(making.c_str());
     return cancel();
 }
 
@@ -191,7 +215,7 @@ void Udc_CaptureFormFile(HANDLE printer, HDC dc, const JobInfo& job)
                   reinterpret_cast<LPSTR>(&cancelled)) > 0 &&
         cancelled)
         return;
-    const std::u16string path = JobFormFile(dc);
+    const std::u16string path = JobFormFilePath(dc);
     if (path.empty()) return;
     // Opened as the user who prints (this thread), with no more rights than reading and writing.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,

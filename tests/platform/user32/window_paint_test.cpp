@@ -728,9 +728,89 @@ TEST_F(WindowPaintTest, AOneLineFieldKeepsTheCaretInViewAsAPersonTypesMovesAndDe
             ASSERT_GT(from, 0u) << "the case's text fits the field whole";
         }
         SetWindowTextW(reference, c.text.substr(from).c_str());
+        SetFocus(nullptr);  // neither field draws a caret: only the text shown is compared
         platform::RunUntilIdle();
         EXPECT_TRUE(ClientPixels(field) == ClientPixels(reference))
             << "the field does not show its text from character " << from;
+        DestroyWindow(dialog);
+    }
+}
+
+// A click in a one-line field of a dialog puts the caret there, and the focused field draws it at
+// once: a line one pixel wide, in the window-text colour, as tall as the font, at the place between
+// the characters nearest the click (before the first one left of the text, after the last one
+// right of it). The field is compared with itself once the focus has left it: the caret's column is
+// the only difference.
+TEST_F(WindowPaintTest, AFocusedFieldDrawsItsCaretWhereAClickPutIt)
+{
+    constexpr int kField = 1010, kOther = 1011;
+    const std::u16string text = u"MMMMMM";
+    struct Case {
+        const char* name;
+        size_t before;     // characters left of the place clicked; the whole text: right of the text
+        bool pastTheText;  // the click lands right of the text, at the field's end
+    };
+    const Case cases[] = {
+        {"left of the text", 0, false},
+        {"after the third letter", 3, false},
+        {"right of the text", 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> bytes =
+            ui_test::TemplateBuilder(false, DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 160, 50, u"Fields")
+                .Add({ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 4, 120, 14, kField, ui_test::kEdit, u"",
+                      text})
+                .Add({ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 4, 24, 120, 14, kOther, ui_test::kEdit, u"",
+                      u""})
+                .Bytes();
+        HWND dialog =
+            CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, nullptr, 0);
+        ASSERT_NE(dialog, nullptr);
+        HWND field = GetDlgItem(dialog, kField);
+        RECT client{};
+        GetClientRect(field, &client);
+
+        // Where the text's characters end, in the field's font; the field keeps a pixel clear at its left.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+        SIZE upTo{}, letter{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(c.before), &upTo);
+        GetTextExtentPoint32W(dc, u"M", 1, &letter);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ASSERT_GT(letter.cx, 4);
+        const LONG caretX = 1 + upTo.cx;
+        ASSERT_LT(caretX, client.right - 4) << "the text fills the field";
+        const int clickX = c.pastTheText ? client.right - 2 : caretX + 1;
+
+        platform::ClickWindow(field, clickX, client.bottom / 2);
+        platform::RunUntilIdle();
+        ASSERT_EQ(GetFocus(), field);
+        DWORD start = 0, end = 0;
+        SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        ASSERT_EQ(start, c.before);
+        ASSERT_EQ(end, c.before);
+        const std::vector<COLORREF> focused = ClientPixels(field);
+
+        SetFocus(GetDlgItem(dialog, kOther));
+        platform::RunUntilIdle();
+        const std::vector<COLORREF> unfocused = ClientPixels(field);
+        ASSERT_EQ(focused.size(), unfocused.size());
+
+        const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+        int inkInColumn = 0, differentElsewhere = 0;
+        for (LONG y = 0; y < client.bottom; ++y) {
+            for (LONG x = 0; x < client.right; ++x) {
+                const size_t at = static_cast<size_t>(y * client.right + x);
+                if (x == caretX) inkInColumn += focused[at] == ink;
+                else differentElsewhere += focused[at] != unfocused[at];
+            }
+        }
+        EXPECT_EQ(differentElsewhere, 0) << "the focused field differs outside the caret's column";
+        EXPECT_EQ(inkInColumn, std::min<LONG>(metrics.tmHeight, client.bottom)) << "column " << caretX;
         DestroyWindow(dialog);
     }
 }

@@ -90,7 +90,7 @@ std::map<HWND, WNDPROC>& PreviousProcedures()
     return procedures;
 }
 
-// The tray list's columns widened to their entries where the list has room: the tray's name
+// The tray list's columns widened to their entries (the list scrolls sideways): the tray's name
 // stands 20 pixels right of its label's place (the warning picture), the media cells 3 pixels in,
 // and a gap keeps each entry apart from the next column's.
 void FitTrayColumns(HWND list)

@@ -1,9 +1,9 @@
-// The columns of the tray lists widened towards their longest entries. The lists set their columns'
-// least widths themselves (from the titles, or as shares of the list); this only hands out the
-// width their columns leave free, so that a list never scrolls sideways.
+// The columns of the tray lists widened to their longest entries. The lists set their columns'
+// least widths themselves (from the titles, or as shares of the list); a column narrower than an
+// entry is widened until the entry shows whole, and a list whose columns then pass its width
+// scrolls sideways, so that a person can read every entry.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "papers/tray_media_list.h"
 #include "win/commctrl.h"
@@ -31,28 +31,9 @@ void Dlg_WidenColumnsToEntries(HWND list, const int* around, int count)
     if (!header || !around) return;
     const int columns = std::min(count, static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)));
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    RECT client{};
-    GetClientRect(list, &client);
-    std::vector<int> widths(static_cast<size_t>(std::max(columns, 0))), lacking(widths.size());
-    int used = 0, wanted = 0;
     for (int c = 0; c < columns; ++c) {
-        widths[c] = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
-        lacking[c] = std::max(0, Needed(list, c, rows, around[c]) - widths[c]);
-        used += widths[c];
-        wanted += lacking[c];
-    }
-    int room = client.right - client.left - used;
-    if (room <= 0 || wanted == 0) return;
-    // The columns that lack least are made whole first, so that as many as the room allows show
-    // every entry; the first that no longer fits takes what is left.
-    std::vector<int> order;
-    for (int c = 0; c < columns; ++c)
-        if (lacking[c] > 0) order.push_back(c);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lacking[a] < lacking[b]; });
-    for (int c : order) {
-        const int more = std::min(lacking[c], room);
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(widths[c] + more, 0));
-        room -= more;
-        if (room == 0) break;
+        const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+        const int needed = Needed(list, c, rows, around[c]);
+        if (needed > width) SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), MAKELPARAM(needed, 0));
     }
 }

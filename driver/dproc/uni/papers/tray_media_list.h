@@ -26,11 +26,10 @@ BOOL Dlg_DrawTrayMediaRow(void* ignored, const DRAWITEMSTRUCT* item);
 // Widens what is to be painted of an owner-drawn list view to whole rows, before its WM_PAINT:
 // the rows fill the client's width, so a row partly invalid repaints whole.
 void Dlg_InvalidateWholeRows(HWND list);
-// Widens the columns of the report list `list` towards their longest entries, into the width its
-// columns leave free of its client area: each column keeps the width it has as its least; the
-// columns that lack least are widened to their longest entries first, as long as the room allows,
-// and the first that no longer fits takes what is left. `around[c]` is what a cell of column c
-// draws beside its text (picture, indent, margin); `count` the entries of `around`.
+// Widens the columns of the report list `list` to their longest entries: each column keeps the
+// width it has as its least; where the columns then pass the list's width, the list scrolls
+// sideways. `around[c]` is what a cell of column c draws beside its text (picture, indent,
+// margin); `count` the entries of `around`.
 void Dlg_WidenColumnsToEntries(HWND list, const int* around, int count);
 // The text of cell `cell` of row `row` of the report list `list`, at most `capacity` characters.
 std::u16string Dlg_ListCellText(HWND list, int row, int cell, int capacity);

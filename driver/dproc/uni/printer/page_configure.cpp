@@ -58,6 +58,7 @@ struct ConfigureState {
     int nameWidth = 0;          // pixels of the widest option name
     bool middleServer = false;  // middle-server authentication was selected at the last activation
     HWND tooltip = nullptr;     // the page's tooltip window, handed to the constraint checks
+    HWND valueTip = nullptr;    // shows the whole value of an option row that cuts it
 } g_state;
 
 DevOption* Record(PageContext* context) { return Mdl_GetDevOption(context); }
@@ -122,6 +123,85 @@ void MeasureNames(HWND page)
     SelectObject(dc, old);
     ReleaseDC(list, dc);
     g_state.nameWidth = widest;
+}
+
+// Where a row of the option list starts its value: after the widest option name and a gap.
+LONG ValueLeft(const RECT& row)
+{
+    const int base = LOWORD(GetDialogBaseUnits());
+    const int tab = g_state.nameWidth + 10 * (base < 2 ? 1 : base) / 4;
+    return std::min<LONG>(row.left + 2 + tab, row.right);
+}
+
+// ---- The whole value of a cut option row ----
+// The option list is too narrow for the longest values beside the names: a row that cuts its
+// value shows it whole in a tip while the mouse rests on the row. The tip has one tool per row
+// place of the list; each asks for its text as it shows, from the row in that place then.
+
+constexpr UINT_PTR kValueTipSubclass = 1078;
+
+// The value of the row in place `place` of the list when the row cuts it, else empty.
+std::u16string CutValueAt(HWND list, UINT_PTR place)
+{
+    const LRESULT row = SendMessageW(list, LB_GETTOPINDEX, 0, 0) + static_cast<LRESULT>(place);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (row < 0 || row >= count) return {};
+    auto* context = reinterpret_cast<PageContext*>(GetWindowLongPtrW(GetParent(list), DWLP_USER));
+    const DeviceOptionEntry* option =
+        FindOption(static_cast<LONG>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)));
+    const WCHAR* value = option ? option->values[SelectedIndex(Record(context), *option)].name : nullptr;
+    RECT item{};
+    if (!value || !value[0] ||
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+        return {};
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, value, static_cast<int>(wstr::Length(value)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    if (ValueLeft(item) + size.cx <= item.right - 2) return {};
+    return std::u16string(wstr::View(value));
+}
+
+LRESULT CALLBACK ValueTipProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (message == WM_NOTIFY) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        if (info && info->hdr.code == TTN_GETDISPINFOW && info->hdr.hwndFrom == g_state.valueTip) {
+            static std::u16string text;
+            text = CutValueAt(list, info->hdr.idFrom);
+            info->szText[0] = 0;
+            info->lpszText = text.empty() ? info->szText : text.data();
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, &ValueTipProc, id);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+void AddValueTips(HWND page)
+{
+    HWND list = GetDlgItem(page, kOptionList);
+    if (!list) return;
+    g_state.valueTip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, page, nullptr, Ui_ResourceLibrary(), nullptr);
+    if (!g_state.valueTip) return;
+    RECT client{};
+    GetClientRect(list, &client);
+    const LONG height = std::max<LONG>(1, static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+    for (LONG place = 0; place * height < client.bottom; ++place) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = list;
+        tool.uId = static_cast<UINT_PTR>(place);
+        tool.rect = RECT{0, place * height, client.right, std::min<LONG>((place + 1) * height, client.bottom)};
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(g_state.valueTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SetWindowSubclass(list, &ValueTipProc, kValueTipSubclass, 0);
 }
 
 // The DDProc_DlgProc hook of QELMAR_D; TRUE when it handled the message.
@@ -392,6 +472,7 @@ LRESULT Init(HWND page, PageContext* context)
     Cst_StoreStopIconRect(page, Cst_StopIcons());
     Cst_DispHint(page, context, kPageKey, FALSE);
     MeasureNames(page);
+    AddValueTips(page);
     Ui_LimitEditText(page, nullptr, kKeyEdit, kKeyChars);
     Prn_FillOptionList(page, context);
     SendDlgItemMessageW(page, kOptionList, LB_SETCURSEL, 0, 0);
@@ -491,12 +572,11 @@ BOOL DrawItem(HWND page, PageContext* context, const DRAWITEMSTRUCT* item)
             SetTextColor(item->hDC,
                          GetSysColor((item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             SetBkMode(item->hDC, TRANSPARENT);
-            const int base = LOWORD(GetDialogBaseUnits());
-            const int tab = g_state.nameWidth + 10 * (base < 2 ? 1 : base) / 4;
             // The name up to the value's column, the value to the row's end; a text cut there ends
-            // with an ellipsis, so that a long value reads as cut rather than as another value.
+            // with an ellipsis, so that a long value reads as cut rather than as another value (the
+            // row's tip shows it whole).
             constexpr UINT kCell = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-            const LONG valueLeft = std::min<LONG>(item->rcItem.left + 2 + tab, item->rcItem.right);
+            const LONG valueLeft = ValueLeft(item->rcItem);
             RECT name{item->rcItem.left + 2, item->rcItem.top + 1, valueLeft, item->rcItem.bottom};
             RECT setting{valueLeft, item->rcItem.top + 1, item->rcItem.right - 2, item->rcItem.bottom};
             DrawTextW(item->hDC, option->name, -1, &name, kCell);
@@ -832,6 +912,8 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam,
         }
         if (DevicePapers()) SetAreaLong(context, sc::kWorkAreaDeviceCustomPapersRead, 0);
         paper_media::Unsubclass(page, kTrayMediaList);
+        if (g_state.valueTip) DestroyWindow(g_state.valueTip);
+        g_state.valueTip = nullptr;
         return FALSE;
     default: return FALSE;
     }
