@@ -55,16 +55,22 @@ BOOL Mdl_GetPrinterDriverName(HANDLE printer, LPWSTR out, void*)
     return TRUE;
 }
 
-BOOL Mdl_IsPrinterConnection(HANDLE printer)
+std::u16string Mdl_PrinterKeyPath(HANDLE printer)
 {
     const std::vector<BYTE> info = Mdl_ReadPrinterInfo(printer, 2);
-    if (info.empty()) return FALSE;
+    if (info.empty()) return {};
     const auto* record = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     std::u16string name(record->pPrinterName ? wstr::View(record->pPrinterName) : std::u16string_view());
     if (name.size() > MAX_PATH - 1) name.resize(MAX_PATH - 1);
     for (char16_t& c : name)
         if (c == u'\\') c = u',';
-    const std::u16string path = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
+    return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + name;
+}
+
+BOOL Mdl_IsPrinterConnection(HANDLE printer)
+{
+    const std::u16string path = Mdl_PrinterKeyPath(printer);
+    if (path.empty()) return FALSE;
     HKEY key = nullptr;
     const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
     if (status == ERROR_SUCCESS) RegCloseKey(key);

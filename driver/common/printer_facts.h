@@ -3,6 +3,7 @@
 // and the class of the running system. One source, compiled into each library that uses it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "win/types.h"
@@ -18,6 +19,9 @@ BOOL Mdl_GetPrinterDriverName(HANDLE printer, LPWSTR out, void* reserved);
 // 1 when the printer has no key of its own under the local printers (a connection); 0 when the
 // key exists, on any other error, or when the printer cannot be read. Backslashes of the full
 // name are written as commas in the key name.
+// The printer's key below HKEY_LOCAL_MACHINE, its name's backslashes made commas; empty when
+// the printer cannot be read.
+std::u16string Mdl_PrinterKeyPath(HANDLE printer);
 BOOL Mdl_IsPrinterConnection(HANDLE printer);
 // 1 when the printer's attributes carry the raw-only flag.
 BOOL Mdl_IsPrinterRawOnly(HANDLE printer);

@@ -2,6 +2,7 @@
 // the printer properties through the printer interface library, scripts it refuses, and the
 // message boxes the driver raises drawn and told on standard error.
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <cstdlib>
@@ -11,7 +12,12 @@
 #include <vector>
 
 #include "command_output.h"
+#include "devmode/user_registry.h"
 #include "sandbox_fixture.h"
+#include "settings_file/easy_set_store.h"
+#include "win/platform_control.h"
+#include "win/winspool.h"
+#include "win/wstr.h"
 
 namespace {
 
@@ -212,6 +218,60 @@ TEST_F(SheetCommandTest, ACancelAfterAnEasySetWasSavedSaysItWasStored)
         ASSERT_EQ(status, 0) << output << errors;
         EXPECT_NE(output.find(step.said), std::string::npos) << output;
     }
+}
+
+// Two preferences sheets open at once each save an Easy Set of their own: the first opens and
+// waits, the second saves its set and is accepted, then the first saves its set and is accepted.
+// The store the sets were saved in holds both, each once: the user's own (Sharing unchecked in
+// the Save dialog) and the printer's shared sets (the administrator's choice the dialog offers).
+TEST_F(SheetCommandTest, EasySetsSavedInTwoSheetsOpenAtOnceAreBothKept)
+{
+    const auto [installed, first] =
+        Run("--preferences --script " + Script("cancel\n", "cancel.txt") + " --png-dir " + sandbox_ + "/p");
+    ASSERT_EQ(installed, 0) << first;
+    const struct {
+        const char* store;
+        const char* sharing;  // the Save dialog's step that sets where the set goes
+        const char* copies;   // settings no set saved before holds, so that Save is offered
+        std::string first, second;
+    } cases[] = {{"own", "click 1904\n", "3", "Alpha", "Beta"}, {"shared", "", "4", "Gamma", "Delta"}};
+    std::string told;
+    for (const auto& c : cases) {
+        const std::string at = sandbox_ + "/" + c.store, go = at + "-go", opened = at + "-a/page-1.png";
+        auto save = [&](const std::string& wait, const std::string& name) {
+            return Script("wait " + wait + "\npage 1\nclick 1133\nclick 1901\ntype " + name + "\n" + c.sharing +
+                              "ok\nok\n",
+                          name + ".txt");
+        };
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(QELMAR_QELPRINT) + " --sandbox " +
+                                    sandbox_ + "/command --driver-dir " + testing_support::DriverDirectory() +
+                                    " --copies " + c.copies + " --preferences --png-dir ";
+        const auto [status, output] =
+            testing_support::CommandOutput(command + at + "-a --script " + save(go, c.first) + " >" + at +
+                                           ".out 2>&1 & " + command + at + "-b --script " + save(opened, c.second) +
+                                           " 2>&1; touch " + go + "; wait $!; echo first $?; cat " + at + ".out");
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("first 0"), std::string::npos) << output;
+        told += output;
+    }
+    ASSERT_TRUE(platform::SetSandboxRoot(sandbox_ + "/command"));
+    std::u16string printerName = u"norvik 8840";
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printerName.data(), &printer, nullptr));
+    auto names = [](EasySetList& list) {
+        std::vector<std::string> names;
+        for (const EasySetRecord* r = list.first; r; r = r->next)
+            names.push_back(wstr::ToUtf8(wstr::View(r->header.name)));
+        Es_FreeSets(&list);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EasySetList own{}, shared{};
+    ASSERT_TRUE(Es_LoadPrivateSets(&own, Mdl_VendorWord(), printerName.c_str(), u"VARDEN TESSORA norvik PCL XL"));
+    ASSERT_TRUE(Es_LoadSharedSets(&shared, printer));
+    ClosePrinter(printer);
+    EXPECT_EQ(names(own), (std::vector<std::string>{"Alpha", "Beta"})) << told;
+    EXPECT_EQ(names(shared), (std::vector<std::string>{"Delta", "Gamma"})) << told;
 }
 
 // The printer's Custom Paper dialog stores its papers as its OK closes it: printer properties

@@ -21,8 +21,10 @@
 #include "print_credentials.h"
 #include "print_form.h"
 #include "print_settings.h"
+#include "printer_facts.h"
 #include "devmode_block.h"
 #include "rules_note.h"
+#include "settings_file/easy_set_store.h"
 #include "win/advapi32.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
@@ -46,7 +48,7 @@ struct StepShape {
 constexpr StepShape kStepShapes[] = {
     {"page", 1, 1},  {"click", 1, 2},  {"rclick", 1, 2}, {"select", 2, 2}, {"key", 1, 1},  {"type", 1, 1},
     {"ok", 0, 0},    {"cancel", 0, 0}, {"apply", 0, 0},  {"file", 1, 1},   {"drop", 1, 1}, {"menu", 1, 1},
-    {"hover", 1, 2}, {"wheel", 2, 2},  {"answer", 1, 1}, {"dclick", 1, 2},
+    {"hover", 1, 2}, {"wheel", 2, 2},  {"answer", 1, 1}, {"dclick", 1, 2}, {"wait", 1, 1},
 };
 
 struct KeyName {
@@ -137,7 +139,7 @@ std::string CheckStep(const SheetStep& step)
         if (step.verb == s.verb) shape = &s;
     if (!shape)
         return "expected page, click, rclick, select, key, type, ok, cancel, apply, file, drop, menu, hover, wheel, "
-               "answer or dclick";
+               "answer, dclick or wait";
     if (step.arguments.size() < shape->minArguments || step.arguments.size() > shape->maxArguments)
         return "expected " + std::to_string(shape->minArguments) +
                (shape->maxArguments > shape->minArguments ? " or " + std::to_string(shape->maxArguments)
@@ -146,7 +148,7 @@ std::string CheckStep(const SheetStep& step)
     if (step.verb == "key") return ChordOf(step.arguments[0]).virtualKey ? "" : "expected a key name";
     if (step.verb == "answer")
         return AnswerOf(step.arguments[0]) ? "" : "expected ok, cancel, yes, no, retry or ignore after answer";
-    if (step.verb == "type" || step.verb == "file" || step.verb == "menu") return "";
+    if (step.verb == "type" || step.verb == "file" || step.verb == "menu" || step.verb == "wait") return "";
     int number = 0;
     // A point left of or above the client area lies on the window's frame (its caption, the close
     // box): its coordinates are negative. The wheel's notches may go either way: "-3" scrolls up.
@@ -482,6 +484,10 @@ void PlaySheetStep(HWND dialog, const SheetStep& step)
         Wheel(dialog, step, ControlOf(dialog, Number(a[0])), Number(a[1]));
     } else if (step.verb == "answer") {
         platform::QueueMessageBoxAnswer(AnswerOf(a[0]));
+    } else if (step.verb == "wait") {
+        // The sheet stays as it is, open, until another program makes the file.
+        std::error_code error;
+        while (!std::filesystem::exists(a[0], error)) Sleep(20);
     }
 }
 
@@ -685,6 +691,60 @@ std::vector<BYTE> StoredEasySets(HANDLE printer, const std::u16string& printerKe
     return stored;
 }
 
+// A list the sheet's dialogs store under a key (`root` and a path: the user's key of the printer, or
+// the printer's data key; its values those `holds` names), as the driver reads it (`read`) and
+// saves it over the store as others left it (`merge`).
+template <typename List>
+struct UserList {
+    std::function<bool(std::u16string_view name)> holds;
+    std::function<List(HKEY key)> read;
+    std::function<bool(HKEY key, const List& atOpen, const List& saved)> merge;
+    std::function<bool(const List& a, const List& b)> equal;
+
+    // The list as stored now; in a view of the process's own, as the view holds it.
+    List Stored(HKEY root, const std::u16string& printerKey) const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, printerKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return List{};
+        List list = read(key);
+        RegCloseKey(key);
+        return list;
+    }
+
+    // What the end of a registry view of the process's own leaves to the list: its values are not
+    // published as the view holds them; when the view's list differs from `atOpen` (read in the
+    // view before the sheet's dialogs ran), it is merged into the store as it is then, so that an
+    // entry another command saved meanwhile stays. `key` is the list's key opened in the view,
+    // which the caller closes after the view's end.
+    platform::PrivateRegistryMerge Merge(HKEY root, const std::u16string& printerKey, HKEY& key,
+                                         const List& atOpen) const
+    {
+        key = nullptr;
+        if (RegOpenKeyExW(root, printerKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+        List saved = key ? read(key) : List{};
+        const bool changed = !equal(saved, atOpen);
+        return {key, holds, [root, printerKey, changed, saved = std::move(saved), atOpen, merge = merge] {
+                    if (!changed) return true;
+                    HKEY shared = nullptr;
+                    if (RegCreateKeyExW(root, printerKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_READ | KEY_WRITE, nullptr, &shared, nullptr) != ERROR_SUCCESS)
+                        return false;
+                    const bool merged = merge(shared, atOpen, saved);
+                    RegCloseKey(shared);
+                    return merged;
+                }};
+    }
+};
+
+// The Easy Sets, the user's own and the printer's shared ones, stored at once by the Easy Set
+// group's Save and Edit dialogs.
+const UserList<std::vector<BYTE>> kEasySets{
+    Es_IsStoredSetsValue, Es_ReadStoredSets,
+    [](HKEY key, const std::vector<BYTE>& atOpen, const std::vector<BYTE>& saved) {
+        return Es_MergeStoredSets(key, atOpen, saved) != FALSE;
+    },
+    [](const std::vector<BYTE>& a, const std::vector<BYTE>& b) { return a == b; }};
+
 bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16string& name, SheetOutcome& outcome,
                     std::string& error)
 {
@@ -713,6 +773,9 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     const std::vector<BYTE> groups = ReadUserValue(printerKey, u"MyTabData").data;
     // The Easy Set group's Save and Edit dialogs store the sets at once as well.
     const std::vector<BYTE> easySets = StoredEasySets(printer, printerKey);
+    const std::u16string printerDataKey = Mdl_PrinterKeyPath(printer) + u"\\PrinterDriverData";
+    const std::vector<BYTE> userEasySets = kEasySets.Stored(HKEY_CURRENT_USER, printerKey);
+    const std::vector<BYTE> sharedEasySets = kEasySets.Stored(HKEY_LOCAL_MACHINE, printerDataKey);
     // Overlay Information stores a form it imports or deletes at once.
     const std::vector<std::u16string> forms = RegisteredForms(name);
     const LONG answer =
@@ -728,9 +791,18 @@ bool RunPreferences(HANDLE printer, const JobOptions& options, const std::u16str
     // The forms are merged with those other commands registered meanwhile.
     HKEY formsKey = nullptr;
     const platform::PrivateRegistryMerge formList = FormListMerge(name, formsKey, forms);
+    // So are the Easy Sets with those other commands saved meanwhile.
+    HKEY easySetsKey = nullptr, sharedEasySetsKey = nullptr;
+    const platform::PrivateRegistryMerge easySetList =
+        kEasySets.Merge(HKEY_CURRENT_USER, printerKey, easySetsKey, userEasySets);
+    const platform::PrivateRegistryMerge sharedEasySetList =
+        kEasySets.Merge(HKEY_LOCAL_MACHINE, printerDataKey, sharedEasySetsKey, sharedEasySets);
     const bool publishAll = outcome.accepted && settingsStored == ERROR_SUCCESS;
-    const DWORD stored = platform::EndPrivateRegistry(publishAll ? 0 : given, {formList});
+    const DWORD stored =
+        platform::EndPrivateRegistry(publishAll ? 0 : given, {formList, easySetList, sharedEasySetList});
     if (formsKey) RegCloseKey(formsKey);
+    if (easySetsKey) RegCloseKey(easySetsKey);
+    if (sharedEasySetsKey) RegCloseKey(sharedEasySetsKey);
     if (stored != ERROR_SUCCESS) {
         error = outcome.accepted
                     ? "the accepted settings were not stored" + ErrorText(stored) + "; the next print does not use them"
@@ -917,7 +989,7 @@ bool ReadSheetScript(const std::string& path, std::vector<SheetStep>& steps, std
         SheetStep step;
         step.line = line;
         if (!(words >> step.verb)) continue;
-        if (step.verb == "type" || step.verb == "file" || step.verb == "menu") {
+        if (step.verb == "type" || step.verb == "file" || step.verb == "menu" || step.verb == "wait") {
             std::string rest;
             std::getline(words >> std::ws, rest);
             if (!rest.empty()) step.arguments.push_back(rest);

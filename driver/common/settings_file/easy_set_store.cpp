@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmode/devmode_ops.h"
+#include "list_merge.h"
 #include "devmode/doc_defaults.h"
 #include "oemdev_values.h"
 #include "printer_facts.h"
@@ -486,6 +487,63 @@ BOOL Es_SavePrivateSets(const EasySetList* list, LPCWSTR vendorWord, LPCWSTR pri
     RegCloseKey(key);
     SetLastError(error);
     return saved;
+}
+
+namespace {
+
+// One set as a store holds it: its name and its stored bytes (header and body).
+struct StoredSet {
+    std::u16string name;
+    std::vector<BYTE> bytes;
+};
+
+// The sets of a store's bytes, walked as the loaders walk them.
+std::vector<StoredSet> StoredSetsOf(const std::vector<BYTE>& data)
+{
+    EasySetList list{};
+    Es_AppendStoredRecords(&list, data.data(), data.size(), 1);
+    std::vector<StoredSet> sets;
+    for (const EasySetRecord* r = list.first; r; r = r->next) {
+        StoredSet set;
+        set.name.assign(r->header.name, std::find(r->header.name, r->header.name + 32, u'\0'));
+        const auto* header = reinterpret_cast<const BYTE*>(&r->header);
+        set.bytes.assign(header, header + sizeof r->header);
+        const auto* body = reinterpret_cast<const BYTE*>(r->body);
+        if (body) set.bytes.insert(set.bytes.end(), body, body + r->header.bodyLength);
+        sets.push_back(std::move(set));
+    }
+    Es_FreeSets(&list);
+    return sets;
+}
+
+}  // namespace
+
+std::vector<BYTE> Es_ReadStoredSets(HKEY key)
+{
+    if (!key) return {};
+    RegistryStore store(key);
+    return ReadChunks(store);
+}
+
+BOOL Es_MergeStoredSets(HKEY key, const std::vector<BYTE>& atOpen, const std::vector<BYTE>& saved)
+{
+    if (!key) return FALSE;
+    RegistryStore store(key);
+    const std::vector<StoredSet> sets = Lst_MergeEntries(
+        StoredSetsOf(atOpen), StoredSetsOf(saved), StoredSetsOf(ReadChunks(store)),
+        [](const StoredSet& a, const StoredSet& b) { return a.name == b.name; },
+        [](const StoredSet& a, const StoredSet& b) { return a.bytes == b.bytes; });
+    std::vector<BYTE> merged;
+    for (const StoredSet& set : sets) merged.insert(merged.end(), set.bytes.begin(), set.bytes.end());
+    return WriteChunks(store, merged);
+}
+
+bool Es_IsStoredSetsValue(std::u16string_view name)
+{
+    constexpr std::u16string_view kChunk = u"EasySetData";
+    if (wstr::EqualI(name, u"EasySetDataCnt")) return true;
+    if (name.size() != kChunk.size() + 4 || !wstr::EqualI(name.substr(0, kChunk.size()), kChunk)) return false;
+    return std::all_of(name.begin() + kChunk.size(), name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 BOOL Es_SaveOrder(const EasySetList* list, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName)

@@ -3,6 +3,9 @@
 // order (the current user's registry).
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "settings_file/settings_image.h"
 #include "settings_file/settings_text.h"
 #include "win/types.h"
@@ -95,6 +98,19 @@ void Es_AppendStoredRecords(EasySetList* list, const BYTE* bytes, size_t size, i
 BOOL Es_SaveSharedSets(const EasySetList* list, HANDLE printer);
 BOOL Es_SaveSharedSetsByName(const EasySetList* list, LPCWSTR printerName);
 BOOL Es_SavePrivateSets(const EasySetList* list, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName);
+// The stored bytes of the sets the key `key` holds ("EasySetDataCnt" and the chunks), up to the
+// first chunk that cannot be read; empty without a key. The key is the user's key of the printer
+// for the user's own sets, the printer's data key for the shared ones.
+std::vector<BYTE> Es_ReadStoredSets(HKEY key);
+// Writes the sets of `saved` (as Es_ReadStoredSets read them from a copy of the store that was
+// `atOpen` when it was read) over the store of `key` as it is now, so that a list saved from an
+// older copy undoes no one else's change: a set saved or deleted in the copy is saved or deleted,
+// one it left as it was takes the store's (changed or deleted since), and a set saved in the store
+// meanwhile follows the copy's. FALSE when a write fails (the store is then as it was).
+BOOL Es_MergeStoredSets(HKEY key, const std::vector<BYTE>& atOpen, const std::vector<BYTE>& saved);
+// Whether `name` is one of the values a store keeps the sets in: "EasySetDataCnt" and the chunks
+// "EasySetData%04d" (letter case ignored).
+bool Es_IsStoredSetsValue(std::u16string_view name);
 BOOL Es_SaveOrder(const EasySetList* list, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName);
 void Es_LoadOrder(EasySetOrderTable* table, LPCWSTR vendorWord, LPCWSTR printerName, LPCWSTR driverName);
 // Puts the records in the order of the table; records it names not follow in their order.
