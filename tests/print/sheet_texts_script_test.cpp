@@ -60,6 +60,16 @@ std::string PrintedJob(const std::string& model, const std::vector<BYTE>& accept
     return testing_support::FileText(platform::JobOutputFile(static_cast<DWORD>(jobId)));
 }
 
+// The text of a list view's cell, cut to the buffer's 128 characters.
+void CellText(HWND list, int row, int column, WCHAR (&text)[128])
+{
+    LVITEMW cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = 128;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+}
+
 HWND ControlInWindow(HWND window, int id)
 {
     if (HWND own = GetDlgItem(window, id)) return own;
@@ -647,11 +657,7 @@ TEST_F(SheetTextsTest, TheTrayListShowsItsEntriesWhole)
                      const int picture = name == "Tray" || name == "Orientation" ? 16 : 0;
                      for (int r = 0; r < rows; ++r) {
                          WCHAR text[128] = {};
-                         LVITEMW cell{};
-                         cell.iSubItem = c;
-                         cell.pszText = text;
-                         cell.cchTextMax = 128;
-                         SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&cell));
+                         CellText(list, r, c, text);
                          const int needed = picture + static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
                                                                                     reinterpret_cast<LPARAM>(text)));
                          if (needed > width) cut.push_back(name + ": " + wstr::ToUtf8(text));
@@ -689,11 +695,7 @@ TEST_F(SheetTextsTest, ThePaperSettingTrayListsShowEveryEntryWhole)
                               const int picture = id == kMediaInfoList && c == kOrientationColumn ? 16 : 0;
                               for (int r = 0; r < rows; ++r) {
                                   WCHAR text[128] = {};
-                                  LVITEMW cell{};
-                                  cell.iSubItem = c;
-                                  cell.pszText = text;
-                                  cell.cchTextMax = 128;
-                                  SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&cell));
+                                  CellText(list, r, c, text);
                                   if (!text[0]) continue;
                                   ++cells;
                                   const int needed =

@@ -564,6 +564,19 @@ protected:
         if (model_) *model_ = saved_;
         OverlayDialogTest::TearDown();
     }
+    // Installs the shipped description data with the management dialog's template switch set to
+    // `type` ("TYPE1" or "TYPE2"); `model_` is the new model record, null when none was loaded.
+    void InstallWithManagementTemplate(const char* type)
+    {
+        proc_test::DriverFolder folder;
+        folder.dataSource =
+            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "PrinterOverlay_MgrType", type);
+        Install(folder);
+        model_ = const_cast<ModelRecord*>(Ui_Model());
+        if (!model_) return;
+        saved_ = *model_;
+        model_->Overlay_DlgType = 0;
+    }
     std::u16string StoredValue(int number)
     {
         HKEY key = Key();
@@ -675,14 +688,8 @@ TEST_F(ManageFormsTest, TheHintAreaGoesAwayOnceTheNewEntrysNameIsValid)
     };
     for (const char* type : {"TYPE1", "TYPE2"}) {
         SCOPED_TRACE(type);
-        proc_test::DriverFolder folder;
-        folder.dataSource =
-            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "PrinterOverlay_MgrType", type);
-        Install(folder);
-        model_ = const_cast<ModelRecord*>(Ui_Model());
+        InstallWithManagementTemplate(type);
         ASSERT_NE(model_, nullptr);
-        saved_ = *model_;
-        model_->Overlay_DlgType = 0;
         const bool driverListOnly = std::string(type) == "TYPE2";
         ASSERT_TRUE(RunManage(
             [&](HWND dialog) {
@@ -718,14 +725,8 @@ TEST_F(ManageFormsTest, TheHintSaysWhetherAFormIsRegistered)
 {
     for (const char* type : {"TYPE1", "TYPE2"}) {
         SCOPED_TRACE(type);
-        proc_test::DriverFolder folder;
-        folder.dataSource =
-            testing_support::ShippedDescriptionWithSwitch(QELMAR_XPD_SOURCE_DIR, "PrinterOverlay_MgrType", type);
-        Install(folder);
-        model_ = const_cast<ModelRecord*>(Ui_Model());
+        InstallWithManagementTemplate(type);
         ASSERT_NE(model_, nullptr);
-        saved_ = *model_;
-        model_->Overlay_DlgType = 0;
         HKEY key = Key();
         const std::u16string value = u"LOGO,Company logo,1";
         RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
